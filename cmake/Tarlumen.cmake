@@ -1,0 +1,67 @@
+# Shared build rules: warnings, sanitizer variants, and the helpers every folder uses.
+
+set(TARLUMEN_WARNINGS -Wall -Wextra -Werror)
+
+if(TARLUMEN_SANITIZE STREQUAL "address")
+  set(TARLUMEN_SAN_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+elseif(TARLUMEN_SANITIZE STREQUAL "thread")
+  set(TARLUMEN_SAN_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
+elseif(NOT TARLUMEN_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "TARLUMEN_SANITIZE must be empty, address or thread")
+endif()
+if(TARLUMEN_SAN_FLAGS)
+  add_compile_options(${TARLUMEN_SAN_FLAGS})
+  add_link_options(${TARLUMEN_SAN_FLAGS})
+endif()
+
+# tarlumen_library(NAME SOURCES files... [PUBLIC_DEPS libs...] [PRIVATE_DEPS libs...])
+# Makes the static library tarlumen_NAME with headers under NAME/include.
+# Sources default to every .cpp under NAME/src (recursively), so new files need no edit here.
+function(tarlumen_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    file(GLOB_RECURSE ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
+  endif()
+  if(ARG_SOURCES)
+    add_library(tarlumen_${name} STATIC ${ARG_SOURCES})
+    target_include_directories(tarlumen_${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
+                               PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+    target_compile_options(tarlumen_${name} PRIVATE ${TARLUMEN_WARNINGS})
+    target_link_libraries(tarlumen_${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  else()
+    add_library(tarlumen_${name} INTERFACE)
+    target_include_directories(tarlumen_${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/include)
+    target_link_libraries(tarlumen_${name} INTERFACE ${ARG_PUBLIC_DEPS})
+  endif()
+  add_library(tarlumen::${name} ALIAS tarlumen_${name})
+endfunction()
+
+# tarlumen_test(NAME SOURCES files... LIBS libs... [LABELS labels...])
+# One GoogleTest binary; every test case becomes a CTest test. Label "threads" marks
+# the tests that also run under ThreadSanitizer.
+# Sources default to every .cpp directly under tests/ of the calling folder.
+function(tarlumen_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  endif()
+  if(NOT ARG_SOURCES)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${TARLUMEN_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} tarlumen::testing GTest::gmock GTest::gtest_main)
+  set(props ENVIRONMENT "LOG_LEVEL=info")
+  if(ARG_LABELS)
+    list(APPEND props LABELS "${ARG_LABELS}")
+    if("threads" IN_LIST ARG_LABELS)
+      add_dependencies(threaded_tests ${name})
+    endif()
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
+endfunction()
+
+# Test binaries labelled "threads"; the ThreadSanitizer variant builds only these.
+if(NOT TARGET threaded_tests)
+  add_custom_target(threaded_tests)
+endif()

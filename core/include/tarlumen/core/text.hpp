@@ -1,0 +1,35 @@
+// Text helpers shared by every library: number forms inside messages, Unicode white space,
+// UTF-8 validity and code-point counting.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tarlumen::text {
+
+// Shortest decimal form that reads back as the same 64-bit value, never with an exponent and
+// without a fractional part when integral: 2.5 -> "2.5", 200.0 -> "200", 1e-7 -> "0.0000001".
+// NaN -> "NaN", infinities -> "inf" / "-inf".
+std::string format_f64(double value);
+
+// Unicode White_Space property (ICU), for one code point.
+bool is_white_space(char32_t cp);
+
+// Removes every Unicode white-space character at both ends of a UTF-8 text. Invalid bytes are
+// not white space and stay.
+std::string_view trim(std::string_view utf8);
+
+// True when the text is well-formed UTF-8.
+bool is_valid_utf8(std::string_view bytes);
+
+// The text with every invalid UTF-8 sequence replaced by U+FFFD (maximal-subpart rule).
+std::string to_valid_utf8(std::string_view bytes);
+
+// Number of Unicode scalar values of a UTF-8 text (invalid sequences count as one each).
+std::size_t code_point_count(std::string_view utf8);
+
+// The first `count` scalar values of a UTF-8 text (whole sequences only).
+std::string_view take_code_points(std::string_view utf8, std::size_t count);
+
+}  // namespace tarlumen::text

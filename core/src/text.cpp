@@ -1,0 +1,99 @@
+// Number forms and Unicode helpers; White_Space comes from ICU, never from the C locale.
+#include "tarlumen/core/text.hpp"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+
+namespace tarlumen::text {
+namespace {
+
+// Decodes one sequence at i; returns the code point or a negative value for an invalid one,
+// and advances i past what was consumed (at least one byte).
+UChar32 next_code_point(std::string_view s, std::size_t& i) {
+  UChar32 cp = 0;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(s.data());
+  int32_t pos = static_cast<int32_t>(i);
+  U8_NEXT(bytes, pos, static_cast<int32_t>(s.size()), cp);
+  i = static_cast<std::size_t>(pos);
+  return cp;
+}
+
+}  // namespace
+
+std::string format_f64(double value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+  if (value == 0) return std::signbit(value) ? "-0" : "0";
+  // Fixed notation without a precision gives the shortest round-trip digits in plain decimal.
+  char buffer[400];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+  return std::string(buffer, result.ptr);
+}
+
+bool is_white_space(char32_t cp) { return u_isUWhiteSpace(static_cast<UChar32>(cp)) != 0; }
+
+std::string_view trim(std::string_view utf8) {
+  std::size_t begin = 0;
+  while (begin < utf8.size()) {
+    std::size_t next = begin;
+    const UChar32 cp = next_code_point(utf8, next);
+    if (cp < 0 || !is_white_space(static_cast<char32_t>(cp))) break;
+    begin = next;
+  }
+  std::size_t end = utf8.size();
+  while (end > begin) {
+    // Step back to the start of the last sequence.
+    std::size_t start = end - 1;
+    while (start > begin && (static_cast<std::uint8_t>(utf8[start]) & 0xC0) == 0x80 && end - start < 4) --start;
+    std::size_t probe = start;
+    const UChar32 cp = next_code_point(utf8, probe);
+    if (probe != end || cp < 0 || !is_white_space(static_cast<char32_t>(cp))) break;
+    end = start;
+  }
+  return utf8.substr(begin, end - begin);
+}
+
+bool is_valid_utf8(std::string_view bytes) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    if (next_code_point(bytes, i) < 0) return false;
+  }
+  return true;
+}
+
+std::string to_valid_utf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const std::size_t start = i;
+    if (next_code_point(bytes, i) < 0) {
+      out += "\xEF\xBF\xBD";
+    } else {
+      out.append(bytes.substr(start, i - start));
+    }
+  }
+  return out;
+}
+
+std::size_t code_point_count(std::string_view utf8) {
+  std::size_t count = 0;
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    next_code_point(utf8, i);
+    ++count;
+  }
+  return count;
+}
+
+std::string_view take_code_points(std::string_view utf8, std::size_t count) {
+  std::size_t i = 0;
+  for (std::size_t n = 0; n < count && i < utf8.size(); ++n) next_code_point(utf8, i);
+  return utf8.substr(0, i);
+}
+
+}  // namespace tarlumen::text

@@ -1,0 +1,75 @@
+#include "tarlumen/core/text.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "tarlumen/core/numeric.hpp"
+#include "tarlumen/core/thread.hpp"
+
+namespace tarlumen {
+namespace {
+
+TEST(FormatF64, ShortestRoundTripWithoutExponent) {
+  struct Case {
+    double value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {2.5, "2.5"},
+      {200.0, "200"},
+      {1e-7, "0.0000001"},
+      {-3.0, "-3"},
+      {0.1, "0.1"},
+      {1e16, "10000000000000000"},
+      {21600.000000001, "21600.000000001"},
+      {std::numeric_limits<double>::quiet_NaN(), "NaN"},
+      {std::numeric_limits<double>::infinity(), "inf"},
+      {-std::numeric_limits<double>::infinity(), "-inf"},
+      {0.0, "0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text::format_f64(c.value), c.text) << c.text;
+}
+
+TEST(Trim, RemovesUnicodeWhiteSpaceOnly) {
+  EXPECT_EQ(text::trim("\u3000 Анна\t\u00a0"), "Анна");
+  EXPECT_EQ(text::trim("\u2028x y\u0085"), "x y");
+  EXPECT_EQ(text::trim(" \t "), "");
+  // Zero-width space is not White_Space and stays.
+  EXPECT_EQ(text::trim("\u200bx"), "\u200bx");
+  // Invalid bytes are kept.
+  EXPECT_EQ(text::trim(" \xff "), "\xff");
+}
+
+TEST(Utf8, ValidityReplacementAndCounting) {
+  EXPECT_TRUE(text::is_valid_utf8("Привет"));
+  EXPECT_FALSE(text::is_valid_utf8("a\xc3"));
+  EXPECT_EQ(text::to_valid_utf8("a\xffz"), "a\uFFFDz");
+  EXPECT_EQ(text::to_valid_utf8("\xed\xa0\x80"), "\uFFFD\uFFFD\uFFFD");  // a surrogate is not UTF-8
+  EXPECT_EQ(text::code_point_count("Ёжик"), 4u);
+  EXPECT_EQ(text::take_code_points("Ёжик", 2), "Ёж");
+}
+
+TEST(SatCast, SaturatesAndMapsNanToZero) {
+  EXPECT_EQ(sat_cast<std::uint8_t>(300.0), 255);
+  EXPECT_EQ(sat_cast<std::uint8_t>(-1.0), 0);
+  EXPECT_EQ(sat_cast<std::int32_t>(std::nan("")), 0);
+  EXPECT_EQ(sat_cast<std::int64_t>(1e300), std::numeric_limits<std::int64_t>::max());
+  EXPECT_EQ(sat_cast<std::int64_t>(-1e300), std::numeric_limits<std::int64_t>::min());
+  EXPECT_EQ(sat_cast<std::uint64_t>(std::numeric_limits<double>::infinity()),
+            std::numeric_limits<std::uint64_t>::max());
+  EXPECT_EQ(sat_cast<std::int32_t>(-2.9), -2);
+  EXPECT_EQ(sat_round<std::int32_t>(-2.5), -3);
+  EXPECT_EQ(safe_clamp(5, 10, 1), 10);
+  EXPECT_EQ(sat_add<std::uint32_t>(0xFFFFFFF0u, 0x20u), 0xFFFFFFFFu);
+}
+
+TEST(ThreadName, CutsToFifteenBytes) {
+  EXPECT_EQ(os_thread_name("tarlumen-analysis"), "tarlumen-analys");
+  EXPECT_EQ(os_thread_name("tarlumen-db"), "tarlumen-db");
+  EXPECT_TRUE(set_current_thread_name("tarlumen-analysis"));
+}
+
+}  // namespace
+}  // namespace tarlumen
