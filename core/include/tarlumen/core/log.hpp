@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -35,11 +37,15 @@ struct Field {
   Field(std::string_view k, float v) : key(k), value(static_cast<double>(v)) {}
   template <typename I>
     requires(std::is_integral_v<I> && !std::is_same_v<I, bool>)
-  Field(std::string_view k, I v) : key(k) {
+  Field(std::string_view k, I v) : key(k), value(integer_value(v)) {}
+
+ private:
+  template <typename I>
+  static Value integer_value(I v) {
     if constexpr (std::is_signed_v<I>) {
-      value = static_cast<std::int64_t>(v);
+      return Value(std::in_place_index<0>, static_cast<std::int64_t>(v));
     } else {
-      value = static_cast<std::uint64_t>(v);
+      return Value(std::in_place_index<1>, static_cast<std::uint64_t>(v));
     }
   }
 };
