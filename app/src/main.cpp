@@ -1,9 +1,83 @@
-// Program entry. For now it only prints its version; the real start-up comes with the shell.
+// Program entry: parse the command line, resolve and create the data folder, start logging,
+// then run the chosen mode. Exit codes: 0 success, 1 start-up failure, 2 command-line error.
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
 
+#include "cli.hpp"
+#include "logging.hpp"
+#include "paths.hpp"
+#include "tarlumen/core/log.hpp"
 #include "version.hpp"
 
-int main() {
-  std::printf("tarlumen %.*s\n", static_cast<int>(tarlumen::app::version().size()), tarlumen::app::version().data());
+namespace {
+
+using namespace tarlumen;
+using namespace tarlumen::app;
+
+constexpr const char* kTarget = "tarlumen";
+
+// The platform this build runs on, as the start-up log names it.
+constexpr std::string_view kOsName = "linux";
+
+// Writes all of the text; the OS error when the stream refused it.
+std::error_code write_text(std::FILE* stream, std::string_view text) {
+  errno = 0;
+  const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+  if (std::fflush(stream) == 0 && written) return {};
+  return std::error_code(errno != 0 ? errno : EIO, std::system_category());
+}
+
+int command_line_error(const std::string& message) {
+  std::string out = "tarlumen: " + message + "\n";
+  out += kUsage;
+  out += '\n';
+  write_text(stderr, out);
+  return 2;
+}
+
+// Start-up failure: logged once logging runs, always printed; exit code 1.
+int startup_failure(const std::string& chain, bool logging_started) {
+  if (logging_started) log::error(kTarget, "startup failed", {{"error", chain}});
+  write_text(stderr, "tarlumen: " + chain + "\n");
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  [[maybe_unused]] const auto start_time = std::chrono::steady_clock::now();
+
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  auto parsed = parse_command_line(args);
+  if (!parsed) return command_line_error(parsed.error());
+  CommandLine cli = std::move(*parsed);
+
+  if (cli.mode == RunMode::Version || cli.mode == RunMode::Help) {
+    const std::string text =
+        cli.mode == RunMode::Version ? "tarlumen " + std::string(version()) + "\n" : std::string(kUsage) + "\n";
+    if (const auto error = write_text(stdout, text)) {
+      return startup_failure("cannot write to standard output: " + error.message(), false);
+    }
+    return 0;
+  }
+
+  auto data = paths::data_dir(cli.data_dir, paths::process_env("TARLUMEN_DATA_DIR"));
+  if (!data) return startup_failure(data.error().chain(), false);
+  const paths::DataPaths data_paths = std::move(*data);
+
+  logging::init(data_paths.logs);
+  log::info(kTarget, "app starting", {{"version", version()}, {"os", kOsName}});
+
+  if (cli.mode == RunMode::ConsoleTuner) {
+    return startup_failure("the console tuner is not available yet", true);
+  }
+
+  // The database and the window come next; until then a windowed run ends here.
   return 0;
 }

@@ -64,7 +64,8 @@ struct Record {
 // Text form of a value: integers in decimal, floats in their shortest form, bools as true/false.
 std::string value_text(const Value& value);
 
-// One line: "2026-12-31T08:00:00.123Z INFO target: message key=value key2="text with spaces"".
+// One line: "2026-12-31T08:00:00.123456Z  INFO target: message key=value key2="text with spaces"";
+// the time is UTC with microseconds, the level right-aligned in five columns.
 std::string format_record(const Record& record);
 
 class Sink {
