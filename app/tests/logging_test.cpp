@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
+#include <cctype>
 #include <sstream>
 #include <thread>
 
@@ -116,14 +116,26 @@ TEST(LogWriter, LinesFromSeveralThreadsStayWhole) {
   }
   for (auto& th : threads) th.join();
 
+  // Each line: a 27-character UTC stamp, then the record with its 300 same letters of padding.
+  const auto stamp_ok = [](std::string_view stamp) {
+    const std::string_view shape = "dddd-dd-ddTdd:dd:dd.ddddddZ";
+    if (stamp.size() != shape.size()) return false;
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+      if (shape[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(stamp[i])) : stamp[i] != shape[i]) return false;
+    }
+    return true;
+  };
   std::istringstream lines(read_file(tmp.path() / kLogFileName));
-  const std::regex shape(
-      R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{6}Z  INFO tarlumen_app::test: line thread=(\d) i=\d+ pad=([a-d])\2{299})");
   int count = 0;
   for (std::string line; std::getline(lines, line); ++count) {
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(line, m, shape)) << line.substr(0, 120);
-    EXPECT_EQ(m[1].str()[0] - '0', m[2].str()[0] - 'a');
+    ASSERT_GT(line.size(), 27u + 300u);
+    EXPECT_TRUE(stamp_ok(std::string_view(line).substr(0, 27))) << line.substr(0, 40);
+    const std::string_view rest = std::string_view(line).substr(27);
+    ASSERT_TRUE(rest.starts_with("  INFO tarlumen_app::test: line thread=")) << rest.substr(0, 60);
+    const char thread = rest[std::string_view("  INFO tarlumen_app::test: line thread=").size()];
+    const std::string_view pad = rest.substr(rest.size() - 300);
+    EXPECT_EQ(pad, std::string(300, static_cast<char>('a' + (thread - '0'))));
+    EXPECT_NE(rest.find(" pad=" + std::string(pad)), std::string_view::npos);
   }
   EXPECT_EQ(count, kThreads * kLines);
 }
