@@ -96,6 +96,14 @@ TEST(OpenLogFile, ReportsTheKindOfTheError) {
   EXPECT_EQ(error_kind_name(std::error_code(EROFS, std::system_category())), "ReadOnlyFilesystem");
 }
 
+TEST(LogWriter, AFailingFileWriteIsIgnored) {
+  const int read_only = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(read_only, 0);
+  LogWriter writer(LogFile(read_only), false);
+  writer.write_line("lost\n");  // returns without retrying forever
+  writer.write(log::Record{Level::Warn, "tarlumen_app::test", "still fine", {}});
+}
+
 TEST(LogWriter, LinesFromSeveralThreadsStayWhole) {
   testing::TempDir tmp;
   auto opened = open_log_file(tmp.path());
