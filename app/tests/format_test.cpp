@@ -240,7 +240,7 @@ TEST_F(HistoryRows, SongAndExerciseRows) {
   const HistoryRowTexts e = history_row_texts(Ru, exercise);
   EXPECT_EQ(e.date, "\u2014");
   EXPECT_EQ(e.mode, "Упражнение");
-  EXPECT_EQ(e.title, "Минорная гамма");
+  EXPECT_EQ(e.title, "Гамма: минор");
   EXPECT_EQ(e.difficulty, "custom");
   EXPECT_EQ(e.accuracy, "0 %");
   exercise.exercise_code = "unknown";
@@ -279,7 +279,7 @@ TEST(Format, ExerciseTexts) {
 
   EXPECT_EQ(exercise_summary_text(En, true, 38.0, 4, 1), "38 s \u2022 4 repeats \u2022 Medium");
   EXPECT_EQ(exercise_summary_text(En, false, 38.0, 1, 0), "1 repeat \u2022 Easy");
-  EXPECT_EQ(exercise_summary_text(Ru, true, 38.0, 2, 2), "38 с \u2022 2 повтора \u2022 Сложная");
+  EXPECT_EQ(exercise_summary_text(Ru, true, 38.0, 2, 2), "38 с \u2022 2 повтора \u2022 Сложный");
 }
 
 }  // namespace
