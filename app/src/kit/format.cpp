@@ -236,15 +236,20 @@ std::string count_of_text(Language lang, std::uint64_t shown, std::uint64_t tota
 // ---- Level and streak -----------------------------------------------------------------------
 
 std::uint32_t level_for_xp(std::uint64_t xp) {
-  constexpr std::uint32_t kMaxLevel = 1000;
-  std::uint32_t level = 1;
-  for (std::uint32_t k = 1; level < kMaxLevel; ++k) {
-    const auto cost = sat_cast<std::uint64_t>(std::round(100.0 * std::pow(static_cast<double>(k), 1.5)));
-    if (xp < cost) break;
-    xp -= cost;
-    ++level;
-  }
-  return level;
+  constexpr std::size_t kMaxLevel = 1000;
+  // starts[i] is the total XP at which level i + 2 begins; built once, then searched.
+  static const std::array<std::uint64_t, kMaxLevel - 1> starts = [] {
+    std::array<std::uint64_t, kMaxLevel - 1> table{};
+    std::uint64_t total = 0;
+    for (std::size_t k = 1; k < kMaxLevel; ++k) {
+      const auto cost = sat_cast<std::uint64_t>(std::round(100.0 * std::pow(static_cast<double>(k), 1.5)));
+      total = sat_add(total, cost);
+      table[k - 1] = total;
+    }
+    return table;
+  }();
+  const auto paid = std::upper_bound(starts.begin(), starts.end(), xp) - starts.begin();
+  return static_cast<std::uint32_t>(paid) + 1;
 }
 
 std::int32_t week_of_day(std::int32_t day) {
