@@ -126,6 +126,7 @@ TEST(Format, ScoresRecordsAndCounts) {
   EXPECT_EQ(record_text(Ru, 8780, {false, 9120}), "Рекорд: 9120, не хватило 340");
   EXPECT_EQ(best_accuracy_text(En, true, 0.87F), "Best accuracy: 87 %");
   EXPECT_EQ(best_accuracy_text(En, false, 0.87F), "Best accuracy: None yet");
+  EXPECT_EQ(best_accuracy_text(En, true, kNaN), "Best accuracy: \u2014");
   EXPECT_EQ(count_of_text(En, 12, 128, true), "12 of 128");
   EXPECT_EQ(count_of_text(Ru, 12, 128, true), "12 из 128");
   EXPECT_EQ(count_of_text(Ru, 12, 128, false), "128");

@@ -85,7 +85,10 @@ std::string join(std::initializer_list<std::string_view> parts) {
 
 std::string number(std::uint64_t n) { return std::to_string(n); }
 
-std::string percent(float fraction) { return fixed(static_cast<double>(fraction * 100.0F), 0) + " %"; }
+std::string percent(float fraction) {
+  if (!std::isfinite(fraction)) return std::string(kMissing);
+  return fixed(static_cast<double>(fraction * 100.0F), 0) + " %";
+}
 
 // "<value> <cents word>" for a rounded, non-negative magnitude.
 std::string cents_amount(Language lang, double magnitude) {
