@@ -190,7 +190,7 @@ TEST_F(Transactions, NestedCallIsRefusedWhileTheOuterCommitsOnItsOwnResult) {
       ADD_FAILURE() << "nested body must not run";
       return 1;
     });
-    EXPECT_EQ(inner.error(), StorageError::invalid("nested transaction"));
+    EXPECT_EQ(testing::error_of(inner), StorageError::invalid("nested transaction"));
     if (auto p = s.create_profile("Outer", 1); !p) return std::unexpected(p.error());
     return 7;
   });
@@ -205,7 +205,7 @@ TEST_F(Transactions, ErrorOrExceptionAfterWritingLeavesNoRows) {
     EXPECT_TRUE(s.create_profile("Gone", 1));
     return std::unexpected(StorageError::invalid("test"));
   });
-  EXPECT_EQ(failed.error(), StorageError::invalid("test"));
+  EXPECT_EQ(testing::error_of(failed), StorageError::invalid("test"));
 
   EXPECT_THROW(
       (void)db().transaction([](Storage& s) -> std::expected<void, StorageError> {

@@ -10,9 +10,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "tarlumen/storage/storage.hpp"
+
+namespace tarlumen::storage {
+
+// Readable failure output for error comparisons.
+inline void PrintTo(const StorageError& error, std::ostream* out) { *out << '"' << error.message() << '"'; }
+
+}  // namespace tarlumen::storage
 
 namespace tarlumen::storage::testing {
 
@@ -66,6 +74,13 @@ inline std::string query_text(sqlite3* db, const std::string& sql) {
   }
   sqlite3_finalize(stmt);
   return value;
+}
+
+// The error of a result, or a marker error when it succeeded (so a check never reads an
+// absent error).
+template <typename T>
+StorageError error_of(const std::expected<T, StorageError>& result) {
+  return result ? StorageError::db("<operation succeeded>") : result.error();
 }
 
 // A test with an open database "tarlumen.db" in its own temporary folder.
