@@ -1,4 +1,5 @@
 // Opening, migrating and reopening the database file; refused versions; the transaction wrappers.
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 
@@ -172,6 +173,40 @@ TEST(Open, RefusedWriteAheadLogWarnsAndTheOpenGoesOn) {
     EXPECT_TRUE(db->create_profile("Still works", 1));
     db = std::unexpected(StorageError::not_found());  // close before the VFS goes away
   }
+}
+
+// Records the text of every statement run on connections opened while it is installed.
+struct StatementTrace {
+  static inline std::vector<std::string> statements;
+
+  static int on_statement(unsigned, void*, void* stmt, void*) {
+    statements.emplace_back(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)));
+    return 0;
+  }
+  static int install(sqlite3* db, const char**, const sqlite3_api_routines*) {
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &on_statement, nullptr);
+    return SQLITE_OK;
+  }
+  using Entry = void (*)();
+  StatementTrace() {
+    statements.clear();
+    sqlite3_auto_extension(reinterpret_cast<Entry>(&install));
+  }
+  ~StatementTrace() { sqlite3_cancel_auto_extension(reinterpret_cast<Entry>(&install)); }
+};
+
+TEST(Open, SchemaVersionIsReadAfterMigratingWhateverTheLogLevel) {
+  TempFolder folder;
+  const auto level = log::own_level();
+  log::set_own_level(log::Level::Warn);
+  {
+    StatementTrace trace;
+    auto db = Storage::open(folder.path() / "tarlumen.db");
+    ASSERT_TRUE(db) << db.error().message();
+  }
+  log::set_own_level(level);
+  EXPECT_EQ(std::count(StatementTrace::statements.begin(), StatementTrace::statements.end(), "PRAGMA user_version"), 2)
+      << "once to migrate, once to confirm";
 }
 
 TEST(Errors, DisplayTexts) {
