@@ -114,6 +114,15 @@ TEST(Open, FolderThatCannotBeCreatedIsReported) {
       << db.error().message();
 }
 
+TEST(Open, SqliteOpenFailureCarriesTheExtendedCode) {
+  TempFolder folder;
+  std::filesystem::create_directory(folder.path() / "a-folder");
+  auto db = Storage::open(folder.path() / "a-folder");
+  ASSERT_FALSE(db);
+  EXPECT_EQ(db.error().message(), "database error: cannot open database: Error code 14: unable to open database file");
+  EXPECT_EQ(testing::error_of(Storage::open(std::string("bad\xff.db"))), StorageError::db("cannot open database"));
+}
+
 TEST(Open, FolderNamedLikeAnUriIsAPlainFolder) {
   TempFolder folder;
   const auto previous = std::filesystem::current_path();
@@ -251,6 +260,26 @@ TEST_F(Transactions, ErrorOrExceptionAfterWritingLeavesNoRows) {
   EXPECT_FALSE(db().in_transaction());
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM profiles"), 0);
   EXPECT_TRUE(db().create_profile("After", 1)) << "the connection is usable again";
+}
+
+TEST_F(Transactions, FailedRollbackIsLoggedAndFailedCommitIsReturned) {
+  tarlumen::testing::LogCapture capture;
+  // The body ends the transaction behind the wrapper's back, so its own ROLLBACK or COMMIT fails.
+  auto failed = db().transaction([](Storage& s) -> std::expected<void, StorageError> {
+    testing::exec(s.connection(), "ROLLBACK");
+    return std::unexpected(StorageError::invalid("body"));
+  });
+  EXPECT_EQ(testing::error_of(failed), StorageError::invalid("body")) << "the body's error is kept";
+  const auto warning = capture.once("transaction rollback failed");
+  EXPECT_EQ(warning.target, "tarlumen_storage");
+  EXPECT_EQ(warning.field("error"), "cannot rollback - no transaction is active");
+
+  auto committed = db().transaction([](Storage& s) -> std::expected<int, StorageError> {
+    testing::exec(s.connection(), "COMMIT");
+    return 1;
+  });
+  EXPECT_EQ(testing::error_of(committed), StorageError::db("cannot commit - no transaction is active"));
+  EXPECT_FALSE(db().in_transaction());
 }
 
 TEST_F(Transactions, ScanApplyAndRangeRecordingJoinTheOuterTransaction) {
