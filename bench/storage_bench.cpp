@@ -88,8 +88,8 @@ struct Filled {
 
   Filled() {
     db = std::make_unique<Storage>(open_quiet(folder.path / "tarlumen.db"));
-    for (int p = 0; p < PROFILES; ++p) profiles.push_back(db->create_profile("Singer " + std::to_string(p), p)->id);
-    regular = db->create_profile("Regular", 99)->id;
+    for (int p = 0; p < PROFILES; ++p) profiles.push_back(db->create_profile("Singer " + std::to_string(p), p).value().id);
+    regular = db->create_profile("Regular", 99).value().id;
     (void)db->apply_scan(library(SONGS), {}, {}, {"/music"}, 1);
     const auto rows = db->list_songs(std::nullopt).value();
     for (const auto& row : rows) songs.push_back(row.id);

@@ -50,9 +50,9 @@ TEST(CrashSafety, KilledWriterLosesNoCommittedSession) {
   {
     auto db = Storage::open(path);
     ASSERT_TRUE(db);
-    profile = db->create_profile("Anna", 1)->id;
+    profile = db->create_profile("Anna", 1).value().id;
     ASSERT_TRUE(db->apply_scan({testing::song("/m/a.txt")}, {}, {}, {"/m"}, 1));
-    song = db->list_songs(std::nullopt)->front().id;
+    song = db->list_songs(std::nullopt).value().front().id;
   }
 
   std::mt19937 rng(std::random_device{}());

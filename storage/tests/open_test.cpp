@@ -293,7 +293,7 @@ TEST_F(Transactions, ScanApplyAndRangeRecordingJoinTheOuterTransaction) {
   ASSERT_FALSE(failed);
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM songs"), 0);
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM range_history"), 0);
-  EXPECT_FALSE(db().get_profile(id)->range);
+  EXPECT_FALSE(db().get_profile(id).value().range);
 }
 
 }  // namespace

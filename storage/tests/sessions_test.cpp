@@ -240,14 +240,14 @@ TEST_F(Sessions, RangeRecordingAndHistory) {
   EXPECT_EQ(recorded.target, "tarlumen_storage::progress");
   EXPECT_EQ(recorded.field("low"), "50");
   ASSERT_TRUE(db().record_range(anna, 48, 72, 100));
-  EXPECT_EQ(db().get_profile(anna)->range, (NoteRange{48, 72})) << "the latest recording is the saved range";
+  EXPECT_EQ(db().get_profile(anna).value().range, (NoteRange{48, 72})) << "the latest recording is the saved range";
 
   // A pair that would read back as no range is refused and the saved range stays.
   for (const auto& [low, high] : {std::pair<int, int>{60, 55}, {40, 130}}) {
     EXPECT_EQ(error_of(db().record_range(anna, static_cast<std::uint8_t>(low), static_cast<std::uint8_t>(high), 300)),
               StorageError::invalid("vocal range"));
   }
-  EXPECT_EQ(db().get_profile(anna)->range, (NoteRange{48, 72}));
+  EXPECT_EQ(db().get_profile(anna).value().range, (NoteRange{48, 72}));
   EXPECT_EQ(error_of(db().record_range(999, 50, 60, 1)), StorageError::not_found());
 
   sql("INSERT INTO range_history (profile_id, measured_at, low, high) VALUES (" + std::to_string(anna) +
