@@ -186,10 +186,7 @@ void paint_lyric_lines(ui::Ui& ui, const core::Track& track, const game::LyricCu
   const float max_width = std::max(width - 15.84F, 0.0F);
 
   const float h1 = font_row_height(painter, ui::Family::Bold, 44.0F);
-  const ui::Vec2 spacing = ui.spacing();
-  ui.set_spacing({spacing.x, 4.0F});
   const ui::Rect row1 = ui.allocate_exact_size({width, h1}).rect;
-  ui.set_spacing(spacing);
   if (current != nullptr) {
     SungPhraseLayout l = layout_sung_phrase(painter, *current, song_time, palette, TextWeight::Bold, 44.0F);
     const float s = fit_text_size(l.text.extent.x, max_width, 44.0F);
@@ -207,7 +204,11 @@ void paint_lyric_lines(ui::Ui& ui, const core::Track& track, const game::LyricCu
   }
 
   const float h2 = font_row_height(painter, ui::Family::Medium, 24.0F);
+  // Our regions put the spacing before an item, so the 4-px gap is set for row 2.
+  const ui::Vec2 spacing = ui.spacing();
+  ui.set_spacing({spacing.x, 4.0F});
   const ui::Rect row2 = ui.allocate_exact_size({width, h2}).rect;
+  ui.set_spacing(spacing);
   if (next != nullptr) {
     RichText n = layout_next_phrase(painter, *next, palette, TextWeight::Medium, 24.0F);
     const float s = fit_text_size(n.extent.x, max_width, 24.0F);
