@@ -74,8 +74,9 @@ struct HighlightPads {
 };
 HighlightPads highlight_pads(const std::u32string& chars, std::size_t a, std::size_t b, float size);
 
-// Height of both rows and the gap between them.
+// Height of both rows and the gap between them: what paint_lyric_lines allocates.
 float lyric_row_heights(ui::Painter& painter);
+inline float lyric_row_heights(ui::Ui& ui) { return lyric_row_heights(ui.painter()); }
 
 // A phrase is shown when it exists and has a syllable that is not blank.
 const core::Phrase* shown_phrase(const core::Track& track, std::optional<std::size_t> index);
