@@ -216,6 +216,7 @@ void Shell::frame(FrameHandler& handler, int offscreen_width, int offscreen_heig
   Frame frame{*context_, input, *this};
   handler.logic(frame);
   handler.ui(frame);
+  context_->end_frame();
   ImGui::Render();
 
   const int w = offscreen_width > 0 ? offscreen_width : static_cast<int>(io.DisplaySize.x * io.DisplayFramebufferScale.x);

@@ -109,6 +109,7 @@ Response Ui::sense(Rect r, Sense s, std::string_view name) {
   out.id = id;
   ImGuiItemFlags flags = s == Sense::Focus ? ImGuiItemFlags_None : ImGuiItemFlags_NoNav;
   if (!enabled_) flags |= ImGuiItemFlags_Disabled;
+  if (s == Sense::Focus && enabled_) context_->note_focusable(id, window);
   if (!ImGui::ItemAdd(bb, id, nullptr, flags)) return out;  // clipped away
   bool hovered = false;
   bool held = false;
