@@ -5,6 +5,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <thread>
 
@@ -70,20 +71,23 @@ TEST(GuiShell, RepaintFromAnotherThreadWakesTheSleepingLoop) {
   ASSERT_TRUE(shell);
   Recorder r;
   std::thread worker;
+  std::atomic<bool> asked{false};
   r.on_ui = [&](Frame& f) {
     if (r.inputs.size() == 1) {
-      worker = std::thread([rp = f.shell.repaint()] {
+      worker = std::thread([&asked, rp = f.shell.repaint()] {
         std::this_thread::sleep_for(30ms);
+        asked = true;
         rp.now();
       });
     }
-    if (r.inputs.size() >= 3) f.shell.send(ViewportCommand::close());
+    // Without the wake-up nothing else would bring this frame.
+    if (asked) f.shell.send(ViewportCommand::close());
   };
   const auto start = std::chrono::steady_clock::now();
   shell->run(r);
   worker.join();
   EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
-  EXPECT_GE(r.inputs.size(), 4U);
+  EXPECT_TRUE(r.inputs.back().close_requested);
 }
 
 TEST(GuiShell, KeyEventsOfAFrameAreAllCounted) {
