@@ -12,6 +12,9 @@
 #include "shell/shell.hpp"
 #include "ui/ui.hpp"
 
+// The system's D-Bus library, which SDL opens, keeps a buffer it never frees.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace tarlumen::app::shell {
 namespace {
 

@@ -128,7 +128,8 @@ Shell::~Shell() {
   context_.reset();
   if (impl_->gl != nullptr) SDL_GL_DeleteContext(impl_->gl);
   if (impl_->window != nullptr) SDL_DestroyWindow(impl_->window);
-  SDL_Quit();
+  // SDL itself stays initialised until the process ends: quitting it would unload the GL
+  // driver, and a later window in the same process would load it again.
 }
 
 Repaint Shell::repaint() const {
