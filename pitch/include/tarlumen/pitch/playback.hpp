@@ -110,6 +110,13 @@ class PlaybackLeakDetector {
   // Learns band gains from a quiet, unconfident frame (which most likely hears only the music).
   void learn_quiet_frame(std::span<const float> window, float level_dbfs, std::uint64_t clock);
 
+  // Steps of check_frame, public so that tests can drive them directly.
+  // Decimates the window into mic() and removes its mean; false when the frame cannot be compared.
+  bool prepare_mic(std::span<const float> window, float& energy);
+  // Spectral leak test against the learned band gains, then learning (when best_score >= 0.09).
+  bool check_spectrum(float best_score, std::uint64_t best_lag, float up_step, float down_step);
+  std::span<const float> mic() const { return mic_; }
+
   // State, for the analyzer's owner and for tests.
   const std::array<float, playback::kBands>& gain_db() const { return gain_db_; }
   const std::array<std::uint16_t, playback::kBands>& gain_count() const { return gain_count_; }
@@ -120,9 +127,6 @@ class PlaybackLeakDetector {
  private:
   enum Channel : std::uint8_t { Mid = 0, Side = 1, Left = 2, Right = 3 };
 
-  // Decimates the window into mic_ and removes its mean; false when the frame cannot be compared.
-  bool prepare_mic(std::span<const float> window, float& energy);
-  bool check_spectrum(float best_score, std::uint64_t best_lag, float up_step, float down_step);
   bool reject(std::string_view channel, int found, float level_dbfs);
 
   std::uint32_t rate_;
