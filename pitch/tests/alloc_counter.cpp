@@ -36,7 +36,7 @@ void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
-namespace tarlumen::pitch::testing {
+namespace tarlumen::pitch::test_support {
 
 CountAllocations::CountAllocations() {
   g_count = 0;
@@ -45,4 +45,4 @@ CountAllocations::CountAllocations() {
 CountAllocations::~CountAllocations() { g_counting = false; }
 std::size_t CountAllocations::count() const { return g_count; }
 
-}  // namespace tarlumen::pitch::testing
+}  // namespace tarlumen::pitch::test_support

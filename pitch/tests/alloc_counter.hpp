@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-namespace tarlumen::pitch::testing {
+namespace tarlumen::pitch::test_support {
 
 class CountAllocations {
  public:
@@ -15,4 +15,4 @@ class CountAllocations {
   std::size_t count() const;
 };
 
-}  // namespace tarlumen::pitch::testing
+}  // namespace tarlumen::pitch::test_support

@@ -73,8 +73,8 @@ inline std::vector<float> voice(double hz, std::size_t n, const VoiceShape& shap
   return out;
 }
 
-// Stereo "speaker" output: a three-note chord pad (panned apart, so it has side content) with a
-// kick and a hi-hat pattern. Interleaved left/right.
+// Stereo "speaker" output: a lead melody in the centre (what a detector would take for a singer),
+// a three-note chord pad panned apart (side content), a kick and a hi-hat. Interleaved left/right.
 inline std::vector<float> music(std::size_t frames, double rate = 48000.0, bool stereo = true,
                                 std::uint32_t seed = 7) {
   std::vector<float> out(2 * frames);
@@ -82,7 +82,9 @@ inline std::vector<float> music(std::size_t frames, double rate = 48000.0, bool 
   std::uniform_real_distribution<double> white(-1.0, 1.0);
   static constexpr double kChord[3] = {196.0, 246.94, 293.66};  // G major
   static constexpr double kPan[3] = {0.2, 0.5, 0.8};
+  static constexpr double kMelody[4] = {392.0, 440.0, 493.88, 440.0};  // a quarter second each
   const double beat = 0.5;  // seconds
+  double lead_phase = 0.0;
   for (std::size_t i = 0; i < frames; ++i) {
     const double t = static_cast<double>(i) / rate;
     double l = 0.0;
@@ -95,14 +97,19 @@ inline std::vector<float> music(std::size_t frames, double rate = 48000.0, bool 
       l += s * (1.0 - pan);
       r += s * pan;
     }
+    lead_phase += kTwoPi * kMelody[static_cast<std::size_t>(t * 4.0) % 4] / rate;
+    double lead = 0.0;
+    for (int k = 1; k <= 8; ++k) lead += std::sin(k * lead_phase) * (k == 1 ? 1.0 : 0.5 / k);
+    l += 0.12 * lead;
+    r += 0.12 * lead;
     const double in_beat = std::fmod(t, beat);
     const double kick = 0.5 * std::exp(-in_beat * 25.0) * std::sin(kTwoPi * (50.0 + 80.0 * std::exp(-in_beat * 40.0)) * in_beat);
     const double hat_t = std::fmod(t + beat / 2, beat);
     const double hat = 0.15 * std::exp(-hat_t * 120.0) * white(rng);
     l += kick + hat * (stereo ? 0.7 : 1.0);
     r += kick + hat;
-    out[2 * i] = static_cast<float>(l);
-    out[2 * i + 1] = static_cast<float>(r);
+    out[2 * i] = static_cast<float>(0.6 * l);  // about -22 dBFS in all
+    out[2 * i + 1] = static_cast<float>(0.6 * r);
   }
   return out;
 }
