@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "tarlumen/core/numeric.hpp"
+#include "tarlumen/pitch/level.hpp"
 
 namespace tarlumen::pitch {
 
@@ -61,11 +62,9 @@ DetectorCore::DetectorCore(const DetectorConfig& config, std::uint64_t min_lag, 
 bool DetectorCore::autocorrelate(std::span<const float> x) {
   const std::size_t w = x.size();
   if (w != config_.window_size || w == 0) return false;
-  double sum_sq = 0.0;
-  for (float v : x) {
-    if (!std::isfinite(v)) return false;
-    sum_sq += static_cast<double>(v) * v;
-  }
+  // A non-finite sample makes the sum non-finite (float squares cannot overflow a double).
+  const double sum_sq = sum_of_squares(x);
+  if (!std::isfinite(sum_sq)) return false;
   const double energy = 2.0 * sum_sq;
   if (energy < 1e-9) return false;
 
