@@ -242,6 +242,17 @@ TEST(Analyzer, ProcessAllocatesNothing) {
   EXPECT_GT(frames, 50u);
 }
 
+TEST(Detector, DetectAllocatesNothing) {
+  const std::vector<float> voice = signals::voice(233.0, 4096, {.vibrato_cents = 30});
+  for (auto algorithm : {DetectorAlgorithm::Mpm, DetectorAlgorithm::Yin}) {
+    auto d = detector::create(algorithm, DetectorConfig{});
+    ASSERT_TRUE(d.has_value());
+    test_support::CountAllocations count;
+    for (std::size_t i = 0; i + 2048 <= voice.size(); i += 480) EXPECT_TRUE((*d)->detect(std::span(voice).subspan(i, 2048)));
+    EXPECT_EQ(count.count(), 0u) << algorithm_name(algorithm);
+  }
+}
+
 // The microphone hears the speakers at -6 dB, 10 ms late; with and without a voice on top
 // (about 10 dB above the leaked music, as a singer close to the microphone).
 struct LeakRun {
