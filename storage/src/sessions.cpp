@@ -129,12 +129,14 @@ std::expected<SongStats, StorageError> Storage::song_stats(std::int64_t profile)
 
 std::expected<std::vector<LeaderboardEntry>, StorageError> Storage::leaderboard(std::int64_t song_id,
                                                                                 std::string_view difficulty) {
+  // The unary + keeps the planner on sessions_song (song, difficulty, score) for the earliest
+  // time instead of walking every session of the profile.
   STORAGE_TRY(auto stmt, sqlite::Statement::prepare(
                              connection(),
                              "WITH best AS (SELECT profile_id, MAX(score) AS score FROM sessions "
                              "WHERE song_id = ?1 AND difficulty = ?2 AND mode = 'song' GROUP BY profile_id) "
                              "SELECT p.name, b.score, (SELECT MIN(s.started_at) FROM sessions s WHERE "
-                             "s.profile_id = b.profile_id AND s.song_id = ?1 AND s.difficulty = ?2 AND "
+                             "+s.profile_id = b.profile_id AND s.song_id = ?1 AND s.difficulty = ?2 AND "
                              "s.mode = 'song' AND s.score = b.score) AS achieved_at "
                              "FROM best b JOIN profiles p ON p.id = b.profile_id "
                              "ORDER BY b.score DESC, achieved_at ASC, p.name ASC"));

@@ -1,4 +1,5 @@
 // Opening, migrating and reopening the database file; refused versions; the transaction wrappers.
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 
@@ -113,6 +114,15 @@ TEST(Open, FolderThatCannotBeCreatedIsReported) {
       << db.error().message();
 }
 
+TEST(Open, SqliteOpenFailureCarriesTheExtendedCode) {
+  TempFolder folder;
+  std::filesystem::create_directory(folder.path() / "a-folder");
+  auto db = Storage::open(folder.path() / "a-folder");
+  ASSERT_FALSE(db);
+  EXPECT_EQ(db.error().message(), "database error: cannot open database: Error code 14: unable to open database file");
+  EXPECT_EQ(testing::error_of(Storage::open(std::string("bad\xff.db"))), StorageError::db("cannot open database"));
+}
+
 TEST(Open, FolderNamedLikeAnUriIsAPlainFolder) {
   TempFolder folder;
   const auto previous = std::filesystem::current_path();
@@ -174,6 +184,40 @@ TEST(Open, RefusedWriteAheadLogWarnsAndTheOpenGoesOn) {
   }
 }
 
+// Records the text of every statement run on connections opened while it is installed.
+struct StatementTrace {
+  static inline std::vector<std::string> statements;
+
+  static int on_statement(unsigned, void*, void* stmt, void*) {
+    statements.emplace_back(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)));
+    return 0;
+  }
+  static int install(sqlite3* db, const char**, const sqlite3_api_routines*) {
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &on_statement, nullptr);
+    return SQLITE_OK;
+  }
+  using Entry = void (*)();
+  StatementTrace() {
+    statements.clear();
+    sqlite3_auto_extension(reinterpret_cast<Entry>(&install));
+  }
+  ~StatementTrace() { sqlite3_cancel_auto_extension(reinterpret_cast<Entry>(&install)); }
+};
+
+TEST(Open, SchemaVersionIsReadAfterMigratingWhateverTheLogLevel) {
+  TempFolder folder;
+  const auto level = log::own_level();
+  log::set_own_level(log::Level::Warn);
+  {
+    StatementTrace trace;
+    auto db = Storage::open(folder.path() / "tarlumen.db");
+    ASSERT_TRUE(db) << db.error().message();
+  }
+  log::set_own_level(level);
+  EXPECT_EQ(std::count(StatementTrace::statements.begin(), StatementTrace::statements.end(), "PRAGMA user_version"), 2)
+      << "once to migrate, once to confirm";
+}
+
 TEST(Errors, DisplayTexts) {
   EXPECT_EQ(StorageError::db("disk I/O error").message(), "database error: disk I/O error");
   EXPECT_EQ(StorageError::not_found().message(), "record not found");
@@ -218,6 +262,26 @@ TEST_F(Transactions, ErrorOrExceptionAfterWritingLeavesNoRows) {
   EXPECT_TRUE(db().create_profile("After", 1)) << "the connection is usable again";
 }
 
+TEST_F(Transactions, FailedRollbackIsLoggedAndFailedCommitIsReturned) {
+  tarlumen::testing::LogCapture capture;
+  // The body ends the transaction behind the wrapper's back, so its own ROLLBACK or COMMIT fails.
+  auto failed = db().transaction([](Storage& s) -> std::expected<void, StorageError> {
+    testing::exec(s.connection(), "ROLLBACK");
+    return std::unexpected(StorageError::invalid("body"));
+  });
+  EXPECT_EQ(testing::error_of(failed), StorageError::invalid("body")) << "the body's error is kept";
+  const auto warning = capture.once("transaction rollback failed");
+  EXPECT_EQ(warning.target, "tarlumen_storage");
+  EXPECT_EQ(warning.field("error"), "cannot rollback - no transaction is active");
+
+  auto committed = db().transaction([](Storage& s) -> std::expected<int, StorageError> {
+    testing::exec(s.connection(), "COMMIT");
+    return 1;
+  });
+  EXPECT_EQ(testing::error_of(committed), StorageError::db("cannot commit - no transaction is active"));
+  EXPECT_FALSE(db().in_transaction());
+}
+
 TEST_F(Transactions, ScanApplyAndRangeRecordingJoinTheOuterTransaction) {
   const auto id = profile("Singer");
   auto failed = db().transaction([&](Storage& s) -> std::expected<void, StorageError> {
@@ -229,7 +293,7 @@ TEST_F(Transactions, ScanApplyAndRangeRecordingJoinTheOuterTransaction) {
   ASSERT_FALSE(failed);
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM songs"), 0);
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM range_history"), 0);
-  EXPECT_FALSE(db().get_profile(id)->range);
+  EXPECT_FALSE(db().get_profile(id).value().range);
 }
 
 }  // namespace

@@ -10,9 +10,9 @@ namespace {
 using testing::error_of;
 using Profiles = testing::StorageTest;
 
-std::string repeat(std::string_view piece, int times) {
+std::string repeat(std::string_view unit, int times) {
   std::string out;
-  for (int i = 0; i < times; ++i) out += piece;
+  for (int i = 0; i < times; ++i) out += unit;
   return out;
 }
 
@@ -70,7 +70,7 @@ TEST_F(Profiles, NamesAreUniqueByExactText) {
   EXPECT_EQ(error_of(db().rename_profile(boris, "Anna")), StorageError::duplicate_name());
   EXPECT_TRUE(db().rename_profile(anna, "Anna")) << "renaming to the own name succeeds";
   EXPECT_TRUE(db().rename_profile(boris, " Борис "));
-  EXPECT_EQ(db().get_profile(boris)->name, "Борис");
+  EXPECT_EQ(db().get_profile(boris).value().name, "Борис");
   EXPECT_EQ(error_of(db().rename_profile(boris, "")), StorageError::invalid("profile name"));
   EXPECT_EQ(error_of(db().rename_profile(999, "Nobody")), StorageError::not_found());
 }
@@ -160,11 +160,11 @@ TEST_F(Profiles, ProgressAndSettings) {
   EXPECT_EQ(read.xp_total, 4500U);
   EXPECT_EQ(read.streak, streak);
   ASSERT_TRUE(db().update_profile_progress(id, 4600, {3, std::nullopt, std::nullopt}));
-  EXPECT_EQ(db().get_profile(id)->streak, (StreakState{3, std::nullopt, std::nullopt}));
+  EXPECT_EQ(db().get_profile(id).value().streak, (StreakState{3, std::nullopt, std::nullopt}));
   EXPECT_EQ(error_of(db().update_profile_progress(999, 1, {})), StorageError::not_found());
 
   ASSERT_TRUE(db().set_profile_settings(id, R"({"gain_music": 0.5})"));
-  EXPECT_EQ(db().get_profile(id)->settings_json, R"({"gain_music": 0.5})");
+  EXPECT_EQ(db().get_profile(id).value().settings_json, R"({"gain_music": 0.5})");
   EXPECT_EQ(error_of(db().set_profile_settings(999, "{}")), StorageError::not_found());
 }
 
