@@ -253,6 +253,21 @@ TEST_F(DbWorkerTest, FailedStartLeavesEveryRequestFailingSoft) {
   EXPECT_TRUE(storage::Storage::open(dir_.path() / "tarlumen.db"));
 }
 
+TEST_F(DbWorkerTest, ThreadThatDiesIsReportedAtShutdownAndLaterRequestsFailSoft) {
+  // Only the loop's own steps can end the thread; a failing repaint handle is one of them.
+  auto worker = DbWorker::start(app::testing::open_storage(dir_), Repaint([](std::chrono::milliseconds) {
+                                  throw std::runtime_error("no window");
+                                }));
+  EXPECT_EQ(worker.call([](storage::Storage&) -> Result { return 1; }), 1);
+  // The thread is gone (or going): this call gets "internal error" and does not hang.
+  EXPECT_EQ(worker.call([](storage::Storage&) -> Result { return 2; }), std::unexpected(std::string("internal error")));
+  EXPECT_EQ(capture_.count("panic in worker"), 0U);
+  worker.shutdown();
+  EXPECT_EQ(capture_.once("the database thread panicked").level, log::Level::Error);
+  worker.shutdown();  // a second shutdown waits for nothing and reports nothing
+  EXPECT_EQ(capture_.count("the database thread panicked"), 1U);
+}
+
 TEST_F(DbWorkerTest, DroppedReplyDoesNotCancelTheJob) {
   auto worker = start();
   std::atomic<bool> ran = false;
