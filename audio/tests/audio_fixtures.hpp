@@ -51,9 +51,9 @@ inline void write_all(const fs::path& p, const std::vector<char>& bytes) {
   std::ofstream(p, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// A 12 s stereo chirp at 44.1 kHz (each instant differs, so positions can be compared).
+// A 10.5 s stereo chirp at 44.1 kHz (each instant differs, so positions can be compared).
 inline const char* chirp_source =
-    "-f lavfi -i \"aevalsrc=0.4*sin(2*PI*(200+40*t)*t)|0.3*sin(2*PI*(330+25*t)*t):s=44100:d=12\"";
+    "-f lavfi -i \"aevalsrc=0.4*sin(2*PI*(200+40*t)*t)|0.3*sin(2*PI*(330+25*t)*t):s=44100:d=10.5\"";
 
 // WAV with `seconds` declared in its header; the file is extended sparsely to that size so
 // the container believes it (8 kHz mono 16-bit).

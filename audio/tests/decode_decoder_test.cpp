@@ -29,19 +29,21 @@ std::vector<float> decode_all(Decoder& d) {
   }
 }
 
-const char* const formats[] = {"chirp.mp3", "chirp.ogg", "chirp.flac", "chirp.wav", "chirp.m4a"};
+// wav and aac (ADTS) give no start timestamp, which counts as 0; ADTS has no exact length.
+const char* const formats[] = {"chirp.mp3", "chirp.ogg", "chirp.flac", "chirp.wav", "chirp.m4a", "chirp.aac"};
 
 TEST(Decoder, OpensCommonFormatsWithRateChannelsAndLength) {
   for (const char* name : formats) {
+    if (std::string(name) == "chirp.aac") continue;
     Decoder d = open_ok(name);
     EXPECT_EQ(d.sample_rate(), 44100u) << name;
     EXPECT_EQ(d.channels(), 2u) << name;
     ASSERT_TRUE(d.total_frames().has_value()) << name;
     // mp3's container length includes the encoder's padding (about 40 ms)
-    EXPECT_NEAR(static_cast<double>(*d.total_frames()), 12.0 * 44100, 0.05 * 44100) << name;
+    EXPECT_NEAR(static_cast<double>(*d.total_frames()), 10.5 * 44100, 0.05 * 44100) << name;
     ASSERT_TRUE(d.seek(0));
     const std::vector<float> all = decode_all(d);
-    EXPECT_NEAR(static_cast<double>(all.size() / 2), 12.0 * 44100, 0.01 * 44100) << name;
+    EXPECT_NEAR(static_cast<double>(all.size() / 2), 10.5 * 44100, 0.05 * 44100) << name;  // AAC keeps its last frame whole
     EXPECT_TRUE(d.ended());
   }
 }
@@ -165,7 +167,7 @@ TEST(BlockClock, UnstampedBlocksContinueFromThePreviousEnd) {
   decode::BlockClock c{.start_ts = 353600, .num = 1, .den = 14112000, .rate = 44100, .next = 0};
   EXPECT_EQ(c.timestamp_of(0), 353600);
   EXPECT_EQ(c.frame_of(353600 + 320 * 1152), 1152);
-  c.next = 441000 - 8192;  // after a seek: counting starts where the seek asked to start
+  c.restart(441000 - 8192);  // after a seek: counting starts where the seek asked to start
   EXPECT_EQ(c.place(std::nullopt, 1152), 441000 - 8192);
   EXPECT_EQ(c.place(std::nullopt, 1152), 441000 - 8192 + 1152);
   EXPECT_EQ(c.place(c.timestamp_of(500000), 1152), 500000);

@@ -159,7 +159,7 @@ TEST(Feeder, FileStartsAtTheSeekPositionAtTheOutputRate) {
   Fed fed = start(SourceSpec::file(path), 480000);  // 10.0 s, file frame 441000
   const std::vector<float> all = drain(fed);
   fed.feeder.stop();
-  EXPECT_EQ(fed.feeder.length(), 12u * 48000);
+  EXPECT_EQ(fed.feeder.length(), 504000u);
   ASSERT_EQ(all.size(), reference.size() - 2 * 480000);
   // The converter restarts at the seek, so only its first few hundred frames may differ.
   double worst = 0;

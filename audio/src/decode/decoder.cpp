@@ -342,7 +342,7 @@ std::expected<void, AudioError> Decoder::seek(std::uint64_t frame) {
   if (r < 0) return std::unexpected(AudioError::decode(av_text(r)));
   avcodec_flush_buffers(d.codec);
   d.seek_target = frame;
-  d.clock.next = static_cast<std::int64_t>(std::min<std::uint64_t>(from, INT64_MAX));
+  d.clock.restart(static_cast<std::int64_t>(std::min<std::uint64_t>(from, INT64_MAX)));
   d.ended = false;
   d.draining = false;
   d.truncated = false;
