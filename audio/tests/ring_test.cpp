@@ -146,7 +146,7 @@ TEST(Ring, ReleaseDestroysQueuedItemsExactlyOnce) {
     int pushed, popped;
   };
   for (const Case& k : {Case{true, 5, 2}, Case{false, 5, 2}, Case{true, 0, 0}, Case{false, 3, 3}}) {
-    SCOPED_TRACE(testing::Message() << "producer_first=" << k.producer_first << " pushed=" << k.pushed);
+    SCOPED_TRACE(::testing::Message() << "producer_first=" << k.producer_first << " pushed=" << k.pushed);
     Tracked::reset();
     {
       auto rings = ring_buffer<Tracked>(8);
