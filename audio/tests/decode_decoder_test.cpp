@@ -140,6 +140,23 @@ TEST(Decoder, CorruptPacketsAreSkippedAndCountedOnce) {
   EXPECT_EQ(capture.count("corrupted packets skipped"), 1u);
 }
 
+TEST(Decoder, AFileOfOnlyCorruptPacketsIsAnError) {
+  testing::LogCapture capture;
+  Decoder d = open_ok("all_corrupt.mp3");
+  ASSERT_TRUE(d.seek(0));
+  std::vector<float> block;
+  std::optional<AudioError> error;
+  for (int i = 0; i < 1000 && !error; ++i) {
+    auto r = d.next_block(block);
+    if (!r) error = r.error();
+    else if (!*r) break;
+  }
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->message(), "audio decoding failed: no packet could be decoded");
+  EXPECT_GT(d.corrupt_packets(), 70u);
+  capture.once("corrupted packets skipped");
+}
+
 TEST(Decoder, ManyChannelsAndLayoutChanges) {
   Decoder six = open_ok("six.wav");
   EXPECT_EQ(six.channels(), 6u);
