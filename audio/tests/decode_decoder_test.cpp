@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 #include "audio_fixtures.hpp"
@@ -15,7 +16,7 @@ namespace {
 Decoder open_ok(const std::string& fixture) {
   auto d = decode::open(fixtures::path(fixture));
   EXPECT_TRUE(d.has_value()) << fixture << ": " << (d ? "" : d.error().message());
-  if (!d) std::abort();
+  if (!d) throw std::runtime_error("cannot open " + fixture);
   return std::move(*d);
 }
 
