@@ -45,7 +45,7 @@ std::string theme_codes_list() {
   std::string out;
   for (Theme t : {Theme::Dark, Theme::Light, Theme::HighContrast}) {
     if (!out.empty()) out += ", ";
-    out += theme_code(t);
+    out += code(t);
   }
   return out;
 }
@@ -190,7 +190,7 @@ std::expected<CommandLine, std::string> parse_command_line(std::span<const std::
     } else if (unicode && arg == "--theme") {
       const std::string* value = next();
       std::optional<Theme> theme;
-      if (value != nullptr && text::is_valid_utf8(*value)) theme = theme_from_code(*value);
+      if (value != nullptr && text::is_valid_utf8(*value)) theme = settings::theme_from_code(*value);
       if (!theme) return fail("--theme needs one of: " + theme_codes_list());
       cli.options.theme = *theme;
     } else if (unicode && arg == "--ui-scale") {

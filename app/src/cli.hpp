@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "screen_id.hpp"
-#include "theme_id.hpp"
+#include "settings.hpp"
 
 namespace tarlumen::app {
 

@@ -35,7 +35,7 @@ std::optional<E> from_codes(const std::array<std::string_view, N>& codes, std::s
 
 float finite_or(float value, float fallback, float lo, float hi) {
   if (!std::isfinite(value)) return fallback;
-  return std::clamp(value, lo, hi);
+  return std::clamp(value, lo, hi) + 0.0F;  // + 0 turns -0 into 0, so "-0.0" is never written
 }
 
 }  // namespace
@@ -408,6 +408,8 @@ std::expected<ProfileSettings, std::string> read_array(const Node& root) {
 }
 
 std::expected<ProfileSettings, std::string> read(std::string_view text) {
+  // The parser would skip a byte-order mark, but it is not JSON white space.
+  if (text.starts_with("\xEF\xBB\xBF")) return std::unexpected("byte-order mark before the JSON value");
   TreeBuilder builder;
   bool ok = false;
   try {

@@ -51,6 +51,7 @@ TEST(SettingsJson, UnreadableTextsGiveDefaultsWithAWarning) {
       R"({"lang":"en",})",                 // syntax error
       R"(["ru","dark",1,false,"medium",null,"letters",1,null,null,1,1,1,1,false,1,false,true])",
       "{\"input_device\":\"\xff\"}",       // invalid UTF-8 in a string
+      "\xEF\xBB\xBF{}",                     // a byte-order mark is not white space
   };
   for (const char* text : cases) {
     SCOPED_TRACE(text);

@@ -1,0 +1,384 @@
+// Value formatters. Words come from the text table; numbers are formatted here.
+#include "kit/format.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <limits>
+
+#include "tarlumen/core/numeric.hpp"
+#include "theme/texts.hpp"
+
+namespace tarlumen::app::kit {
+
+namespace {
+
+constexpr std::string_view kMinus = "\u2212";
+constexpr std::string_view kMissing = "\u2014";
+constexpr std::string_view kMiddleDot = " \u00b7 ";
+constexpr std::string_view kBullet = " \u2022 ";
+
+// Text ids used here.
+enum Text : std::uint16_t {
+  kLevel = 98,
+  kStreak = 99,
+  kOf = 107,
+  kHz = 155,
+  kHold = 206,
+  kMajorScale = 207,
+  kMinorScale = 208,
+  kSiren = 209,
+  kEasy = 212,
+  kNoneYet = 217,
+  kFits = 219,
+  kLowestNote = 220,
+  kHighestNote = 221,
+  kSharpBy = 232,
+  kFlatBy = 233,
+  kNoBias = 234,
+  kNoData = 236,
+  kNewRecord = 238,
+  kBest = 239,
+  kShortBy = 240,
+  kBestAccuracy = 278,
+  kSeconds = 284,
+  kRepetitions = 285,
+  kNoShift = 287,
+  kEveryRepeat = 288,
+  kEvery = 289,
+  kBelowRange = 319,
+  kAboveRange = 320,
+  kSemitoneOne = 324,
+  kCentOne = 327,
+  kDayOne = 341,
+  kRepeatOne = 344,
+  kSong = 356,
+  kExercise = 357,
+  kSongRemoved = 358,
+};
+
+std::string_view word(Language lang, std::uint16_t id) { return tr(lang, id); }
+
+// The counted word of a run of three ids (one, few, many).
+std::string_view counted(Language lang, std::uint16_t first, std::uint64_t n) {
+  return tr(lang, static_cast<std::uint16_t>(first + static_cast<std::uint16_t>(plural_form(lang, n))));
+}
+
+// The exact value rounded to `decimals` places, ties to even (glibc prints the exact binary
+// value). Zero never carries a sign; a non-finite value is missing.
+std::string fixed(double value, int decimals) {
+  if (!std::isfinite(value)) return std::string(kMissing);
+  std::array<char, 400> buf{};
+  const int n = std::snprintf(buf.data(), buf.size(), "%.*f", decimals, value);
+  std::string out(buf.data(), static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(buf.size()) - 1)));
+  if (out.starts_with('-') && out.find_first_not_of("-0.") == std::string::npos) out.erase(0, 1);
+  return out;
+}
+
+std::string join(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (const std::string_view p : parts) out += p;
+  return out;
+}
+
+std::string number(std::uint64_t n) { return std::to_string(n); }
+
+std::string percent(float fraction) {
+  if (!std::isfinite(fraction)) return std::string(kMissing);
+  return fixed(static_cast<double>(fraction * 100.0F), 0) + " %";
+}
+
+// "<value> <cents word>" for a rounded, non-negative magnitude.
+std::string cents_amount(Language lang, double magnitude) {
+  return join({fixed(magnitude, 0), " ", counted(lang, kCentOne, plural_count(magnitude))});
+}
+
+std::int64_t floor_div(std::int64_t a, std::int64_t b) {
+  const std::int64_t q = a / b;
+  return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+
+// Days from 1970-01-01 of a proleptic Gregorian date.
+std::int64_t days_from_civil(std::int64_t y, unsigned m, unsigned d) {
+  y -= m <= 2 ? 1 : 0;
+  const std::int64_t era = floor_div(y, 400);
+  const std::int64_t yoe = y - era * 400;
+  const std::int64_t doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+std::int32_t today_local_day() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  if (localtime_r(&now, &tm) == nullptr) return 0;
+  return sat_int<std::int32_t>(days_from_civil(static_cast<std::int64_t>(tm.tm_year) + 1900,
+                                               static_cast<unsigned>(tm.tm_mon + 1),
+                                               static_cast<unsigned>(tm.tm_mday)));
+}
+
+}  // namespace
+
+// ---- Plural rule ----------------------------------------------------------------------------
+
+PluralForm plural_form(Language lang, std::uint64_t n) {
+  if (lang == Language::En) return n == 1 ? PluralForm::One : PluralForm::Many;
+  const std::uint64_t last = n % 10;
+  const std::uint64_t last_two = n % 100;
+  if (last == 1 && last_two != 11) return PluralForm::One;
+  if (last >= 2 && last <= 4 && (last_two < 12 || last_two > 14)) return PluralForm::Few;
+  return PluralForm::Many;
+}
+
+std::uint64_t plural_count(double value) { return sat_cast<std::uint64_t>(std::fabs(std::round(value))); }
+
+// ---- Notes and ranges -----------------------------------------------------------------------
+
+std::string note_label(NoteNames names, int midi) {
+  static constexpr std::array<std::string_view, 12> kLetters{"C", "C#", "D", "D#", "E", "F",
+                                                             "F#", "G", "G#", "A", "A#", "B"};
+  static constexpr std::array<std::string_view, 12> kSolfege{"Do", "Do#", "Re", "Re#", "Mi", "Fa",
+                                                             "Fa#", "Sol", "Sol#", "La", "La#", "Si"};
+  const std::int64_t n = midi;
+  const auto pitch_class = static_cast<std::size_t>(n - floor_div(n, 12) * 12);
+  const std::int64_t octave = floor_div(n, 12) - 1;
+  const auto& table = names == NoteNames::Solfege ? kSolfege : kLetters;
+  return std::string(table[pitch_class]) + std::to_string(octave);
+}
+
+std::string note_range_text(NoteNames names, std::uint8_t low, std::uint8_t high) {
+  return note_label(names, low) + "\u2013" + note_label(names, high);
+}
+
+std::string song_range_text(const std::optional<NoteRange>& range, NoteNames names) {
+  if (!range) return std::string(kMissing);
+  return note_range_text(names, range->low, range->high);
+}
+
+// ---- Pitch and level values -----------------------------------------------------------------
+
+std::string signed_cents_text(Language lang, float cents) {
+  const double v = std::isfinite(cents) ? std::round(static_cast<double>(cents)) : 0.0;
+  const std::string_view sign = v > 0 ? "+" : v < 0 ? kMinus : "";
+  return join({sign, cents_amount(lang, std::fabs(v))});
+}
+
+std::string cents_or_no_data(Language lang, bool present, float cents) {
+  if (!present || !std::isfinite(cents)) return std::string(word(lang, kNoData));
+  const double v = std::round(static_cast<double>(cents));
+  return join({v < 0 ? kMinus : "", cents_amount(lang, std::fabs(v))});
+}
+
+std::string bias_text(Language lang, bool present, float bias_cents) {
+  if (!present || !std::isfinite(bias_cents)) return std::string(word(lang, kNoData));
+  if (std::fabs(bias_cents) < 1.0F) return std::string(word(lang, kNoBias));
+  const double magnitude = std::round(std::fabs(static_cast<double>(bias_cents)));
+  return join({word(lang, bias_cents > 0 ? kSharpBy : kFlatBy), " ", cents_amount(lang, magnitude)});
+}
+
+std::string hz_text(Language lang, float hz) {
+  std::string value = fixed(static_cast<double>(hz), 1);
+  if (lang == Language::Ru) std::replace(value.begin(), value.end(), '.', ',');
+  return join({value, " ", word(lang, kHz)});
+}
+
+std::string dbfs_text(float level) {
+  if (!std::isfinite(level)) return join({kMissing, " dBFS"});
+  const double v = std::round(static_cast<double>(level));
+  if (v < 0) return join({kMinus, fixed(-v, 0), " dBFS"});
+  return join({fixed(std::fabs(v), 0), " dBFS"});
+}
+
+std::string signed_int_text(float value) {
+  const auto a = sat_round<std::int32_t>(value);
+  if (a == 0) return "0";
+  if (a < 0) return join({kMinus, number(static_cast<std::uint64_t>(-static_cast<std::int64_t>(a)))});
+  return "+" + number(static_cast<std::uint64_t>(a));
+}
+
+std::string range_fit_text(Language lang, const RangeFit& fit) {
+  auto sentence = [lang](std::uint16_t start, std::uint8_t n, std::uint16_t end) {
+    return join({word(lang, start), " ", number(n), " ", counted(lang, kSemitoneOne, n), " ", word(lang, end)});
+  };
+  switch (fit.kind) {
+    case RangeFit::Kind::Below: return sentence(kLowestNote, fit.below, kBelowRange);
+    case RangeFit::Kind::Above: return sentence(kHighestNote, fit.above, kAboveRange);
+    case RangeFit::Kind::Both:
+      return sentence(kLowestNote, fit.below, kBelowRange) + ". " + sentence(kHighestNote, fit.above, kAboveRange);
+    case RangeFit::Kind::Fits: break;
+  }
+  return std::string(word(lang, kFits));
+}
+
+// ---- Scores and records ---------------------------------------------------------------------
+
+std::string best_score_text(Language lang, bool present, std::uint32_t score) {
+  return present ? number(score) : std::string(word(lang, kNoneYet));
+}
+
+std::optional<std::string> record_text(Language lang, std::uint32_t score, const RecordOutcome& outcome) {
+  if (outcome.is_record) return std::string(word(lang, kNewRecord));
+  if (!outcome.previous_best) return std::nullopt;
+  const std::uint32_t best = *outcome.previous_best;
+  std::string out = join({word(lang, kBest), ": ", number(best)});
+  if (best > score) out += join({", ", word(lang, kShortBy), " ", number(best - score)});
+  return out;
+}
+
+std::string best_accuracy_text(Language lang, bool present, float accuracy) {
+  return join({word(lang, kBestAccuracy), ": ", present ? percent(accuracy) : std::string(word(lang, kNoneYet))});
+}
+
+std::string count_of_text(Language lang, std::uint64_t shown, std::uint64_t total, bool filtered) {
+  if (!filtered) return number(total);
+  return join({number(shown), " ", word(lang, kOf), " ", number(total)});
+}
+
+// ---- Level and streak -----------------------------------------------------------------------
+
+std::uint32_t level_for_xp(std::uint64_t xp) {
+  constexpr std::size_t kMaxLevel = 1000;
+  // starts[i] is the total XP at which level i + 2 begins; built once, then searched.
+  static const std::array<std::uint64_t, kMaxLevel - 1> starts = [] {
+    std::array<std::uint64_t, kMaxLevel - 1> table{};
+    std::uint64_t total = 0;
+    for (std::size_t k = 1; k < kMaxLevel; ++k) {
+      const auto cost = sat_cast<std::uint64_t>(std::round(100.0 * std::pow(static_cast<double>(k), 1.5)));
+      total = sat_add(total, cost);
+      table[k - 1] = total;
+    }
+    return table;
+  }();
+  const auto paid = std::upper_bound(starts.begin(), starts.end(), xp) - starts.begin();
+  return static_cast<std::uint32_t>(paid) + 1;
+}
+
+std::int32_t week_of_day(std::int32_t day) {
+  return static_cast<std::int32_t>(floor_div(static_cast<std::int64_t>(day) + 3, 7));
+}
+
+std::uint32_t shown_streak(const StreakState& streak, std::int32_t today) {
+  if (!streak.last_day) return 0;
+  const auto d = sat_int<std::int32_t>(static_cast<std::int64_t>(today) - *streak.last_day);
+  if (d < 2) return streak.days;
+  if (d == 2) {
+    const std::int32_t yesterday_week = week_of_day(today - 1);
+    return streak.freeze_week == yesterday_week ? 0 : streak.days;
+  }
+  return 0;
+}
+
+std::string level_streak_text(const ProfileProgress& progress, Language lang) {
+  return level_streak_text(progress, lang, today_local_day());
+}
+
+std::string level_streak_text(const ProfileProgress& progress, Language lang, std::int32_t today) {
+  const std::uint32_t streak = shown_streak(progress.streak, today);
+  return join({word(lang, kLevel), " ", number(level_for_xp(progress.xp_total)), kMiddleDot, word(lang, kStreak),
+               " ", number(streak), " ", counted(lang, kDayOne, streak)});
+}
+
+// ---- History rows ---------------------------------------------------------------------------
+
+std::string local_date_time_text(std::int64_t unix_seconds) {
+  if (unix_seconds < std::numeric_limits<std::time_t>::min() ||
+      unix_seconds > std::numeric_limits<std::time_t>::max()) {
+    return std::string(kMissing);
+  }
+  const auto t = static_cast<std::time_t>(unix_seconds);
+  std::tm tm{};
+  if (localtime_r(&t, &tm) == nullptr) return std::string(kMissing);
+  const std::int64_t year = static_cast<std::int64_t>(tm.tm_year) + 1900;
+  if (year < 0 || year > 9999) return std::string(kMissing);  // the form has four year digits
+  std::array<char, 32> buf{};
+  const int n = std::snprintf(buf.data(), buf.size(), "%02d.%02d.%04d %02d:%02d", tm.tm_mday, tm.tm_mon + 1,
+                              static_cast<int>(year), tm.tm_hour, tm.tm_min);
+  return std::string(buf.data(), static_cast<std::size_t>(std::max(n, 0)));
+}
+
+std::string_view grade_letter(std::uint32_t score) {
+  if (score >= 9000) return "S";
+  if (score >= 8000) return "A";
+  if (score >= 6500) return "B";
+  if (score >= 5000) return "C";
+  return "D";
+}
+
+std::string history_title_text(Language lang, const HistoryRow& row) {
+  if (row.mode == SessionMode::Exercise) {
+    const std::string_view code = row.exercise_code ? std::string_view(*row.exercise_code) : "";
+    if (code == "hold") return std::string(word(lang, kHold));
+    if (code == "scale_major") return std::string(word(lang, kMajorScale));
+    if (code == "scale_minor") return std::string(word(lang, kMinorScale));
+    if (code == "siren") return std::string(word(lang, kSiren));
+    return std::string(word(lang, kExercise));
+  }
+  if (!row.song_title) return std::string(word(lang, kSongRemoved));
+  if (row.song_artist && !row.song_artist->empty()) return join({*row.song_artist, " \u2014 ", *row.song_title});
+  return *row.song_title;
+}
+
+HistoryRowTexts history_row_texts(Language lang, const HistoryRow& row) {
+  HistoryRowTexts out;
+  out.date = local_date_time_text(row.started_at);
+  out.mode = word(lang, row.mode == SessionMode::Song ? kSong : kExercise);
+  out.title = history_title_text(lang, row);
+  if (row.difficulty == "easy") {
+    out.difficulty = word(lang, kEasy);
+  } else if (row.difficulty == "medium") {
+    out.difficulty = word(lang, kEasy + 1);
+  } else if (row.difficulty == "hard") {
+    out.difficulty = word(lang, kEasy + 2);
+  } else {
+    out.difficulty = row.difficulty;
+  }
+  out.points = number(row.score);
+  out.accuracy = percent(row.accuracy);
+  out.grade = grade_letter(row.score);
+  return out;
+}
+
+// ---- Exercises ------------------------------------------------------------------------------
+
+std::string shift_option_text(Language lang, std::uint32_t shift_every) {
+  if (shift_every == 0) return std::string(word(lang, kNoShift));
+  if (shift_every == 1) return std::string(word(lang, kEveryRepeat));
+  return join({word(lang, kEvery), " ", number(shift_every), " ", counted(lang, kRepeatOne, shift_every)});
+}
+
+std::string exercise_settings_text(Language lang, NoteNames names, const ExerciseOutline& exercise,
+                                   std::uint32_t repetitions) {
+  std::string out;
+  if (exercise.track_range) {
+    out = note_range_text(names, exercise.track_range->low, exercise.track_range->high);
+    out += kMiddleDot;
+  } else {
+    std::optional<std::int32_t> lo;
+    std::optional<std::int32_t> hi;
+    for (const GlideRange& g : exercise.glides) {
+      for (const float v : {g.from_midi, g.to_midi}) {
+        if (!std::isfinite(v)) continue;
+        const auto m = sat_round<std::int32_t>(v);
+        lo = lo ? std::min(*lo, m) : m;
+        hi = hi ? std::max(*hi, m) : m;
+      }
+    }
+    if (lo && hi) out = join({note_label(names, *lo), "\u2013", note_label(names, *hi), kMiddleDot});
+  }
+  out += join({word(lang, kRepetitions), ": ", number(repetitions), kMiddleDot, fixed(exercise.end_s, 0), " ",
+               word(lang, kSeconds)});
+  return out;
+}
+
+std::string exercise_summary_text(Language lang, bool generated, double length_s, std::uint32_t repetitions,
+                                  std::uint8_t difficulty) {
+  std::string out;
+  if (generated) out = join({fixed(length_s, 0), " ", word(lang, kSeconds), kBullet});
+  const auto diff_text = static_cast<std::uint16_t>(kEasy + std::min<std::uint8_t>(difficulty, 2));
+  out += join({number(repetitions), " ", counted(lang, kRepeatOne, repetitions), kBullet, word(lang, diff_text)});
+  return out;
+}
+
+}  // namespace tarlumen::app::kit
