@@ -26,6 +26,9 @@
 #include "theme/palette.hpp"
 #include "ui/ui.hpp"
 
+// The system's D-Bus library, which SDL opens, keeps a buffer it never frees.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace tarlumen::app::kit {
 namespace {
 
