@@ -66,6 +66,27 @@ TEST(NoteLane, VisibleNotesByBisection) {
   EXPECT_EQ(lane.painter.shapes.front().rect, kLane);
 }
 
+TEST(NoteLane, SecondLines) {
+  auto vertical = [](const RecordingPainter& painter) {
+    std::vector<float> xs;
+    for (const auto& s : coloured(painter, ShapeKind::Polyline, kDark.track)) {
+      if (s.points[0].x == s.points[1].x) xs.push_back(s.points[0].x);
+    }
+    return xs;
+  };
+  Lane lane(kit_test::track({{note(10.0, 1.0, 60)}}));
+  lane.paint(10.0);  // 8.5 .. 14.5 s: whole seconds 9 to 14
+  const std::vector<float> xs = vertical(lane.painter);
+  ASSERT_EQ(xs.size(), 6U);
+  for (std::size_t i = 0; i < xs.size(); ++i) EXPECT_NEAR(xs[i], 100.0F + 200.0F * static_cast<float>(i), 1e-3F);
+  Lane wide(kit_test::track({{note(10.0, 1.0, 60)}}));
+  wide.paint(10.0, NoteNames::Letters, {1000.0, 0.25F, 48.0F, 72.0F});
+  EXPECT_EQ(vertical(wide.painter).size(), 64U);
+  Lane still(kit_test::track({{note(10.0, 1.0, 60)}}));
+  EXPECT_EQ(still.paint(10.5, NoteNames::Letters, {std::nan(""), 0.25F, 48.0F, 72.0F}), 0U);
+  EXPECT_TRUE(vertical(still.painter).empty());
+}
+
 TEST(NoteLane, NoteGeometry) {
   const LaneMap map{kLane, kView, 10.0};
   // 5 ms on a 1200-px lane over 6 s is 1 px of time: drawn 2 px wide.
