@@ -235,6 +235,38 @@ TEST(AnalysisWorker, CommandsPileUpAfterAStopUntilTheQueueIsFull) {
   EXPECT_EQ(logs.once("analysis command queue is full, command dropped").field("cmd"), "SetOnsets(false)");
 }
 
+// Nobody reads: after 4096 messages the rest are dropped, counted and reported once a second.
+TEST(AnalysisWorker, AFullMessageRingDropsCountsAndWarns) {
+  tarlumen::testing::LogCapture logs;
+  auto stats = std::make_shared<ta::CaptureStats>();
+  auto [p, c] = ta::ring_buffer<float>(96000);
+  auto w = AnalysisWorker::spawn(ta::CaptureReader(std::move(c), stats, 48000), std::nullopt,
+                                 ClockSources{std::make_shared<ta::EngineShared>(), stats, 48000, 48000},
+                                 service_config(), pitch::DetectorAlgorithm::Mpm, {});
+  ASSERT_TRUE(w.has_value());
+  const std::vector<float> silence(4800, 0.0f);
+  // 40 s of silence: about 130 messages a second.
+  for (int i = 0; i < 400;) {
+    if (p.free_slots() >= silence.size()) {
+      p.push_slice(silence);
+      stats->captured.fetch_add(silence.size());
+      ++i;
+    } else {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  }
+  for (int i = 0; i < 3000 && logs.count("analysis messages dropped: the queue is full") == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  const auto warn = logs.once("analysis messages dropped: the queue is full");
+  const std::uint64_t reported = std::stoull(warn.field("dropped_msgs"));
+  EXPECT_GT(reported, 0u);
+  EXPECT_LE(reported, w->dropped_messages());
+  std::size_t kept = 0;
+  while (w->try_recv()) ++kept;
+  EXPECT_EQ(kept, message_ring_capacity);
+}
+
 TEST(AnalysisWorker, AnExceptionInTheLoopIsLoggedAndTheThreadJoins) {
   tarlumen::testing::LogCapture logs;
   WorkerRig rig(48000, Repaint([](std::chrono::milliseconds) { throw std::runtime_error("repaint failed"); }));
