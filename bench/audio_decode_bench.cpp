@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -109,5 +110,25 @@ BENCHMARK(BM_LoadToReady)
     ->ArgsProduct({{0, 1, 2, 3}, {0, 120}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The converter alone: 44.1 -> 48 kHz, stereo (feeder path) and mono (analysis path).
+void BM_Resample44kTo48k(benchmark::State& state) {
+  const auto channels = static_cast<std::uint16_t>(state.range(0));
+  std::vector<float> in(4410u * channels);
+  for (std::size_t i = 0; i < in.size(); ++i) in[i] = 0.3f * static_cast<float>(std::sin(0.01 * static_cast<double>(i)));
+  auto rs = Resampler::create(44100, 48000, channels);
+  std::vector<float> out;
+  for (auto _ : state) {
+    out.clear();
+    (void)rs->process(in, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["x_realtime"] = benchmark::Counter(0.1, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_Resample44kTo48k)->Arg(2)->Arg(1);
 
 }  // namespace

@@ -50,7 +50,7 @@ void run_analyzer(benchmark::State& state, const std::vector<float>& mic, const 
   }
   state.SetItemsProcessed(frames);
   state.counters["voiced_share"] = frames > 0 ? static_cast<double>(voiced) / static_cast<double>(frames) : 0.0;
-  state.counters["correlated_frames"] = static_cast<double>(analyzer.leak().rejections());
+  state.counters["rejected_frames"] = static_cast<double>(analyzer.leak().rejections());
 }
 
 void BM_AnalyzerNoReference(benchmark::State& state) {

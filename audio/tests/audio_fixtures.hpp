@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -51,9 +52,9 @@ inline void write_all(const fs::path& p, const std::vector<char>& bytes) {
   std::ofstream(p, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// A 12 s stereo chirp at 44.1 kHz (each instant differs, so positions can be compared).
+// A 10.5 s stereo chirp at 44.1 kHz (each instant differs, so positions can be compared).
 inline const char* chirp_source =
-    "-f lavfi -i \"aevalsrc=0.4*sin(2*PI*(200+40*t)*t)|0.3*sin(2*PI*(330+25*t)*t):s=44100:d=12\"";
+    "-f lavfi -i \"aevalsrc=0.4*sin(2*PI*(200+40*t)*t)|0.3*sin(2*PI*(330+25*t)*t):s=44100:d=10.5\"";
 
 // WAV with `seconds` declared in its header; the file is extended sparsely to that size so
 // the container believes it (8 kHz mono 16-bit).
@@ -73,9 +74,9 @@ inline bool make_declared_wav(const fs::path& out, double seconds) {
   return true;
 }
 
-// A CBR MP3 without tags whose frames 10, 20 and 30 have their side information overwritten,
-// so that exactly those three packets fail to decode.
-inline bool make_corrupt_mp3(const fs::path& out) {
+// A CBR MP3 without tags whose frames 10, 20 and 30 (or all frames) have their side
+// information overwritten, so that exactly those packets fail to decode.
+inline bool make_corrupt_mp3(const fs::path& out, bool all) {
   if (!run_ffmpeg("-f lavfi -i \"sine=frequency=440:sample_rate=44100:duration=2\" -ac 2 -b:a 128k "
                   "-write_xing 0 -id3v2_version 0 -f mp3",
                   out)) {
@@ -89,7 +90,7 @@ inline bool make_corrupt_mp3(const fs::path& out) {
     if (h[0] != 0xFF || (h[1] & 0xE0) != 0xE0) return false;
     const int bitrate_kbps = 128;  // MPEG-1 layer III, 44.1 kHz
     const std::size_t len = 144 * bitrate_kbps * 1000 / 44100 + ((h[2] >> 1) & 1);
-    if (index == 10 || index == 20 || index == 30) {
+    if (all || index == 10 || index == 20 || index == 30) {
       for (std::size_t i = 4; i < 36 && pos + i < d.size(); ++i) d[pos + i] = static_cast<char>(0xFF);
     }
     pos += len;
@@ -113,7 +114,8 @@ inline bool make(const std::string& name, const fs::path& out) {
     write_all(out, d);
     return true;
   }
-  if (name == "corrupt.mp3") return make_corrupt_mp3(out);
+  if (name == "corrupt.mp3") return make_corrupt_mp3(out, false);
+  if (name == "all_corrupt.mp3") return make_corrupt_mp3(out, true);
   if (name == "six.wav") {
     return run_ffmpeg("-f lavfi -i \"aevalsrc=0.1|0.2|0.3|0.4|0.5|0.6:s=48000:d=0.5:c=5.1\"", out);
   }

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 #include "audio_fixtures.hpp"
@@ -15,7 +16,7 @@ namespace {
 Decoder open_ok(const std::string& fixture) {
   auto d = decode::open(fixtures::path(fixture));
   EXPECT_TRUE(d.has_value()) << fixture << ": " << (d ? "" : d.error().message());
-  if (!d) std::abort();
+  if (!d) throw std::runtime_error("cannot open " + fixture);
   return std::move(*d);
 }
 
@@ -29,19 +30,21 @@ std::vector<float> decode_all(Decoder& d) {
   }
 }
 
-const char* const formats[] = {"chirp.mp3", "chirp.ogg", "chirp.flac", "chirp.wav", "chirp.m4a"};
+// wav and aac (ADTS) give no start timestamp, which counts as 0; ADTS has no exact length.
+const char* const formats[] = {"chirp.mp3", "chirp.ogg", "chirp.flac", "chirp.wav", "chirp.m4a", "chirp.aac"};
 
 TEST(Decoder, OpensCommonFormatsWithRateChannelsAndLength) {
   for (const char* name : formats) {
+    if (std::string(name) == "chirp.aac") continue;
     Decoder d = open_ok(name);
     EXPECT_EQ(d.sample_rate(), 44100u) << name;
     EXPECT_EQ(d.channels(), 2u) << name;
     ASSERT_TRUE(d.total_frames().has_value()) << name;
     // mp3's container length includes the encoder's padding (about 40 ms)
-    EXPECT_NEAR(static_cast<double>(*d.total_frames()), 12.0 * 44100, 0.05 * 44100) << name;
+    EXPECT_NEAR(static_cast<double>(*d.total_frames()), 10.5 * 44100, 0.05 * 44100) << name;
     ASSERT_TRUE(d.seek(0));
     const std::vector<float> all = decode_all(d);
-    EXPECT_NEAR(static_cast<double>(all.size() / 2), 12.0 * 44100, 0.01 * 44100) << name;
+    EXPECT_NEAR(static_cast<double>(all.size() / 2), 10.5 * 44100, 0.05 * 44100) << name;  // AAC keeps its last frame whole
     EXPECT_TRUE(d.ended());
   }
 }
@@ -138,6 +141,23 @@ TEST(Decoder, CorruptPacketsAreSkippedAndCountedOnce) {
   EXPECT_EQ(capture.count("corrupted packets skipped"), 1u);
 }
 
+TEST(Decoder, AFileOfOnlyCorruptPacketsIsAnError) {
+  testing::LogCapture capture;
+  Decoder d = open_ok("all_corrupt.mp3");
+  ASSERT_TRUE(d.seek(0));
+  std::vector<float> block;
+  std::optional<AudioError> error;
+  for (int i = 0; i < 1000 && !error; ++i) {
+    auto r = d.next_block(block);
+    if (!r) error = r.error();
+    else if (!*r) break;
+  }
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->message(), "audio decoding failed: no packet could be decoded");
+  EXPECT_GT(d.corrupt_packets(), 70u);
+  capture.once("corrupted packets skipped");
+}
+
 TEST(Decoder, ManyChannelsAndLayoutChanges) {
   Decoder six = open_ok("six.wav");
   EXPECT_EQ(six.channels(), 6u);
@@ -165,7 +185,7 @@ TEST(BlockClock, UnstampedBlocksContinueFromThePreviousEnd) {
   decode::BlockClock c{.start_ts = 353600, .num = 1, .den = 14112000, .rate = 44100, .next = 0};
   EXPECT_EQ(c.timestamp_of(0), 353600);
   EXPECT_EQ(c.frame_of(353600 + 320 * 1152), 1152);
-  c.next = 441000 - 8192;  // after a seek: counting starts where the seek asked to start
+  c.restart(441000 - 8192);  // after a seek: counting starts where the seek asked to start
   EXPECT_EQ(c.place(std::nullopt, 1152), 441000 - 8192);
   EXPECT_EQ(c.place(std::nullopt, 1152), 441000 - 8192 + 1152);
   EXPECT_EQ(c.place(c.timestamp_of(500000), 1152), 500000);

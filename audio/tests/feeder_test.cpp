@@ -1,7 +1,9 @@
 // Feeder: silence, clip and file sources into a source ring, readiness, failures and stopping.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <cmath>
 #include <thread>
 
@@ -159,7 +161,7 @@ TEST(Feeder, FileStartsAtTheSeekPositionAtTheOutputRate) {
   Fed fed = start(SourceSpec::file(path), 480000);  // 10.0 s, file frame 441000
   const std::vector<float> all = drain(fed);
   fed.feeder.stop();
-  EXPECT_EQ(fed.feeder.length(), 12u * 48000);
+  EXPECT_EQ(fed.feeder.length(), 504000u);
   ASSERT_EQ(all.size(), reference.size() - 2 * 480000);
   // The converter restarts at the seek, so only its first few hundred frames may differ.
   double worst = 0;
@@ -182,10 +184,24 @@ TEST(Feeder, TruncatedFilePlaysToTheCutAndFinishes) {
   EXPECT_FALSE(fed.status.try_recv().has_value());
 }
 
+// Names of this process's threads as the OS knows them.
+std::vector<std::string> thread_names() {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& task : fixtures::fs::directory_iterator("/proc/self/task", ec)) {
+    std::string name;
+    std::getline(std::ifstream(task.path() / "comm"), name);
+    names.push_back(name);
+  }
+  return names;
+}
+
 TEST(Feeder, StopWhileTheRingIsFullEndsPromptly) {
   testing::LogCapture capture;
   Fed fed = start(SourceSpec::silence(480000), 0, 48000, 4800);
   while (fed.ring.queued() < 4800) std::this_thread::sleep_for(1ms);
+  const std::vector<std::string> names = thread_names();
+  EXPECT_NE(std::find(names.begin(), names.end(), "tarlumen-feeder"), names.end());
   const auto t0 = std::chrono::steady_clock::now();
   fed.feeder.stop();
   // About one 5 ms sleep; the bound is loose for slow sanitizer builds.

@@ -10,6 +10,8 @@
 #include <functional>
 #include <limits>
 #include <thread>
+#include <filesystem>
+#include <unistd.h>
 
 #include "alloc_counter.hpp"
 #include "tarlumen/audio/testing/offline_render.hpp"
@@ -114,6 +116,18 @@ TEST(RenderEvents, Sequences) {
          EXPECT_TRUE(r.shared().finished.load());
        },
        {ev(K::Started, 0, 0), ev(K::Finished, 100, 100)},
+       0},
+      {"A stray half frame left after eof does not hold the end back",
+       [](OfflineRender& r, auto& s) {
+         s = r.load_source(1024);
+         s->push_frames(10, 0.1f, 0.1f);
+         const float stray = 0.5f;
+         s->writer.push_slice(std::span<const float>(&stray, 1));
+         s->finish();
+         r.send(C::Play{});
+         r.render(64);
+       },
+       {ev(K::Started, 0, 0), ev(K::Finished, 10, 10)},
        0},
       {"Play on a finished source reports Finished again on the next pass",
        [](OfflineRender& r, auto& s) {
@@ -507,6 +521,32 @@ TEST(RenderRetire, FullRetiredRingParksAndHoldsBackSourceChanges) {
   EXPECT_EQ(r.free_retired(), 1u);
   EXPECT_TRUE(c.writer.consumer_released());
   EXPECT_FALSE(d.writer.consumer_released());
+}
+
+// ---- listening: the harness writes what it rendered to a WAV file ----
+
+TEST(RenderHarness, WritesTheRenderedAudioAsWav) {
+  OfflineOptions o;
+  o.clips = make_clips({std::vector<float>(4800, 0.25f)});
+  OfflineRender r(o);
+  auto s = r.load_source(96000);
+  std::vector<float> sine(2 * 24000);
+  for (std::size_t i = 0; i < 24000; ++i) {
+    sine[2 * i] = sine[2 * i + 1] = 0.3f * std::sin(static_cast<float>(i) * 6.2831855f * 440.0f / 48000.0f);
+  }
+  s.writer.push_slice(sine);
+  s.finish();
+  r.send(C::Play{});
+  r.send(C::ScheduleClip{0, Bus::Effects, 12000});
+  for (int i = 0; i < 50; ++i) r.render(512);
+  ASSERT_EQ(r.recorded().size(), 50u * 512u * 2u);
+  // Set TARLUMEN_AUDIO_WAV_DIR to keep the file for listening.
+  const char* keep = std::getenv("TARLUMEN_AUDIO_WAV_DIR");
+  const std::filesystem::path dir = keep ? std::filesystem::path(keep) : std::filesystem::temp_directory_path();
+  const auto path = dir / ("tarlumen-render-" + std::to_string(::getpid()) + ".wav");
+  ASSERT_TRUE(testing::write_wav(path, r.recorded(), r.recorded_channels(), r.rate()));
+  EXPECT_EQ(std::filesystem::file_size(path), 44u + r.recorded().size() * 2u);
+  if (!keep) std::filesystem::remove(path);
 }
 
 // ---- no allocation ----

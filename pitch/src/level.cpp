@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "simd.hpp"
+
 namespace tarlumen::pitch {
 
 float level_dbfs_from_sum(double sum_of_squares, double count) {
@@ -13,15 +15,16 @@ float level_dbfs_from_sum(double sum_of_squares, double count) {
   return static_cast<float>(20.0 * std::log10(rms));
 }
 
-double sum_of_squares(std::span<const float> samples) {
+TARLUMEN_CPU_CLONES double sum_of_squares(std::span<const float> samples) {
   // Eight double lanes in two independent sums: this runs over every window twice per frame.
-  using F4 = float __attribute__((vector_size(16)));
-  using D4 = double __attribute__((vector_size(32)));
   const float* x = samples.data();
   const std::size_t n = samples.size();
+  std::size_t i = 0;
+#if TARLUMEN_VECTOR_EXTENSIONS
+  using F4 = float __attribute__((vector_size(16)));
+  using D4 = double __attribute__((vector_size(32)));
   D4 a = {};
   D4 b = {};
-  std::size_t i = 0;
   for (; i + 8 <= n; i += 8) {
     F4 u;
     F4 v;
@@ -33,7 +36,20 @@ double sum_of_squares(std::span<const float> samples) {
     b += dv * dv;
   }
   const D4 s = a + b;
-  double total = (s[0] + s[1]) + (s[2] + s[3]);
+  double lanes[4];
+  std::memcpy(lanes, &s, sizeof lanes);
+#else
+  double lanes[4] = {};
+  double high[4] = {};
+  for (; i + 8 <= n; i += 8) {
+    for (std::size_t k = 0; k < 4; ++k) {
+      lanes[k] += static_cast<double>(x[i + k]) * x[i + k];
+      high[k] += static_cast<double>(x[i + 4 + k]) * x[i + 4 + k];
+    }
+  }
+  for (std::size_t k = 0; k < 4; ++k) lanes[k] += high[k];
+#endif
+  double total = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
   for (; i < n; ++i) total += static_cast<double>(x[i]) * x[i];
   return total;
 }

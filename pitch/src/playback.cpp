@@ -11,6 +11,7 @@
 
 #include "tarlumen/core/log.hpp"
 #include "tarlumen/core/text.hpp"
+#include "simd.hpp"
 
 namespace tarlumen::pitch {
 
@@ -20,28 +21,37 @@ namespace {
 
 constexpr std::string_view kTarget = "tarlumen_pitch::playback";
 
-// Dot product with independent partial sums so the compiler keeps four SIMD lanes busy; this
-// loop is where the leak search spends its time (up to 4 x 1245 x 256 products per frame).
-using Lanes = float __attribute__((vector_size(16)));
-
-inline Lanes load(const float* p) {
-  Lanes v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-float dot(const float* a, const float* b, std::size_t n) {
-  Lanes s0 = {}, s1 = {}, s2 = {}, s3 = {};
+// Dot product with 16 independent partial sums so the SIMD lanes stay busy; this loop is where
+// the leak search spends its time (up to 4 x 1245 x 256 products per frame).
+TARLUMEN_CPU_CLONES float dot(const float* a, const float* b, std::size_t n) {
   std::size_t i = 0;
+#if TARLUMEN_VECTOR_EXTENSIONS
+  using Lanes = float __attribute__((vector_size(32)));
+  Lanes s0 = {}, s1 = {};
   for (; i + 16 <= n; i += 16) {
-    s0 += load(a + i) * load(b + i);
-    s1 += load(a + i + 4) * load(b + i + 4);
-    s2 += load(a + i + 8) * load(b + i + 8);
-    s3 += load(a + i + 12) * load(b + i + 12);
+    Lanes a0, a1, b0, b1;
+    std::memcpy(&a0, a + i, sizeof a0);
+    std::memcpy(&a1, a + i + 8, sizeof a1);
+    std::memcpy(&b0, b + i, sizeof b0);
+    std::memcpy(&b1, b + i + 8, sizeof b1);
+    s0 += a0 * b0;
+    s1 += a1 * b1;
   }
-  for (; i + 4 <= n; i += 4) s0 += load(a + i) * load(b + i);
-  const Lanes s = (s0 + s1) + (s2 + s3);
-  float total = (s[0] + s[1]) + (s[2] + s[3]);
+  const Lanes s = s0 + s1;
+  float lanes[8];
+  std::memcpy(lanes, &s, sizeof lanes);
+#else
+  float lanes[8] = {};
+  float high[8] = {};
+  for (; i + 16 <= n; i += 16) {
+    for (std::size_t k = 0; k < 8; ++k) {
+      lanes[k] += a[i + k] * b[i + k];
+      high[k] += a[i + 8 + k] * b[i + 8 + k];
+    }
+  }
+  for (std::size_t k = 0; k < 8; ++k) lanes[k] += high[k];
+#endif
+  float total = ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) + ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7]));
   for (; i < n; ++i) total += a[i] * b[i];
   return total;
 }

@@ -144,6 +144,7 @@ struct Decoder::Impl {
   std::optional<std::uint64_t> seek_target;
   std::vector<float> buffer;  // one decoded frame as interleaved float
   std::uint64_t corrupt_packets = 0;
+  std::uint64_t decoded_frames = 0;  // since open, before any cut for a seek
   bool ended = false;
   bool draining = false;   // the decoder was told that no more packets come
   bool truncated = false;  // the last packet was cut off by the end of the file
@@ -181,11 +182,16 @@ struct Decoder::Impl {
     return r < 0 ? AVERROR(errno) : static_cast<std::int64_t>(r);
   }
 
-  void end_of_stream() {
+  // The end of the stream: false, or an error when packets came but none of them decoded (a
+  // file that is all damage must not pass for a silent song).
+  std::expected<bool, AudioError> end_of_stream() {
     ended = true;
+    if (truncated) log::warn(log_target, "audio file is truncated");
     if (corrupt_packets > 0) {
       log::warn(log_target, "corrupted packets skipped", {{"skipped_packets", corrupt_packets}});
+      if (decoded_frames == 0) return std::unexpected(AudioError::decode("no packet could be decoded"));
     }
+    return false;
   }
 
   // Starts draining the decoder after the last packet.
@@ -342,7 +348,7 @@ std::expected<void, AudioError> Decoder::seek(std::uint64_t frame) {
   if (r < 0) return std::unexpected(AudioError::decode(av_text(r)));
   avcodec_flush_buffers(d.codec);
   d.seek_target = frame;
-  d.clock.next = static_cast<std::int64_t>(std::min<std::uint64_t>(from, INT64_MAX));
+  d.clock.restart(static_cast<std::int64_t>(std::min<std::uint64_t>(from, INT64_MAX)));
   d.ended = false;
   d.draining = false;
   d.truncated = false;
@@ -355,21 +361,13 @@ std::expected<bool, AudioError> Decoder::next_block(std::vector<float>& out) {
   for (;;) {
     if (d.ended) return false;
     int r = avcodec_receive_frame(d.codec, d.frame);
-    if (r == AVERROR_EOF) {
-      if (d.truncated) log::warn(log_target, "audio file is truncated");
-      d.end_of_stream();
-      return false;
-    }
+    if (r == AVERROR_EOF) return d.end_of_stream();
     if (r == AVERROR_INVALIDDATA) {
       if (!d.truncated) ++d.corrupt_packets;
       continue;
     }
     if (r == AVERROR(EAGAIN)) {
-      if (d.draining) {  // nothing left inside the decoder
-        if (d.truncated) log::warn(log_target, "audio file is truncated");
-        d.end_of_stream();
-        return false;
-      }
+      if (d.draining) return d.end_of_stream();  // nothing left inside the decoder
       r = av_read_frame(d.fmt, d.packet);
       if (r < 0) {
         if (r != AVERROR_EOF && avio_feof(d.fmt->pb)) {
@@ -415,6 +413,7 @@ std::expected<bool, AudioError> Decoder::next_block(std::vector<float>& out) {
     }
     av_frame_unref(d.frame);
     const std::uint64_t n = d.buffer.size() / d.channels;
+    d.decoded_frames += n;
     const std::int64_t first = d.clock.place(ts, n);
     if (!d.seek_target) {
       if (n == 0) continue;

@@ -50,12 +50,17 @@ namespace decode {
 // Timestamps convert as frame = (ts - start_ts) * rate * num / den, rounded half up. A block
 // without a timestamp continues where the previous one ended (frames decoded since the seek),
 // so a container that leaves packets unstamped still plays instead of being skipped whole.
+// Exactness is that of the container's stamps: Matroska's millisecond stamps place a block
+// within half a millisecond.
 struct BlockClock {
   std::int64_t start_ts = 0;  // the track's start timestamp (0 when the container gives none)
   std::int64_t num = 1;       // time base
   std::int64_t den = 1;
   std::uint32_t rate = 1;
   std::int64_t next = 0;      // first frame after the previous block
+
+  // After a seek: unstamped blocks count on from `frame`.
+  void restart(std::int64_t frame) { next = frame; }
 
   std::int64_t frame_of(std::int64_t ts) const;
   // Timestamp of a frame: floor(frame * den / (rate * num)) + start_ts, saturating.

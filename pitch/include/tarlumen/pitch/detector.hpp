@@ -37,6 +37,8 @@ struct DetectorError {
   std::string message() const;
 };
 
+// One detector per analysis thread: built on the caller's thread, then moved to the thread that
+// uses it; never used from two threads at once.
 class Detector {
  public:
   virtual ~Detector() = default;
