@@ -149,6 +149,8 @@ std::vector<EngineEvent> AudioEngine::poll_events() {
   std::vector<EngineEvent> events = std::exchange(pending_, {});
   while (retired_.try_pop()) {
   }
+  if (output_stream_) output_stream_->check();
+  if (input_stream_) input_stream_->check();
   while (auto ev = events_.try_pop()) {
     log::debug(log_target, "transport event", {{"event", ev->debug_string()}});
     events.push_back(EngineEvent{EngineEvent::Transport{*ev}});

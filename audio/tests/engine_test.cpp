@@ -196,5 +196,25 @@ TEST(Engine, ClipPlaysThroughTheOutputStream) {
   EXPECT_TRUE(started);
 }
 
+TEST(Engine, ASourceThatFailsBeforeReadyGivesOneErrorAndNoReady) {
+  tarlumen::testing::LogCapture logs;
+  Rig rig;
+  auto engine = AudioEngine::start(rig.config());
+  ASSERT_TRUE(engine->load_file("/nonexistent/song.ogg", 0.0, Bus::Music).has_value());
+  logs.once("loading file source");
+  std::size_t errors = 0, ready = 0;
+  for (int i = 0; i < 1000 && errors == 0; ++i) {
+    for (const auto& e : engine->poll_events()) {
+      errors += std::holds_alternative<EngineEvent::SourceError>(e.value);
+      ready += std::holds_alternative<EngineEvent::SourceReady>(e.value);
+    }
+    if (errors == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  for (const auto& e : engine->poll_events()) ready += std::holds_alternative<EngineEvent::SourceReady>(e.value);
+  EXPECT_EQ(errors, 1u);
+  EXPECT_EQ(ready, 0u);
+  EXPECT_EQ(logs.once("source failed").target, "tarlumen_audio::transport");
+}
+
 }  // namespace
 }  // namespace tarlumen::audio

@@ -101,12 +101,21 @@ class SdlStream final : public HostStream {
   ~SdlStream() override { SDL_CloseAudioDevice(id_); }  // waits for a running callback
   std::expected<void, std::string> play() override {
     SDL_PauseAudioDevice(id_, 0);
+    playing_ = true;
     return {};
+  }
+  // SDL has no error callback: a device that went away shows as a stopped stream.
+  void check() override {
+    if (!playing_ || lost_ || SDL_GetAudioDeviceStatus(id_) != SDL_AUDIO_STOPPED) return;
+    lost_ = true;
+    if (box_->error) box_->error(StreamErrorReport{StreamErrorReport::Kind::Failure, "audio device lost"});
   }
 
  private:
   SDL_AudioDeviceID id_;
   std::unique_ptr<CallbackBox> box_;
+  bool playing_ = false;
+  bool lost_ = false;
 };
 
 class SdlHost final : public AudioHost {

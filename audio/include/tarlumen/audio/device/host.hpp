@@ -93,6 +93,9 @@ class HostStream {
  public:
   virtual ~HostStream() = default;
   virtual std::expected<void, std::string> play() = 0;
+  // Called from the owner's poll: a layer without error callbacks reports lost devices here,
+  // through the stream's error callback.
+  virtual void check() {}
 };
 
 // A failed build carries the layer's error text when it gave one.
