@@ -124,6 +124,11 @@ TEST(DeviceSelect, SavedIdsDefaultsAndDirection) {
             AudioError::stream("Device does not support output"));
   EXPECT_EQ(stream::select_device(host, std::string("fake:spk"), Direction::Input).error(),
             AudioError::stream("Device does not support input"));
+  // One name for a playback and a capture device: each direction finds its own.
+  host.add_device(out_dev("usb", "USB Headset"));
+  host.add_device(in_dev("usb", "USB Headset"));
+  EXPECT_TRUE(stream::select_device(host, std::string("fake:usb"), Direction::Output).has_value());
+  EXPECT_TRUE(stream::select_device(host, std::string("fake:usb"), Direction::Input).has_value());
 }
 
 TEST(DeviceStream, BufferPlan) {

@@ -220,10 +220,14 @@ std::expected<SelectedDevice, AudioError> select_device(device::AudioHost& host,
     const std::string_view wanted = std::string_view(*saved_id).substr(colon + 1);
     auto all = host.devices(std::nullopt);
     if (!all) return std::unexpected(AudioError::stream(all.error()));
+    // Names are the identifiers here, and one name may stand for a playback and a capture
+    // device: prefer the one that serves the direction, else the first (which then fails).
     for (const DeviceHandle& d : *all) {
       if (!d) continue;
       auto id = d->endpoint_id();
-      if (id && *id == wanted) {
+      if (!id || *id != wanted) continue;
+      if (!chosen) chosen = d;
+      if (d->serves(direction)) {
         chosen = d;
         break;
       }
