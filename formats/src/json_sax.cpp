@@ -55,7 +55,7 @@ std::string_view parse_error_text(rapidjson::ParseErrorCode code) {
 std::size_t Context::offset() const {
   if (cursor_ == nullptr) return 0;
   const std::size_t pos = static_cast<std::size_t>(*cursor_ - begin_);
-  return pos == 0 ? 0 : pos - 1;
+  return at_closing_bracket_ || pos == 0 ? pos : pos - 1;
 }
 
 bool Context::fail(std::string message) {
@@ -82,12 +82,18 @@ class Adapter {
   bool Key(const char* s, rapidjson::SizeType n, bool) { return sink_.key({s, n}); }
   bool EndObject(rapidjson::SizeType) {
     --depth_;
-    return sink_.end_object();
+    sink_.context.set_at_closing_bracket(true);
+    const bool ok = sink_.end_object();
+    sink_.context.set_at_closing_bracket(false);
+    return ok;
   }
   bool StartArray() { return enter() && sink_.start_array(); }
   bool EndArray(rapidjson::SizeType) {
     --depth_;
-    return sink_.end_array();
+    sink_.context.set_at_closing_bracket(true);
+    const bool ok = sink_.end_array();
+    sink_.context.set_at_closing_bracket(false);
+    return ok;
   }
 
  private:

@@ -19,7 +19,8 @@ struct Failure {
 // What the handler of `parse` sees of the parser: the current position and a way to stop.
 class Context {
  public:
-  // Offset of the last byte of the event being handled.
+  // Offset of the event being handled: the last byte of a value, key or opening bracket, or the
+  // closing bracket of an end event.
   std::size_t offset() const;
   // Records the failure at the current position; returns false for the handler to return.
   bool fail(std::string message);
@@ -31,10 +32,13 @@ class Context {
     cursor_ = cursor;
     begin_ = begin;
   }
+  // Set while an end event is handled: the parser has not consumed its bracket yet.
+  void set_at_closing_bracket(bool value) { at_closing_bracket_ = value; }
 
  private:
   const char* const* cursor_ = nullptr;  // the stream's read position
   const char* begin_ = nullptr;
+  bool at_closing_bracket_ = false;
   std::optional<Failure> failure_;
 };
 
