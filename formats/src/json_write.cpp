@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "tarlumen/core/text.hpp"
+#include "utf8.hpp"
 #include "tarlumen/formats/json.hpp"
 #include "tarlumen/formats/source.hpp"
 
@@ -64,7 +65,7 @@ class Printer {
     out.append(depth_ * 2, ' ');
   }
   void quoted(std::string_view raw) {
-    const std::string valid = text::is_valid_utf8(raw) ? std::string() : text::to_valid_utf8(raw);
+    const std::string valid = is_valid_utf8_fast(raw) ? std::string() : text::to_valid_utf8(raw);
     const std::string_view s = valid.empty() ? raw : std::string_view(valid);
     out += '"';
     for (const char c : s) {
