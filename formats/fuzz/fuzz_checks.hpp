@@ -1,0 +1,69 @@
+// Checks shared by the fuzz targets: what every song a reader returns must satisfy, and that
+// writing it to the JSON format and reading it back gives the same tracks.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "tarlumen/core/log.hpp"
+#include "tarlumen/formats/error.hpp"
+#include "tarlumen/formats/json.hpp"
+
+namespace tarlumen::formats::fuzz {
+
+inline void require(bool condition) {
+  if (!condition) std::abort();
+}
+
+inline void silence_logs() {
+  static const bool done = [] {
+    log::set_sinks({});
+    return true;
+  }();
+  (void)done;
+}
+
+inline void check_track(const core::Track& track) {
+  double previous_end = -1;
+  for (const auto& phrase : track.phrases()) {
+    require(!phrase.notes().empty());
+    for (const auto& note : phrase.notes()) {
+      require(std::isfinite(note.start) && note.start >= 0);
+      require(std::isfinite(note.duration) && note.duration > 0);
+      require(note.start + note.duration <= 21600 + 1e-6);
+      require(note.midi <= 127);
+      require(note.start >= previous_end - 1e-6);
+      previous_end = note.start + note.duration;
+    }
+  }
+}
+
+inline double max_end(const core::Song& song) {
+  double end = 0;
+  for (const auto& track : song.tracks()) end = std::max(end, track.end_time());
+  return end;
+}
+
+inline void check_round_trip(const core::Song& song, const std::filesystem::path& folder) {
+  std::size_t notes = 0;
+  for (const auto& track : song.tracks()) {
+    check_track(track);
+    for (const auto& p : track.phrases()) notes += p.notes().size();
+  }
+  require(notes > 0 && notes <= kMaxNotes);
+  const auto text = json::write_song(song, folder);
+  require(text.has_value());
+  const auto back = json::read_song({reinterpret_cast<const std::uint8_t*>(text->data()), text->size()}, folder);
+  if (!back) {
+    // The one accepted difference: a note ending within rounding of the six-hour limit, where
+    // the readers' own end tests and start + duration may round apart.
+    require(back.error().is<FormatError::InvalidJson>() && max_end(song) > 21600 - 1e-6);
+    return;
+  }
+  require(back->tracks() == song.tracks());
+  require(back->meta().title == song.meta().title);
+  require(back->audio() == song.audio());
+}
+
+}  // namespace tarlumen::formats::fuzz
