@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -38,8 +40,10 @@ struct FormatError {
                               UnsupportedVersion, Song>;
   Detail detail;
 
+  // Implicit from any variant: `return FormatError::NoNotes{};`.
   template <typename T>
-  FormatError(T value) : detail(std::move(value)) {}  // NOLINT: implicit by design
+    requires std::is_constructible_v<Detail, T> && (!std::is_same_v<std::remove_cvref_t<T>, FormatError>)
+  FormatError(T value) : detail(std::move(value)) {}
 
   std::string message() const;
 
