@@ -65,6 +65,20 @@ TEST(LoadSong, UltraStarSizeLimitAtTheBoundary) {
   EXPECT_TRUE(source::load_song_file(path, SongFormat::Json).error().is<FormatError::InvalidJson>());
 }
 
+TEST(LoadSong, JsonSizeLimitAtTheBoundary) {
+  const TempDir dir;
+  std::string text(R"({"format": "tarlumen", "version": 1, "meta": {"title": "t", "artist": "a"},
+    "tracks": [{"phrases": [{"notes": [[1, 1, 60, "normal"]]}]}]})");
+  text.resize(source::kJsonLimit, '\n');  // trailing white space is allowed
+  const auto path = dir.write("big.tarlumen.json", text);
+  const auto loaded = source::load_song_file(path, SongFormat::Json);
+  ASSERT_TRUE(loaded) << loaded.error().message();
+  EXPECT_TRUE(loaded->warnings.empty());
+  text.push_back('\n');
+  dir.write("big.tarlumen.json", text);
+  EXPECT_EQ(source::load_song(path).error().message(), "file is too large: 20971521 bytes, limit 20971520");
+}
+
 TEST(LoadSong, ReadsJsonAndKeepsWarningsOfUltraStar) {
   tarlumen::testing::LogCapture capture;
   const TempDir dir;
