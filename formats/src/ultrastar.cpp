@@ -244,13 +244,21 @@ std::expected<FinishedTrack, FormatError> finish_track(TrackAccumulator& acc, co
                                                        WarningCollector& warnings) {
   acc.close_phrase();
   const auto by_beat = [](const RawNote& a, const RawNote& b) { return a.beat < b.beat; };
-  for (auto& phrase : acc.phrases) std::stable_sort(phrase.begin(), phrase.end(), by_beat);
-  std::stable_sort(acc.phrases.begin(), acc.phrases.end(),
-                   [](const auto& a, const auto& b) { return a.front().beat < b.front().beat; });
+  const auto by_first_beat = [](const auto& a, const auto& b) { return a.front().beat < b.front().beat; };
+  // Files are nearly always in order already; checking first saves moving every note.
+  std::size_t total = 0;
+  for (auto& phrase : acc.phrases) {
+    total += phrase.size();
+    if (!std::is_sorted(phrase.begin(), phrase.end(), by_beat)) std::stable_sort(phrase.begin(), phrase.end(), by_beat);
+  }
+  if (!std::is_sorted(acc.phrases.begin(), acc.phrases.end(), by_first_beat)) {
+    std::stable_sort(acc.phrases.begin(), acc.phrases.end(), by_first_beat);
+  }
 
   // Overlap repair: a note that runs into the next one is cut, one that the next note covers
   // entirely (it starts at or after the next one) is removed.
   std::vector<AcceptedNote> accepted;
+  accepted.reserve(total);
   for (std::size_t p = 0; p < acc.phrases.size(); ++p) {
     for (RawNote& next : acc.phrases[p]) {
       while (!accepted.empty()) {
@@ -270,6 +278,7 @@ std::expected<FinishedTrack, FormatError> finish_track(TrackAccumulator& acc, co
 
   // Octave shift when the median sung pitch lies outside the singable middle.
   std::vector<std::int64_t> sung;
+  sung.reserve(accepted.size());
   for (const auto& a : accepted) {
     if (core::is_sung(a.note.kind)) sung.push_back(a.note.pitch);
   }
@@ -289,6 +298,7 @@ std::expected<FinishedTrack, FormatError> finish_track(TrackAccumulator& acc, co
 
   FinishedTrack out;
   std::vector<core::Phrase> phrases;
+  phrases.reserve(acc.phrases.size());
   std::vector<core::Note> notes;
   std::size_t current_phrase = 0;
   const auto flush = [&]() -> std::expected<void, FormatError> {
