@@ -108,6 +108,10 @@ TEST(ReadFile, OnlyRegularFilesAndNeverPastTheLimit) {
   EXPECT_EQ(source::load_song_file(fifo, SongFormat::UltraStar).error().message(),
             "file cannot be read: fifo.txt: not a regular file");
   EXPECT_EQ(source::read_file("/dev/zero", 10).error().message(), "file cannot be read: zero: not a regular file");
+  // A link to an endless device named like a song is followed and refused the same way.
+  std::filesystem::create_symlink("/dev/zero", dir.path() / "zero.txt");
+  EXPECT_EQ(source::load_song(dir.path() / "zero.txt").error().message(),
+            "file cannot be read: zero.txt: not a regular file");
   std::filesystem::create_directory(dir.path() / "folder.txt");
   EXPECT_EQ(source::read_file(dir.path() / "folder.txt", 10).error().message(),
             "file cannot be read: folder.txt: Is a directory");
