@@ -31,18 +31,12 @@ inline void check_track(const core::Track& track) {
     for (const auto& note : phrase.notes()) {
       require(std::isfinite(note.start) && note.start >= 0);
       require(std::isfinite(note.duration) && note.duration > 0);
-      require(note.start + note.duration <= 21600 + 1e-6);
+      require(note.start + note.duration <= 21600);
       require(note.midi <= 127);
       require(note.start >= previous_end - 1e-6);
       previous_end = note.start + note.duration;
     }
   }
-}
-
-inline double max_end(const core::Song& song) {
-  double end = 0;
-  for (const auto& track : song.tracks()) end = std::max(end, track.end_time());
-  return end;
 }
 
 inline void check_round_trip(const core::Song& song, const std::filesystem::path& folder) {
@@ -55,12 +49,7 @@ inline void check_round_trip(const core::Song& song, const std::filesystem::path
   const auto text = json::write_song(song, folder);
   require(text.has_value());
   const auto back = json::read_song({reinterpret_cast<const std::uint8_t*>(text->data()), text->size()}, folder);
-  if (!back) {
-    // The one accepted difference: a note ending within rounding of the six-hour limit, where
-    // the readers' own end tests and start + duration may round apart.
-    require(back.error().is<FormatError::InvalidJson>() && max_end(song) > 21600 - 1e-6);
-    return;
-  }
+  require(back.has_value());
   require(back->tracks() == song.tracks());
   require(back->meta().title == song.meta().title);
   require(back->audio() == song.audio());

@@ -245,7 +245,8 @@ std::expected<MidiImport, FormatError> import_track(std::span<const std::uint8_t
       ++short_count;
       continue;
     }
-    if (end > kLatestEnd) {
+    // start + duration is what the model and the JSON format check; it may round above `end`.
+    if (end > kLatestEnd || start + duration > kLatestEnd) {
       ++late_count;
       continue;
     }

@@ -173,7 +173,11 @@ std::expected<void, FormatError> parse_note_line(ReaderState& state, std::size_t
     state.warnings.push_str(line, "нота начинается раньше начала аудио, нота пропущена");
     return {};
   }
-  if (state.gap + state.beat_length * static_cast<double>(beat_end) > kMaxEndSeconds) {
+  // The note's end as stored (start plus duration) must keep the limit too: it is what the
+  // model and the JSON format check, and it can round above the grid end by one unit.
+  const double stored_end = (static_cast<double>(beat) * state.beat_length + state.gap) +
+                            static_cast<double>(length->value) * state.beat_length;
+  if (state.gap + state.beat_length * static_cast<double>(beat_end) > kMaxEndSeconds || stored_end > kMaxEndSeconds) {
     state.warnings.push_str(line, "нота заканчивается позже шести часов, нота пропущена");
     return {};
   }

@@ -356,3 +356,18 @@ TEST(UltraStar, WarningFloodIsCappedWithSummary) {
 
 }  // namespace
 }  // namespace tarlumen::formats
+
+namespace tarlumen::formats {
+namespace {
+
+TEST(UltraStar, StoredEndMayNotRoundPastSixHours) {
+  // At 97 BPM beat 139680 lies exactly at 21600 s on the grid, but start + duration of a note
+  // from beat 139676 of 4 beats rounds to 21600.000000000004: it is skipped like a late note.
+  const auto parsed = parse_ok(UltraStarText().header("BPM", "97").header("TITLE", "t").header("ARTIST", "a")
+                                   .header("MP3", "a.mp3").note(':', 0, 4, 0).note(':', 139676, 4, 0));
+  EXPECT_EQ(parsed.song.note_count(), 1u);
+  EXPECT_EQ(parsed.warnings, (std::vector<SongWarning>{{6, "нота заканчивается позже шести часов, нота пропущена"}}));
+}
+
+}  // namespace
+}  // namespace tarlumen::formats
