@@ -68,6 +68,19 @@ TEST(MidiParse, CutEventKeepsEarlierEventsAndLaterChunks) {
   EXPECT_EQ(file->tracks[1].events.size(), 2u);
 }
 
+TEST(MidiParse, RunningStatusSurvivesMetaEventsAndEndOfTrackStops) {
+  MidiWriter w;
+  w.track().on(0, 60).lyric(0, "la").event(480, {60, 0}).end(480).on(960, 62);  // {60, 0}: no status byte
+  const auto file = midi::parse_midi(w.bytes());
+  ASSERT_TRUE(file);
+  const auto& events = file->tracks[0].events;
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[2].kind, midi::MidiEventKind::NoteOff);
+  EXPECT_EQ(events[2].tick, 480u);
+  EXPECT_EQ(file->tracks[0].end_tick, 480u);  // nothing after the end-of-track event is read
+  EXPECT_TRUE(file->has_lyrics);
+}
+
 TEST(MidiParse, UnreadableOrCutChunksEndTheTrackList) {
   MidiWriter w;
   w.track().on(0, 60).off(480, 60);
