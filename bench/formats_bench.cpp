@@ -77,7 +77,7 @@ void run_ultrastar(benchmark::State& state, const std::string& text) {
 }
 
 void BM_UltraStarLimit(benchmark::State& state) {
-  static const std::string text = ultrastar_text(20000, 82);  // about 2 MiB at the note limit
+  static const std::string text = ultrastar_text(20000, 90);  // just under 2 MiB, at the note limit
   run_ultrastar(state, text);
 }
 BENCHMARK(BM_UltraStarLimit)->Unit(benchmark::kMillisecond);
