@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "fixtures.hpp"
 #include "tarlumen/core/text.hpp"
@@ -10,6 +11,7 @@
 #include "tarlumen/formats/source.hpp"
 #include "tarlumen/formats/text.hpp"
 #include "tarlumen/testing/log_capture.hpp"
+#include "utf8.hpp"  // internal: the fast validator
 
 namespace tarlumen::formats {
 namespace {
@@ -162,14 +164,10 @@ TEST(FileLabel, FinalComponentShortenedWithReplacementForBadBytes) {
 }  // namespace
 }  // namespace tarlumen::formats
 
-// The fast whole-file validator must agree with the shared one on every kind of sequence.
-#include <random>
-
-#include "../src/utf8.hpp"
-
 namespace tarlumen::formats {
 namespace {
 
+// The fast whole-file validator must agree with the shared one on every kind of sequence.
 TEST(Utf8Validation, FastValidatorAgreesWithTheSharedOne) {
   const std::vector<std::string> samples = {
       "", "plain ascii text", "Ёжик в тумане", "\xC0\x80", "\xE0\x80\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80",

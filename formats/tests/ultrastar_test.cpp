@@ -371,3 +371,17 @@ TEST(UltraStar, StoredEndMayNotRoundPastSixHours) {
 
 }  // namespace
 }  // namespace tarlumen::formats
+
+namespace tarlumen::formats {
+namespace {
+
+TEST(UltraStar, TagsUseFullUnicodeUpperCase) {
+  // "ı" (dotless i) upper-cases to "I", so this is the TITLE header; Cyrillic tags are unknown.
+  tarlumen::testing::LogCapture capture;
+  const auto parsed = parse_ok(UltraStarText::song().header("tıtle", "Dotless").header("название", "x").note(':', 0, 4, 0));
+  EXPECT_EQ(parsed.song.meta().title, "Dotless");
+  EXPECT_EQ(capture.once("ultrastar header ignored").field("header"), "НАЗВАНИЕ");
+}
+
+}  // namespace
+}  // namespace tarlumen::formats
