@@ -280,3 +280,21 @@ TEST(MidiList, TracksWithNamesRangesAndLyrics) {
 
 }  // namespace
 }  // namespace tarlumen::formats
+
+namespace tarlumen::formats {
+namespace {
+
+TEST(MidiImport, NoteLimit) {
+  // 48 ticks per beat at 120 BPM: a note of 10 ticks lasts about 0.1 s.
+  const auto with_notes = [](std::uint32_t n) {
+    MidiWriter w(48);
+    w.track();
+    for (std::uint32_t i = 0; i < n; ++i) w.on(i * 20, 60).off(i * 20 + 10, 60);
+    return w;
+  };
+  EXPECT_EQ(notes_of(import_ok(with_notes(20000))).size(), 20000u);
+  EXPECT_EQ(midi::import_track(with_notes(20001).bytes(), 0).error().message(), "too many notes: limit 20000");
+}
+
+}  // namespace
+}  // namespace tarlumen::formats
