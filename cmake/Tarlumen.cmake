@@ -9,6 +9,20 @@ elseif(TARLUMEN_SANITIZE STREQUAL "thread")
 elseif(NOT TARLUMEN_SANITIZE STREQUAL "")
   message(FATAL_ERROR "TARLUMEN_SANITIZE must be empty, address or thread")
 endif()
+# The fuzz variant (clang): every library gets coverage instrumentation for libFuzzer plus
+# ASan and UBSan; the fuzz targets themselves add -fsanitize=fuzzer for libFuzzer's main.
+if(TARLUMEN_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang" OR CMAKE_CXX_COMPILER_VERSION VERSION_LESS 16)
+    message(FATAL_ERROR "TARLUMEN_FUZZ needs clang 16 or later (scripts/build fuzz configures clang++-16)")
+  endif()
+  list(APPEND TARLUMEN_SAN_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+       -fno-sanitize-recover=undefined)
+  # libstdc++ 12 offers std::expected only when __cpp_concepts is 202002; clang 16 to 18 implement
+  # what it needs (conditionally trivial special members) but still announce 201907.
+  if(CMAKE_CXX_COMPILER_VERSION VERSION_LESS 19)
+    add_compile_options(-D__cpp_concepts=202002L -Wno-macro-redefined)
+  endif()
+endif()
 if(TARLUMEN_SAN_FLAGS)
   add_compile_options(${TARLUMEN_SAN_FLAGS})
   add_link_options(${TARLUMEN_SAN_FLAGS})

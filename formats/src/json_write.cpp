@@ -1,0 +1,267 @@
+// Writer of the JSON song format: fixed key order, two-space indentation, minimal escaping,
+// shortest round-trip numbers, and media paths made relative to the song folder.
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <fmt/format.h>
+
+#include "tarlumen/core/text.hpp"
+#include "utf8.hpp"
+#include "tarlumen/formats/json.hpp"
+#include "tarlumen/formats/source.hpp"
+
+namespace tarlumen::formats::json {
+namespace {
+
+std::string_view kind_text(core::NoteKind kind) {
+  switch (kind) {
+    case core::NoteKind::Normal: return "normal";
+    case core::NoteKind::Golden: return "golden";
+    case core::NoteKind::Freestyle: return "freestyle";
+    case core::NoteKind::Rap: return "rap";
+  }
+  return "normal";
+}
+
+// Builds the pretty-printed text: every container holds one member or element per line.
+class Printer {
+ public:
+  std::string out;
+
+  void open(char bracket) {
+    out += bracket;
+    ++depth_;
+    first_ = true;
+  }
+  void close(char bracket, bool empty) {
+    --depth_;
+    if (!empty) newline();
+    out += bracket;
+    first_ = false;
+  }
+  void key(std::string_view name) {
+    separator();
+    quoted(name);
+    out += ": ";
+  }
+  void element() { separator(); }
+
+  void string(std::string_view value) { quoted(value); }
+  void optional_string(const std::optional<std::string>& value) {
+    if (value) quoted(*value); else out += "null";
+  }
+  void null() { out += "null"; }
+  void number(double value) { out += number_text(value); }
+  void integer(std::uint64_t value) { out += std::to_string(value); }
+
+ private:
+  void separator() {
+    if (!first_) out += ',';
+    first_ = false;
+    newline();
+  }
+  void newline() {
+    out += '\n';
+    out.append(depth_ * 2, ' ');
+  }
+  void quoted(std::string_view raw) {
+    const std::string valid = is_valid_utf8_fast(raw) ? std::string() : text::to_valid_utf8(raw);
+    const std::string_view s = valid.empty() ? raw : std::string_view(valid);
+    out += '"';
+    for (const char c : s) {
+      const auto u = static_cast<unsigned char>(c);
+      switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\f': out += "\\f"; break;
+        case '\r': out += "\\r"; break;
+        default:
+          if (u < 0x20) {
+            out += fmt::format("\\u{:04x}", u);
+          } else {
+            out += c;
+          }
+      }
+    }
+    out += '"';
+  }
+
+  std::size_t depth_ = 0;
+  bool first_ = true;
+};
+
+FormatError unsafe(const std::filesystem::path& media) { return FormatError::UnsafePath{source::file_label(media)}; }
+
+// Components of a path, compared one by one: separators and a trailing separator make no
+// difference, and "." parts name nothing.
+std::vector<std::filesystem::path> components(const std::filesystem::path& p) {
+  std::vector<std::filesystem::path> parts;
+  for (const auto& part : p) {
+    if (part.empty() || part == ".") continue;
+    parts.push_back(part);
+  }
+  return parts;
+}
+
+}  // namespace
+
+std::string number_text(double value) {
+  if (!std::isfinite(value)) return "null";
+  if (value == 0) return "0.0";
+  char buffer[64];
+  const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+  const std::string_view sci(buffer, static_cast<std::size_t>(r.ptr - buffer));
+  // Shortest digits "d.ddde±XX" split into sign, digits and the exponent of the first digit.
+  const bool negative = sci.front() == '-';
+  const std::size_t e = sci.find('e');
+  std::string digits;
+  for (const char c : sci.substr(negative ? 1 : 0, e - (negative ? 1 : 0))) {
+    if (c != '.') digits += c;
+  }
+  int exponent = 0;
+  std::string_view exp_text = sci.substr(e + 1);
+  if (exp_text.front() == '+') exp_text.remove_prefix(1);
+  std::from_chars(exp_text.data(), exp_text.data() + exp_text.size(), exponent);
+
+  std::string out = negative ? "-" : "";
+  const double magnitude = std::fabs(value);
+  if (magnitude >= 1e-5 && magnitude < 1e16) {
+    if (exponent >= 0) {
+      const auto int_len = static_cast<std::size_t>(exponent) + 1;
+      if (digits.size() <= int_len) {
+        out += digits;
+        out.append(int_len - digits.size(), '0');
+        out += ".0";
+      } else {
+        out += digits.substr(0, int_len);
+        out += '.';
+        out += digits.substr(int_len);
+      }
+    } else {
+      out += "0.";
+      out.append(static_cast<std::size_t>(-exponent - 1), '0');
+      out += digits;
+    }
+    return out;
+  }
+  out += digits.front();
+  if (digits.size() > 1) {
+    out += '.';
+    out += digits.substr(1);
+  }
+  out += exponent < 0 ? "e-" : "e+";
+  out += std::to_string(exponent < 0 ? -exponent : exponent);
+  return out;
+}
+
+std::expected<std::string, FormatError> relative_media_path(const std::filesystem::path& media,
+                                                            const std::filesystem::path& folder) {
+  const auto path_parts = components(media);
+  const auto folder_parts = components(folder);
+  if (path_parts.size() < folder_parts.size()) return std::unexpected(unsafe(media));
+  for (std::size_t i = 0; i < folder_parts.size(); ++i) {
+    if (path_parts[i] != folder_parts[i]) return std::unexpected(unsafe(media));
+  }
+  std::string out;
+  for (std::size_t i = folder_parts.size(); i < path_parts.size(); ++i) {
+    const std::filesystem::path& part = path_parts[i];
+    if (part == ".." || part.has_root_name() || part.has_root_directory()) {
+      return std::unexpected(unsafe(media));
+    }
+    const std::string name = part.string();
+    if (!text::is_valid_utf8(name)) return std::unexpected(unsafe(media));
+    if (!out.empty()) out += '/';
+    out += name;
+  }
+  if (out.empty()) return std::unexpected(unsafe(media));
+  return out;
+}
+
+std::expected<std::string, FormatError> write_song(const core::Song& song, const std::filesystem::path& folder) {
+  std::array<std::optional<std::string>, 5> media;  // audio, instrumental, vocals, cover, background
+  const std::array<const std::optional<std::filesystem::path>*, 5> sources{
+      &song.audio(), &song.instrumental(), &song.vocals(), &song.meta().cover, &song.meta().background};
+  for (std::size_t i = 0; i < media.size(); ++i) {
+    if (!*sources[i]) continue;
+    auto relative = relative_media_path(**sources[i], folder);
+    if (!relative) return std::unexpected(std::move(relative.error()));
+    media[i] = std::move(*relative);
+  }
+
+  const core::SongMeta& meta = song.meta();
+  Printer p;
+  p.out.reserve(256 + song.note_count() * 160);
+  p.open('{');
+  p.key("format");
+  p.string("tarlumen");
+  p.key("version");
+  p.integer(1);
+  p.key("meta");
+  p.open('{');
+  p.key("title");
+  p.string(meta.title);
+  p.key("artist");
+  p.string(meta.artist);
+  p.key("language");
+  p.optional_string(meta.language);
+  p.key("genre");
+  p.optional_string(meta.genre);
+  p.key("year");
+  if (meta.year) p.integer(*meta.year); else p.null();
+  p.key("cover");
+  p.optional_string(media[3]);
+  p.key("background");
+  p.optional_string(media[4]);
+  p.key("bpm");
+  if (meta.bpm) p.number(*meta.bpm); else p.null();
+  p.close('}', false);
+  p.key("audio");
+  p.optional_string(media[0]);
+  p.key("instrumental");
+  p.optional_string(media[1]);
+  p.key("vocals");
+  p.optional_string(media[2]);
+  p.key("tracks");
+  p.open('[');
+  for (const core::Track& track : song.tracks()) {
+    p.element();
+    p.open('{');
+    p.key("name");
+    p.optional_string(track.name);
+    p.key("phrases");
+    p.open('[');
+    for (const core::Phrase& phrase : track.phrases()) {
+      p.element();
+      p.open('{');
+      p.key("notes");
+      p.open('[');
+      for (const core::Note& note : phrase.notes()) {
+        p.element();
+        p.open('{');
+        p.key("start");
+        p.number(note.start);
+        p.key("duration");
+        p.number(note.duration);
+        p.key("midi");
+        p.integer(note.midi);
+        p.key("kind");
+        p.string(kind_text(note.kind));
+        p.key("syllable");
+        p.string(note.syllable);
+        p.close('}', false);
+      }
+      p.close(']', phrase.notes().empty());
+      p.close('}', false);
+    }
+    p.close(']', track.phrases().empty());
+    p.close('}', false);
+  }
+  p.close(']', song.tracks().empty());
+  p.close('}', false);
+  return std::move(p.out);
+}
+
+}  // namespace tarlumen::formats::json
