@@ -73,16 +73,16 @@ ui::Vec2 icon_button_size(const IconButton& b, float label_width, float hint_wid
   return {width, height};
 }
 
-Colour mix_towards(Colour from, Colour to, float t) {
+Colour mix_towards(Colour from, Colour to, double t) {
   const auto ch = [t](std::uint8_t a, std::uint8_t b) {
-    const float v = std::round(static_cast<float>(a) * (1.0F - t) + static_cast<float>(b) * t);
-    return static_cast<std::uint8_t>(std::clamp(v, 0.0F, 255.0F));
+    const double v = std::round(static_cast<double>(a) * (1.0 - t) + static_cast<double>(b) * t);
+    return static_cast<std::uint8_t>(std::clamp(v, 0.0, 255.0));
   };
   return {ch(from.r, to.r), ch(from.g, to.g), ch(from.b, to.b), 255};
 }
 
 Colour primary_fill(const Palette& p, bool hovered, bool pressed) {
-  const float t = pressed ? 0.2F : (hovered ? 0.1F : 0.0F);
+  const double t = pressed ? 0.2 : (hovered ? 0.1 : 0.0);
   return mix_towards(p.accent_fill, p.on_accent, t);
 }
 

@@ -30,7 +30,7 @@ struct IconButton {
 ui::Vec2 icon_button_size(const IconButton& button, float label_width, float hint_width);
 
 // Each colour channel mixed from `from` towards `to` by t, rounded and clamped; alpha opaque.
-Colour mix_towards(Colour from, Colour to, float t);
+Colour mix_towards(Colour from, Colour to, double t);
 // The fill of a primary button: 0 % at rest, 10 % hovered, 20 % pressed towards on_accent.
 Colour primary_fill(const Palette& palette, bool hovered, bool pressed);
 // The fill of a square or secondary button: accent_soft pressed, raised hovered, else transparent.
