@@ -77,6 +77,7 @@ void hover_tooltip(ui::Ui& ui, const ui::Response& response, std::string_view te
   if (start < 0.0 || now - start < delay) return;
   const Look lk = look(ui);
   const float z = ctx->zoom();
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {10.0F * z, 6.0F * z});
   ImGui::BeginTooltip();
   ui::ImGuiPainter painter(*ctx, ImGui::GetWindowDrawList());
   const ui::Vec2 size = painter.text_size(theme::Family::Regular, 16.0F, text, 360.0F);
@@ -84,6 +85,7 @@ void hover_tooltip(ui::Ui& ui, const ui::Response& response, std::string_view te
   painter.text({at.x / z, at.y / z}, theme::Family::Regular, 16.0F, lk.palette.text, text, 360.0F);
   ImGui::Dummy({size.x * z, size.y * z});
   ImGui::EndTooltip();
+  ImGui::PopStyleVar();
 }
 
 void set_frame_keys(ui::Context& context, const shell::FrameInput& input) {
