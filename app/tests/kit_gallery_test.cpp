@@ -7,6 +7,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -100,13 +101,19 @@ void save(const shell::RgbaImage& image, const std::string& name) {
 }
 
 // Images side by side (left to right) or one under another.
-shell::RgbaImage stitch(const std::vector<shell::RgbaImage>& parts, bool horizontal) {
+shell::RgbaImage stitch(const std::vector<shell::RgbaImage>& parts, bool horizontal, Colour fill = {0, 0, 0, 255}) {
   shell::RgbaImage out;
   for (const auto& p : parts) {
     out.width = horizontal ? out.width + p.width : std::max(out.width, p.width);
     out.height = horizontal ? std::max(out.height, p.height) : out.height + p.height;
   }
-  out.pixels.assign(static_cast<std::size_t>(out.width) * out.height * 4U, 0);
+  out.pixels.resize(static_cast<std::size_t>(out.width) * out.height * 4U);
+  for (std::size_t i = 0; i < out.pixels.size(); i += 4) {
+    out.pixels[i] = fill.r;
+    out.pixels[i + 1] = fill.g;
+    out.pixels[i + 2] = fill.b;
+    out.pixels[i + 3] = 255;
+  }
   int ox = 0;
   int oy = 0;
   for (const auto& p : parts) {
@@ -119,10 +126,10 @@ shell::RgbaImage stitch(const std::vector<shell::RgbaImage>& parts, bool horizon
   return out;
 }
 
-shell::RgbaImage crop(const shell::RgbaImage& img, int width) {
-  shell::RgbaImage out{std::min(width, img.width), img.height, {}};
+shell::RgbaImage crop(const shell::RgbaImage& img, int width, int height) {
+  shell::RgbaImage out{std::min(width, img.width), std::min(height, img.height), {}};
   out.pixels.resize(static_cast<std::size_t>(out.width) * out.height * 4U);
-  for (int y = 0; y < img.height; ++y) {
+  for (int y = 0; y < out.height; ++y) {
     std::copy_n(img.pixels.data() + static_cast<std::size_t>(y) * img.width * 4U, static_cast<std::size_t>(out.width) * 4U,
                 out.pixels.data() + static_cast<std::size_t>(y) * out.width * 4U);
   }
@@ -396,11 +403,15 @@ TEST_F(KitGallery, SidebarWideAndCompact) {
   for (int ti = 0; ti < 3; ++ti) {
     for (const Language lang : {Language::Ru, Language::En}) {
       std::vector<shell::RgbaImage> parts;
-      for (const bool compact : {false, true}) {
+      // Wide, compact (with the Tuner open), and wide in a window too short for every row.
+      for (const int variant : {0, 1, 2}) {
+        const bool compact = variant == 1;
+        const float height = variant == 2 ? 420.0F : 720.0F;
         struct SidebarFrame final : shell::FrameHandler {
           Theme theme;
           Language lang;
           bool compact;
+          float height;
           std::optional<bool> layout;
           std::uint8_t current = 0;
           void ui(shell::Frame& frame) override {
@@ -409,7 +420,7 @@ TEST_F(KitGallery, SidebarWideAndCompact) {
             kit::set_tooltip_delay(ctx, 0.0);
             const Palette p = Palette::for_theme(theme);
             const Vec2 size = ui::screen_size(ctx);
-            const Rect root{{0.0F, 0.0F}, {compact ? 880.0F : size.x, size.y}};
+            const Rect root{{0.0F, 0.0F}, {compact ? 880.0F : size.x, height}};
             // The central panel lies right of the sidebar, as the App places it.
             const float left = shell::sidebar_panel_width(compact);
             ui::panel(ctx, "central", Rect{{left, 0.0F}, size}, p.bg, 0.0F, ui::Layout::top_down(), [](ui::Ui&) {});
@@ -419,8 +430,16 @@ TEST_F(KitGallery, SidebarWideAndCompact) {
               const float z = ctx.zoom();
               g.IO.MousePos = {(compact ? 32.0F : 104.0F) * z, (compact ? 250.0F : 150.0F) * z};
               g.HoveredWindow = w;
-              const ImGuiID seed = ImHashStr("tarlumen_sidebar_contents", 0, ImHashStr("#region", 0, w->ID));
-              ImGui::SetFocusID(ImHashStr(compact ? "tarlumen_nav_4" : "tarlumen_nav_2", 0, seed), w);
+              char name[128];
+              std::snprintf(name, sizeof name, "%s/%s_%08X", w->Name, "tarlumen_sidebar_scroll",
+                            ImHashStr("tarlumen_sidebar_scroll", 0, w->ID));
+              ImGuiWindow* scroll = ImGui::FindWindowByName(name);
+              if (scroll != nullptr) {
+                w = scroll;
+                const ImGuiID seed = ImHashStr("tarlumen_sidebar_contents", 0, w->ID);
+                ImGui::SetFocusID(ImHashStr(compact ? "tarlumen_nav_4" : "tarlumen_nav_2", 0, seed), w);
+              }
+              g.HoveredWindow = w;
               g.NavDisableHighlight = false;
               g.NavDisableMouseHover = false;
             }
@@ -431,15 +450,16 @@ TEST_F(KitGallery, SidebarWideAndCompact) {
         frame.theme = kThemes[ti];
         frame.lang = lang;
         frame.compact = compact;
+        frame.height = height;
         frame.current = compact ? 3 : 0;
         auto image = shell_->render_offscreen(frame, 1280, 720, 4);
         ASSERT_TRUE(image.has_value()) << image.error().message();
-        parts.push_back(crop(*image, compact ? 300 : 260));
+        parts.push_back(crop(*image, compact ? 300 : 260, static_cast<int>(height)));
         const Palette p = Palette::for_theme(kThemes[ti]);
-        expect_pixel(*image, {compact ? 40.0F : 100.0F, 710.0F}, p.panel, "sidebar fill");
-        expect_pixel(*image, {compact ? 70.0F : 214.0F, 710.0F}, p.bg, "central fill");
+        expect_pixel(*image, {compact ? 40.0F : 100.0F, height - 10.0F}, p.panel, "sidebar fill");
+        expect_pixel(*image, {compact ? 70.0F : 214.0F, height - 10.0F}, p.bg, "central fill");
       }
-      save(stitch(parts, true), std::string("kit_sidebar_") + kThemeNames[ti] + (english(lang) ? "_en" : "_ru") + ".png");
+      save(stitch(parts, true, Palette::for_theme(kThemes[ti]).bg), std::string("kit_sidebar_") + kThemeNames[ti] + (english(lang) ? "_en" : "_ru") + ".png");
     }
   }
 }

@@ -1,6 +1,9 @@
 // The sidebar: layout decision, panel, contents, rows, the product mark and the tuning fork.
 #include "shell/sidebar.hpp"
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -12,6 +15,8 @@
 #include "tarlumen/core/log.hpp"
 #include "theme/apply.hpp"
 #include "theme/texts.hpp"
+#include "ui/context.hpp"
+#include "ui/imgui_painter.hpp"
 
 namespace tarlumen::app::shell {
 
@@ -169,9 +174,22 @@ std::uint8_t sidebar(std::optional<bool>& remembered, ui::Context& context, ui::
   const ui::Rect rect{root.min, {root.min.x + sidebar_panel_width(compact), root.max.y}};
   std::uint8_t result = kSidebarNothing;
   ui::panel(context, "tarlumen_sidebar", rect, ctx.palette.panel, 0.0F, ui::Layout::top_down(), [&](ui::Ui& panel) {
-    ui::Ui contents(&context, panel.painter(), {{rect.min.x + 12.0F, rect.min.y + 16.0F}, {rect.max.x - 12.0F, rect.max.y - 16.0F}},
-                    ui::Layout::top_down(), panel.make_id("tarlumen_sidebar_contents"));
+    // The contents scroll when the rows do not fit; the scroll area covers the whole panel so
+    // that focus rings in the margins are not cut off.
+    const float z = context.zoom();
+    ImGui::SetCursorScreenPos({rect.min.x * z, rect.min.y * z});
+    ImGui::BeginChild("tarlumen_sidebar_scroll", {rect.width() * z, rect.height() * z}, false,
+                      ImGuiWindowFlags_NoBackground);
+    const float scroll = ImGui::GetScrollY() / z;
+    ui::ImGuiPainter painter(context, ImGui::GetWindowDrawList());
+    const ui::Rect inner{{rect.min.x + 12.0F, rect.min.y + 16.0F}, {rect.max.x - 12.0F, rect.max.y - 16.0F}};
+    ui::Ui contents(&context, painter, inner.translate({0.0F, -scroll}), ui::Layout::top_down(),
+                    ImGui::GetID("tarlumen_sidebar_contents"));
     result = sidebar_contents(contents, ctx, current);
+    // The bottom margin belongs to the scrolled contents too.
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    window->DC.CursorMaxPos.y = std::max(window->DC.CursorMaxPos.y, (contents.min_rect().max.y + 16.0F) * z);
+    ImGui::EndChild();
     // The right edge line, inside the panel so the central panel does not cover it.
     const float w = ctx.palette.high_contrast() ? 1.5F : 1.0F;
     const float x = rect.max.x - w / 2.0F;
