@@ -48,12 +48,12 @@ float big_value_top_space(float value_row, float caption_row) {
 
 void big_value(ui::Ui& ui, float width, std::string_view value, std::string_view caption, const Palette& palette) {
   ui::Painter& painter = ui.painter();
-  const float h = painter.row_height(Family::Bold, 40.0F) + painter.row_height(Family::Regular, 16.0F);
+  const float value_row = painter.row_height(Family::Bold, 40.0F);
+  const float caption_row = painter.row_height(Family::Regular, 16.0F);
   const float w = std::max(width, 0.0F);
   ui.scope_sized({w, 100.0F}, ui::Layout::top_down(ui::Align::Min), [&](ui::Ui& block) {
     block.set_spacing({block.spacing().x, 0.0F});
-    block.add_space(big_value_top_space(h - painter.row_height(Family::Regular, 16.0F),
-                                        painter.row_height(Family::Regular, 16.0F)));
+    block.add_space(big_value_top_space(value_row, caption_row));
     place_label(block, {std::string(value), Family::Bold, 40.0F, palette.text});
     place_label(block, {std::string(caption), Family::Regular, 16.0F, palette.text_muted});
   });

@@ -21,6 +21,27 @@ constexpr std::uint64_t kTooltipDelayKey = 0x6b69742d74697064ULL;  // "kit-tipd"
 constexpr std::uint64_t kHoverKey = 0x6b69742d686f7672ULL;         // "kit-hovr"
 constexpr std::uint64_t kKeysKey = 0x6b69742d6b657973ULL;          // "kit-keys"
 
+// The key events of one frame, with the frame they belong to.
+struct FrameKeys {
+  int frame = -1;
+  std::vector<shell::KeyEvent> keys;
+};
+
+int imgui_key(shell::Key key) {
+  switch (key) {
+    case shell::Key::Left: return ImGui::GetKeyIndex(ImGuiKey_LeftArrow);
+    case shell::Key::Right: return ImGui::GetKeyIndex(ImGuiKey_RightArrow);
+    case shell::Key::Up: return ImGui::GetKeyIndex(ImGuiKey_UpArrow);
+    case shell::Key::Down: return ImGui::GetKeyIndex(ImGuiKey_DownArrow);
+    case shell::Key::Space: return ImGui::GetKeyIndex(ImGuiKey_Space);
+    case shell::Key::Enter: return ImGui::GetKeyIndex(ImGuiKey_Enter);
+    case shell::Key::Escape: return ImGui::GetKeyIndex(ImGuiKey_Escape);
+    case shell::Key::Tab: return ImGui::GetKeyIndex(ImGuiKey_Tab);
+    case shell::Key::Backspace: return ImGui::GetKeyIndex(ImGuiKey_Backspace);
+    default: return -1;
+  }
+}
+
 struct HoverStart {
   std::uint64_t key = 0;
   double since = 0.0;
@@ -89,19 +110,25 @@ void hover_tooltip(ui::Ui& ui, const ui::Response& response, std::string_view te
 }
 
 void set_frame_keys(ui::Context& context, const shell::FrameInput& input) {
-  context.write([&](ui::ToolkitState& s) { s.data.insert_or_assign(kKeysKey, input.keys); });
+  const int frame = in_frame() ? ImGui::GetFrameCount() : -1;
+  context.write([&](ui::ToolkitState& s) { s.data.insert_or_assign(kKeysKey, FrameKeys{frame, input.keys}); });
 }
 
 int key_presses(ui::Ui& ui, shell::Key key) {
-  if (ui.context() == nullptr) return 0;
-  return ui.context()->read([key](const ui::ToolkitState& s) {
+  if (ui.context() == nullptr || !in_frame()) return 0;
+  const int frame = ImGui::GetFrameCount();
+  const int counted = ui.context()->read([key, frame](const ui::ToolkitState& s) {
     const auto it = s.data.find(kKeysKey);
-    if (it == s.data.end()) return 0;
-    const auto* keys = std::any_cast<std::vector<shell::KeyEvent>>(&it->second);
-    if (keys == nullptr) return 0;
-    return static_cast<int>(std::count_if(keys->begin(), keys->end(),
+    if (it == s.data.end()) return -1;
+    const auto* keys = std::any_cast<FrameKeys>(&it->second);
+    if (keys == nullptr || keys->frame != frame) return -1;
+    return static_cast<int>(std::count_if(keys->keys.begin(), keys->keys.end(),
                                           [key](const shell::KeyEvent& e) { return e.pressed && e.key == key; }));
   });
+  if (counted >= 0) return counted;
+  // No events published for this frame: the toolkit's key state sees at most one press.
+  const int index = imgui_key(key);
+  return index >= 0 && ImGui::IsKeyPressed(index, true) ? 1 : 0;
 }
 
 bool keyboard_activation(ui::Ui& ui) {

@@ -40,9 +40,11 @@ void set_tooltip_delay(ui::Context& context, double seconds);
 // Shows `text` as the hover tooltip of `response` once the pointer has rested on it for the delay.
 void hover_tooltip(ui::Ui& ui, const ui::Response& response, std::string_view text);
 
-// The key events of the current frame, published by the frame handler before drawing.
+// The key events of the current frame, published by the frame handler inside the frame
+// before drawing (App::ui calls it with the frame's input).
 void set_frame_keys(ui::Context& context, const shell::FrameInput& input);
-// Presses of `key` in this frame, repeats included.
+// Presses of `key` in this frame, repeats included; without published events, the toolkit's
+// key state (at most one press a frame).
 int key_presses(ui::Ui& ui, shell::Key key);
 // Space or Enter was pressed this frame (a keyboard activation of the focused widget).
 bool keyboard_activation(ui::Ui& ui);
