@@ -303,11 +303,11 @@ TEST(SettingToggleRow, CompactBelow620AndLabelClickFlipsOnce) {
       if (kit::setting_toggle_row(ui, "Metronome", "Clicks on every beat", value, true)) ++flips;
     };
     h.frame(body, {}, region);
-    const kit::AccessInfo* sw = access.find("Metronome");
-    ASSERT_NE(sw, nullptr);
-    EXPECT_EQ(sw->role, kit::Role::Switch);
+    ASSERT_NE(access.find("Metronome"), nullptr);
+    const kit::AccessInfo sw = *access.find("Metronome");
+    EXPECT_EQ(sw.role, kit::Role::Switch);
     // Compact: switch first in the row; wide: after the 280 px label column and 16 px.
-    EXPECT_EQ(sw->rect.min.x, c.compact ? 0.0F : 296.0F) << c.width;
+    EXPECT_EQ(sw.rect.min.x, c.compact ? 0.0F : 296.0F) << c.width;
     const auto desc = texts_with(h.painter, "Clicks on every beat");
     ASSERT_EQ(desc.size(), 1U);
     EXPECT_EQ(desc[0].rect.min.x, c.compact ? 0.0F : 296.0F) << c.width;
@@ -317,7 +317,7 @@ TEST(SettingToggleRow, CompactBelow620AndLabelClickFlipsOnce) {
     h.click(label[0].rect.center(), body, region);
     EXPECT_TRUE(value) << c.width;
     EXPECT_EQ(flips, 1) << c.width;
-    h.click(sw->rect.center(), body, region);
+    h.click(sw.rect.center(), body, region);
     EXPECT_FALSE(value) << c.width;
     EXPECT_EQ(flips, 2) << c.width;
   }
