@@ -12,9 +12,6 @@ namespace tarlumen::app::theme {
 
 namespace {
 
-// Key of the theme byte in the context's data store.
-constexpr std::uint64_t kThemeKey = 0x74686d2d62797465ULL;
-
 ImVec4 vec4(Colour premultiplied) {
   const Colour c = ui::to_straight(premultiplied);
   return {c.r / 255.0F, c.g / 255.0F, c.b / 255.0F, c.a / 255.0F};
@@ -137,6 +134,9 @@ void write_imgui_style(const ui::ToolkitState& state, ImGuiStyle& out) {
   st.AntiAliasedLines = true;
   st.AntiAliasedFill = true;
   st.ScaleAllSizes(state.zoom);
+  // ImGui leaves border widths unscaled; our strokes grow with the zoom.
+  st.PopupBorderSize *= state.zoom;
+  st.FrameBorderSize *= state.zoom;
   out = st;
 }
 

@@ -2,6 +2,8 @@
 // the toolkit's text styles and spacing, and the translation of our style model into ImGui's.
 #pragma once
 
+#include <cstdint>
+
 #include "settings.hpp"
 #include "theme/style.hpp"
 
@@ -13,6 +15,9 @@ struct ToolkitState;
 }  // namespace tarlumen::app::ui
 
 namespace tarlumen::app::theme {
+
+// Key of the theme byte in the context's data store.
+inline constexpr std::uint64_t kThemeKey = 0x74686d2d62797465ULL;
 
 // The theme last applied to the context; Dark when none was (or the stored value has another type).
 Theme current(const ui::Context& context);

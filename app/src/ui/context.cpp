@@ -2,6 +2,7 @@
 #include "ui/context.hpp"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
@@ -115,10 +116,47 @@ bool Context::prepare_frame() {
   make_current();
   const bool rebuilt = atlas_->rebuild_if_needed();
   ImGuiIO& io = ImGui::GetIO();
+  // Tab is ours: ImGui 1.86 tabs only between text fields, so it does not see the key.
+  if (io.KeyMap[ImGuiKey_Tab] >= 0) {
+    tab_key_ = io.KeyMap[ImGuiKey_Tab];
+    io.KeyMap[ImGuiKey_Tab] = -1;
+  }
   const float z = zoom();
   io.FontDefault = atlas_->font(theme::Family::Regular, 16.0F * z);
   read([](const ToolkitState& s) { theme::write_imgui_style(s, ImGui::GetStyle()); });
   return rebuilt;
+}
+
+}  // namespace tarlumen::app::ui
+
+namespace tarlumen::app::ui {
+
+void Context::note_focusable(std::uint32_t id, ImGuiWindow* window) { focusables_.push_back({id, window}); }
+
+void Context::end_frame() {
+  make_current();
+  ImGuiContext& g = *imgui_;
+  const bool tab = tab_key_ >= 0 && ImGui::IsKeyPressed(tab_key_, true) && !g.IO.KeyCtrl && g.ActiveId == 0 &&
+                   !focusables_.empty();
+  if (tab) {
+    const auto n = static_cast<std::ptrdiff_t>(focusables_.size());
+    // A focus ImGui keeps without showing it (after a click, or on a new window) counts as none.
+    std::ptrdiff_t at = -1;
+    for (std::ptrdiff_t i = 0; i < n && !g.NavDisableHighlight; ++i) {
+      if (focusables_[static_cast<std::size_t>(i)].id == g.NavId) at = i;
+    }
+    std::ptrdiff_t next = 0;
+    if (g.IO.KeyShift) {
+      next = at < 0 ? n - 1 : (at + n - 1) % n;
+    } else {
+      next = at < 0 ? 0 : (at + 1) % n;
+    }
+    const Focusable& f = focusables_[static_cast<std::size_t>(next)];
+    ImGui::SetFocusID(f.id, f.window);
+    g.NavDisableHighlight = false;
+    g.NavDisableMouseHover = true;
+  }
+  focusables_.clear();
 }
 
 }  // namespace tarlumen::app::ui

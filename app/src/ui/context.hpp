@@ -15,6 +15,7 @@
 #include "theme/style.hpp"
 
 struct ImGuiContext;
+struct ImGuiWindow;
 
 namespace tarlumen::app::ui {
 
@@ -78,8 +79,19 @@ class Context {
   // Between frames: rebuilds the font atlas when sizes, glyphs or definitions changed (true:
   // the renderer must upload the font texture again) and writes the active style into ImGui.
   bool prepare_frame();
+  // After the frame's interface code: Tab and Shift+Tab move keyboard focus through the
+  // focusable widgets in the order they were drawn.
+  void end_frame();
+  // Called by regions for each widget that takes keyboard focus.
+  void note_focusable(std::uint32_t id, ImGuiWindow* window);
 
  private:
+  struct Focusable {
+    std::uint32_t id;
+    ImGuiWindow* window;
+  };
+  std::vector<Focusable> focusables_;
+  int tab_key_ = -1;
   ImGuiContext* imgui_ = nullptr;
   mutable std::shared_mutex mutex_;
   ToolkitState state_;

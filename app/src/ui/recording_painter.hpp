@@ -36,14 +36,17 @@ class RecordingPainter final : public Painter {
 
   std::vector<Shape> shapes;
 
-  void rect_filled(Rect rect, float radius, Colour fill, std::uint8_t rounded) override;
-  void rect_stroke(Rect rect, float radius, Stroke stroke, StrokeKind kind, std::uint8_t rounded) override;
+  void rect_filled(Rect rect, float radius, Colour fill, std::uint8_t rounded = corners::kAll) override;
+  void rect_stroke(Rect rect, float radius, Stroke stroke, StrokeKind kind,
+                   std::uint8_t rounded = corners::kAll) override;
   void circle_filled(Vec2 centre, float radius, Colour fill) override;
-  void circle_stroke(Vec2 centre, float radius, Stroke stroke, StrokeKind kind) override;
-  void polyline(std::span<const Vec2> points, Stroke stroke, bool closed) override;
+  void circle_stroke(Vec2 centre, float radius, Stroke stroke, StrokeKind kind = StrokeKind::Middle) override;
+  void polyline(std::span<const Vec2> points, Stroke stroke, bool closed = false) override;
   void convex_filled(std::span<const Vec2> points, Colour fill) override;
-  void text(Vec2 pos, Family family, float size, Colour colour, std::string_view text, float wrap_width) override;
-  Vec2 text_size(Family family, float size, std::string_view text, float wrap_width) override;
+  void text(Vec2 pos, Family family, float size, Colour colour, std::string_view text,
+            float wrap_width = 0.0F) override;
+  Vec2 text_size(Family family, float size, std::string_view text,
+            float wrap_width = 0.0F) override;
   float row_height(Family family, float size) override;
   void image(TextureId texture, Rect rect, Rect uv, Colour tint) override;
   void push_clip(Rect rect) override;
