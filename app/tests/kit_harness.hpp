@@ -83,6 +83,15 @@ class Harness {
     for (int i = 0; i < 512; ++i) io.KeysDown[i] = false;
   }
 
+  // One frame without the harness window, for code that opens windows of its own.
+  void bare_frame(const std::function<void()>& body) {
+    ctx.prepare_frame();
+    ImGui::NewFrame();
+    kit::set_frame_keys(ctx, shell::FrameInput{});
+    body();
+    ImGui::Render();
+  }
+
   // Hover, press and release at `p`: the click is reported in the third frame.
   void click(ui::Vec2 p, const std::function<void(ui::Ui&)>& body, ui::Rect region = {}) {
     mouse(p, false);

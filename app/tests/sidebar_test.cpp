@@ -208,3 +208,39 @@ TEST(Sidebar, LogoAndTuningForkGeometry) {
 
 }  // namespace
 }  // namespace tarlumen::app
+
+namespace tarlumen::app {
+namespace {
+
+TEST(Sidebar, WholePanelAtInterfaceScale) {
+  testing::LogCapture capture;
+  testing_kit::Harness h(Theme::Dark, {1280.0F, 720.0F});
+  h.ctx.set_zoom(1.5F);
+  std::optional<bool> remembered;
+  std::uint8_t result = 0;
+  kit::AccessRecorder access;
+  const auto body = [&] { result = shell::sidebar(remembered, h.ctx, {{0.0F, 0.0F}, ui::screen_size(h.ctx)}, 1, 2); };
+  h.bare_frame(body);
+  h.bare_frame(body);
+  EXPECT_EQ(result, shell::kSidebarNothing);
+  const auto& changed = capture.once("sidebar layout changed");
+  EXPECT_EQ(changed.field("collapsed"), "true");
+  EXPECT_EQ(changed.field("window_width"), "853.34375");
+  // 64 points wide: rows span the 40 px between the margins.
+  ASSERT_NE(access.find("Exercises"), nullptr);
+  EXPECT_EQ(access.find("Exercises")->rect.min.x, 12.0F);
+  EXPECT_EQ(access.find("Exercises")->rect.max.x, 52.0F);
+  EXPECT_EQ(access.find("Exercises")->selected, true);
+  // The Quit row ends 16 points above the bottom.
+  const ui::Rect quit = access.find("Quit")->rect;
+  EXPECT_FLOAT_EQ(quit.max.y, 720.0F / 1.5F - 16.0F);
+  // A click in physical pixels.
+  for (const bool down : {false, true, false}) {
+    h.mouse(quit.center() * 1.5F, down);
+    h.bare_frame(body);
+  }
+  EXPECT_EQ(result, shell::kSidebarQuit);
+}
+
+}  // namespace
+}  // namespace tarlumen::app
