@@ -40,6 +40,7 @@ class Harness {
 
   ui::Context ctx;
   ui::RecordingPainter painter;
+  bool window_focused = true;  // published with each frame's input
 
   // Pointer at `p` (logical px), button held or not; none moves it off the window.
   void mouse(std::optional<ui::Vec2> p, bool down) {
@@ -57,6 +58,7 @@ class Harness {
     ctx.prepare_frame();
     ImGuiIO& io = ImGui::GetIO();
     shell::FrameInput input;
+    input.focused = window_focused;
     for (shell::Key k : keys) {
       input.keys.push_back({k});
       if (const int index = key_index(k); index != 0) io.KeysDown[index] = true;

@@ -141,6 +141,12 @@ TEST(IconButton, FocusRingAndKeyboardActivation) {
   EXPECT_EQ(strokes[1].radius, 13.0F);
   EXPECT_EQ(strokes[1].stroke_kind, ui::StrokeKind::Outside);
   EXPECT_EQ(strokes[1].stroke.width, 2.0F);
+  // No ring while the window itself has no focus.
+  h.window_focused = false;
+  h.frame(body);
+  EXPECT_TRUE(r.focused);
+  EXPECT_EQ(h.painter.of_kind(ShapeKind::RectStroke).size(), 1U);
+  h.window_focused = true;
   h.frame(body, {shell::Key::Space});
   EXPECT_EQ(clicks, 1);
   h.frame(body, {shell::Key::Enter});

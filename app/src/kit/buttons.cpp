@@ -58,7 +58,7 @@ ui::Response icon_square_button(ui::Ui& ui, std::uint32_t cp, std::string_view t
   painter.rect_filled(r.rect, 12.0F, outlined_fill(lk.palette, r.hovered, r.pressed));
   painter.rect_stroke(r.rect, 12.0F, lk.inactive_outline, ui::StrokeKind::Inside);
   centred_text(painter, r.rect.center(), Family::Icons, 18.0F, lk.palette.text, glyph_text(cp));
-  if (r.focused) paint_focus_ring(painter, r.rect, 12.0F, lk.selection_outline);
+  if (shows_focus(ui, r)) paint_focus_ring(painter, r.rect, 12.0F, lk.selection_outline);
   hover_tooltip(ui, r, tooltip);
   return r;
 }
@@ -117,7 +117,7 @@ ui::Response icon_button(ui::Ui& ui, const IconButton& b) {
     painter.rect_stroke(pill, 6.0F, {1.0F, theme::scale_colour(content, 0.5F)}, ui::StrokeKind::Inside);
     centred_text(painter, pill.center(), Family::Medium, 13.0F, content, *b.hint);
   }
-  if (r.focused) paint_focus_ring(painter, r.rect, 12.0F, lk.selection_outline);
+  if (shows_focus(ui, r)) paint_focus_ring(painter, r.rect, 12.0F, lk.selection_outline);
   return r;
 }
 

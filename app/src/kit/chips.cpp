@@ -108,7 +108,7 @@ ui::Response link(ui::Ui& ui, std::string_view text) {
   const ui::Response r = ui.allocate_exact_size(s, ui::Sense::Focus, std::string(text) + "#link");
   register_access({Role::Link, std::string(text), ui.enabled(), std::nullopt, std::nullopt, {}, r.rect});
   painter.text(r.rect.min, Family::Regular, 16.0F, lk.palette.accent, text);
-  if (r.hovered || r.focused) {
+  if (r.hovered || shows_focus(ui, r)) {
     const float y = r.rect.max.y - 1.0F;
     painter.line({r.rect.min.x, y}, {r.rect.max.x, y}, {1.0F, lk.palette.accent});
   }

@@ -145,7 +145,7 @@ ui::Response SegmentedToggle::show(ui::Ui& ui) const {
     }
   }
   painter.pop_clip();
-  if (r.focused) paint_focus_ring(painter, r.rect, 12.0F, lk.selection_outline);
+  if (shows_focus(ui, r)) paint_focus_ring(painter, r.rect, 12.0F, lk.selection_outline);
   return r;
 }
 
@@ -257,7 +257,7 @@ ui::Response themed_slider(ui::Ui& ui, const Slider& s, Language language) {
     const Colour handle = r.pressed ? vis.widgets.active.fill : (r.hovered ? vis.widgets.hovered.fill : p.border);
     painter.circle_filled({hx, cy}, kHandle, handle);
     painter.circle_stroke({hx, cy}, kHandle, lk.inactive_outline, ui::StrokeKind::Inside);
-    if (r.focused) painter.circle_stroke({hx, cy}, kHandle + 1.0F, lk.selection_outline, ui::StrokeKind::Outside);
+    if (shows_focus(row, r)) painter.circle_stroke({hx, cy}, kHandle + 1.0F, lk.selection_outline, ui::StrokeKind::Outside);
     const std::string text = slider_value_text(s, language);
     register_access({Role::Slider, std::string(s.id), row.enabled(), std::nullopt, s.value, {}, r.rect, r.changed});
     place_label(row, {text, Family::Regular, 16.0F, p.text});
@@ -322,7 +322,7 @@ ui::Response icon_text_field(ui::Ui& ui, std::string_view id, std::uint32_t glyp
                  Family::Regular, 16.0F, buffer.empty() ? p.text_muted : p.text, buffer.empty() ? hint : buffer);
   }
   register_access({Role::TextInput, std::string(hint), ui.enabled(), std::nullopt, std::nullopt, {}, r.rect, r.changed});
-  if (r.focused) paint_focus_ring(painter, box.rect, 12.0F, lk.selection_outline);
+  if (shows_focus(ui, r)) paint_focus_ring(painter, box.rect, 12.0F, lk.selection_outline);
   return r;
 }
 

@@ -31,7 +31,7 @@ ui::Response toggle_switch(ui::Ui& ui, bool& on, std::string_view label) {
     r.mark_changed();
   }
   register_access({Role::Switch, std::string(label), ui.enabled(), on, std::nullopt, {}, r.rect, r.changed});
-  paint_toggle_switch(ui.painter(), r.rect, on, r.focused, look(ui));
+  paint_toggle_switch(ui.painter(), r.rect, on, shows_focus(ui, r), look(ui));
   return r;
 }
 
@@ -58,7 +58,7 @@ ui::Response play_button(ui::Ui& ui, std::string_view tooltip, bool on) {
   const ui::Response r = ui.allocate_exact_size({36.0F, 36.0F}, ui::Sense::Focus, std::string(tooltip) + "#play");
   register_access({Role::Button, std::string(tooltip), ui.enabled(), std::nullopt, std::nullopt, std::string(tooltip), r.rect});
   paint_play_circle(ui.painter(), r.rect, on, r.hovered, lk.inactive_outline, lk.palette);
-  if (r.focused) paint_focus_ring(ui.painter(), r.rect, 18.0F, lk.selection_outline);
+  if (shows_focus(ui, r)) paint_focus_ring(ui.painter(), r.rect, 18.0F, lk.selection_outline);
   hover_tooltip(ui, r, tooltip);
   return r;
 }

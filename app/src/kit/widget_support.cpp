@@ -25,6 +25,7 @@ constexpr std::uint64_t kKeysKey = 0x6b69742d6b657973ULL;          // "kit-keys"
 struct FrameKeys {
   int frame = -1;
   std::vector<shell::KeyEvent> keys;
+  bool window_focused = true;
 };
 
 int imgui_key(shell::Key key) {
@@ -111,7 +112,7 @@ void hover_tooltip(ui::Ui& ui, const ui::Response& response, std::string_view te
 
 void set_frame_keys(ui::Context& context, const shell::FrameInput& input) {
   const int frame = in_frame() ? ImGui::GetFrameCount() : -1;
-  context.write([&](ui::ToolkitState& s) { s.data.insert_or_assign(kKeysKey, FrameKeys{frame, input.keys}); });
+  context.write([&](ui::ToolkitState& s) { s.data.insert_or_assign(kKeysKey, FrameKeys{frame, input.keys, input.focused}); });
 }
 
 int key_presses(ui::Ui& ui, shell::Key key) {
@@ -130,6 +131,18 @@ int key_presses(ui::Ui& ui, shell::Key key) {
   const int index = imgui_key(key);
   return index >= 0 && ImGui::IsKeyPressed(index, true) ? 1 : 0;
 }
+
+bool window_focused(ui::Ui& ui) {
+  if (ui.context() == nullptr) return true;
+  return ui.context()->read([](const ui::ToolkitState& s) {
+    const auto it = s.data.find(kKeysKey);
+    if (it == s.data.end()) return true;
+    const auto* keys = std::any_cast<FrameKeys>(&it->second);
+    return keys == nullptr || keys->window_focused;
+  });
+}
+
+bool shows_focus(ui::Ui& ui, const ui::Response& response) { return response.focused && window_focused(ui); }
 
 bool keyboard_activation(ui::Ui& ui) {
   return key_presses(ui, shell::Key::Space) > 0 || key_presses(ui, shell::Key::Enter) > 0;

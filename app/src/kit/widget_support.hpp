@@ -46,6 +46,10 @@ void set_frame_keys(ui::Context& context, const shell::FrameInput& input);
 // Presses of `key` in this frame, repeats included; without published events, the toolkit's
 // key state (at most one press a frame).
 int key_presses(ui::Ui& ui, shell::Key key);
+// The window has keyboard focus (as the last published frame input says; true when unknown).
+bool window_focused(ui::Ui& ui);
+// The focus ring is shown: the widget has keyboard focus and the window has focus.
+bool shows_focus(ui::Ui& ui, const ui::Response& response);
 // Space or Enter was pressed this frame (a keyboard activation of the focused widget).
 bool keyboard_activation(ui::Ui& ui);
 // Keeps Left and Right from moving keyboard focus away from the focused widget this frame.

@@ -125,7 +125,7 @@ ui::Response nav_row(ui::Ui& ui, const SidebarContext& ctx, std::string_view id,
     const float row = painter.row_height(family, 16.0F);
     painter.text({r.rect.min.x + 48.0F, cy - row / 2.0F}, family, 16.0F, content, label);
   }
-  if (r.focused) {
+  if (kit::shows_focus(ui, r)) {
     kit::paint_focus_ring(painter, r.rect, 12.0F, theme::visuals(static_cast<Theme>(ctx.theme)).selection_outline);
   }
   return r;
