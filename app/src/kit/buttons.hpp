@@ -1,0 +1,41 @@
+// Icon glyphs and the two buttons of the kit: the 36 x 36 icon-only square button with a
+// tooltip, and the labelled button (primary: accent fill; secondary: outlined) with an
+// optional leading icon and keyboard-hint pill.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "kit/widget_support.hpp"
+
+namespace tarlumen::app::kit {
+
+// The glyph of a private-use code point of the icon font, as UTF-8.
+std::string glyph_text(std::uint32_t code_point);
+
+ui::Response icon_glyph(ui::Ui& ui, std::uint32_t code_point, float size, Colour colour);
+ui::Response icon_square_button(ui::Ui& ui, std::uint32_t code_point, std::string_view tooltip);
+
+struct IconButton {
+  std::optional<std::string_view> hint;  // keyboard hint in a pill right of the label
+  std::string_view label;
+  float min_width = 0.0F;  // NaN is ignored
+  std::optional<std::uint32_t> icon;
+  bool secondary = false;
+  bool small = false;  // primary only: 36 px high instead of 44
+};
+
+// Width and height of a button from its measured label and hint widths.
+ui::Vec2 icon_button_size(const IconButton& button, float label_width, float hint_width);
+
+// Each colour channel mixed from `from` towards `to` by t, rounded and clamped; alpha opaque.
+Colour mix_towards(Colour from, Colour to, double t);
+// The fill of a primary button: 0 % at rest, 10 % hovered, 20 % pressed towards on_accent.
+Colour primary_fill(const Palette& palette, bool hovered, bool pressed);
+// The fill of a square or secondary button: accent_soft pressed, raised hovered, else transparent.
+Colour outlined_fill(const Palette& palette, bool hovered, bool pressed);
+
+ui::Response icon_button(ui::Ui& ui, const IconButton& button);
+
+}  // namespace tarlumen::app::kit

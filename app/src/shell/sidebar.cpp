@@ -1,0 +1,201 @@
+// The sidebar: layout decision, panel, contents, rows, the product mark and the tuning fork.
+#include "shell/sidebar.hpp"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "kit/access.hpp"
+#include "kit/buttons.hpp"
+#include "kit/widget_support.hpp"
+#include "tarlumen/core/log.hpp"
+#include "theme/apply.hpp"
+#include "theme/texts.hpp"
+#include "ui/context.hpp"
+#include "ui/imgui_painter.hpp"
+
+namespace tarlumen::app::shell {
+
+namespace {
+
+constexpr std::string_view kTarget = "tarlumen_app::shell";
+
+using theme::Family;
+
+}  // namespace
+
+const std::array<SidebarItem, 5>& sidebar_items() {
+  static constexpr std::array<SidebarItem, 5> kItems{{{0xE0F5, 306}, {0xE122, 12}, {0xE068, 13}, {kPaintedIcon, 14}, {0xE191, 15}}};
+  return kItems;
+}
+
+std::string_view sidebar_label(std::uint8_t item, std::uint8_t language) {
+  if (item < 5) return tr(language != 0, sidebar_items()[item].text_id);
+  return language != 0 ? "Settings" : "Настройки";
+}
+
+std::string_view quit_label(std::uint8_t language) { return language != 0 ? "Quit" : "Выход"; }
+
+float sidebar_window_width(float left, float right) { return kit::round_to_32nd(right) - kit::round_to_32nd(left); }
+
+float sidebar_flexible_gap(float available_height, float used_height) {
+  return kit::round_to_32nd(std::max(available_height - used_height - 105.0F, 12.0F));
+}
+
+bool sidebar_layout(std::optional<bool>& remembered, float left, float right) {
+  const float width = sidebar_window_width(left, right);
+  const bool compact = sidebar_compact(width);
+  if (!remembered || *remembered != compact) {
+    remembered = compact;
+    log::debug(kTarget, "sidebar layout changed", {{"collapsed", compact}, {"window_width", static_cast<double>(width)}});
+  }
+  return compact;
+}
+
+void paint_logo(ui::Painter& painter, ui::Rect rect, theme::Colour colour) {
+  const float w = rect.width();
+  const float h = rect.height();
+  const float d = w / 9.0F;
+  const float cy = rect.center().y;
+  constexpr float kHeights[5] = {0.42F, 0.78F, 1.0F, 0.62F, 0.36F};
+  const float radius = std::clamp(std::round(d / 2.0F), 0.0F, 255.0F);
+  for (int i = 0; i < 5; ++i) {
+    const float x = rect.min.x + 2.0F * static_cast<float>(i) * d;
+    const float bh = std::max(kHeights[i] * h, d);
+    painter.rect_filled({{x, cy - bh / 2.0F}, {x + d, cy + bh / 2.0F}}, radius, colour);
+  }
+}
+
+void paint_nav_icon(ui::Painter& painter, ui::Rect r, theme::Colour colour) {
+  const float w = r.width();
+  const float h = r.height();
+  const float cx = (r.min.x + r.max.x) / 2.0F;
+  const float g = 0.2F * w;
+  const float sw = std::max(0.09F * w, 1.5F);
+  const float hw = sw / 2.0F;
+  const float ym = r.min.y + 0.52F * h;
+  const theme::Stroke stroke{sw, colour};
+  for (const float x : {cx - g, cx + g}) {
+    painter.line({x, r.min.y + hw}, {x, ym}, stroke);
+    painter.circle_filled({x, r.min.y + hw}, hw, colour);
+  }
+  const auto at = [&](float a) { return ui::Vec2{cx - g * std::cos(a), ym + g * std::sin(a)}; };
+  for (int i = 0; i < 10; ++i) {
+    const float a0 = static_cast<float>(i) * std::numbers::pi_v<float> / 10.0F;
+    const float a1 = static_cast<float>(i + 1) * std::numbers::pi_v<float> / 10.0F;
+    painter.line(at(a0), at(a1), stroke);
+    painter.circle_filled(at(a0), hw, colour);
+  }
+  painter.line({cx, ym + g}, {cx, r.max.y - hw}, stroke);
+  painter.circle_filled({cx, r.max.y - hw}, hw, colour);
+}
+
+ui::Response nav_row(ui::Ui& ui, const SidebarContext& ctx, std::string_view id, std::uint32_t icon,
+                     std::string_view label, bool selected) {
+  const theme::Palette& p = ctx.palette;
+  const ui::Response r = ui.allocate_exact_size({ui.available_width(), 44.0F}, ui::Sense::Focus, id);
+  kit::register_access({kit::Role::Button, std::string(label), ui.enabled(), selected, std::nullopt,
+                        ctx.compact ? std::string(label) : std::string(), r.rect});
+  if (ctx.compact) kit::hover_tooltip(ui, r, label);
+  ui::Painter& painter = ui.painter();
+  const float cy = r.rect.center().y;
+  theme::Colour content = p.text;
+  if (selected) {
+    painter.rect_filled(r.rect, 12.0F, p.accent_soft);
+    if (p.high_contrast()) painter.rect_stroke(r.rect, 12.0F, {1.5F, p.accent}, ui::StrokeKind::Inside);
+    painter.rect_filled({{r.rect.min.x, cy - 10.0F}, {r.rect.min.x + 3.0F, cy + 10.0F}}, 2.0F, p.accent);
+    content = p.accent;
+  } else if (r.hovered) {
+    painter.rect_filled(r.rect, 12.0F, p.card);
+  }
+  const ui::Vec2 ic{ctx.compact ? r.rect.center().x : r.rect.min.x + 26.0F, cy};
+  if (icon == kPaintedIcon) {
+    paint_nav_icon(painter, {{ic.x - 10.0F, ic.y - 10.0F}, {ic.x + 10.0F, ic.y + 10.0F}}, content);
+  } else {
+    const std::string g = kit::glyph_text(icon);
+    const ui::Vec2 s = painter.text_size(Family::Icons, 20.0F, g);
+    painter.text({ic.x - s.x / 2.0F, ic.y - s.y / 2.0F}, Family::Icons, 20.0F, content, g);
+  }
+  if (!ctx.compact) {
+    const Family family = selected ? Family::Semibold : Family::Regular;
+    const float row = painter.row_height(family, 16.0F);
+    painter.text({r.rect.min.x + 48.0F, cy - row / 2.0F}, family, 16.0F, content, label);
+  }
+  if (kit::shows_focus(ui, r)) {
+    kit::paint_focus_ring(painter, r.rect, 12.0F, theme::visuals(static_cast<Theme>(ctx.theme)).selection_outline);
+  }
+  return r;
+}
+
+std::uint8_t sidebar_contents(ui::Ui& ui, const SidebarContext& ctx, std::uint8_t current) {
+  ui.set_spacing({0.0F, 4.0F});
+  const float h0 = ui.available_size().y;
+  const float y0 = ui.cursor().y;
+  ui::Painter& painter = ui.painter();
+
+  const ui::Response header = ui.allocate_exact_size({ui.available_width(), 48.0F});
+  const float cy = header.rect.center().y;
+  if (ctx.compact) {
+    const ui::Vec2 c = header.rect.center();
+    paint_logo(painter, {{c.x - 13.0F, c.y - 13.0F}, {c.x + 13.0F, c.y + 13.0F}}, ctx.palette.accent);
+  } else {
+    const float l = header.rect.min.x;
+    paint_logo(painter, {{l + 12.0F, cy - 13.0F}, {l + 38.0F, cy + 13.0F}}, ctx.palette.accent);
+    const float row = painter.row_height(Family::Bold, 22.0F);
+    painter.text({l + 50.0F, cy - row / 2.0F}, Family::Bold, 22.0F, ctx.palette.text, "Tarlumen");
+  }
+  ui.add_space(12.0F);
+
+  std::uint8_t result = kSidebarNothing;
+  for (std::uint8_t i = 0; i < 5; ++i) {
+    const std::string id = "tarlumen_nav_" + std::to_string(i);
+    if (nav_row(ui, ctx, id, sidebar_items()[i].icon, sidebar_label(i, ctx.language), current == i).clicked) result = i;
+  }
+  // The layout adds the item gap before the next item: count the one after the last row as used.
+  ui.add_space(sidebar_flexible_gap(h0, ui.cursor().y - y0 + ui.spacing().y));
+  const ui::Response sep = ui.allocate_exact_size({ui.available_width(), 1.0F});
+  const float sy = sep.rect.center().y;
+  painter.line({sep.rect.min.x, sy}, {sep.rect.max.x, sy}, {1.0F, ctx.palette.border});
+  ui.add_space(8.0F);
+  if (nav_row(ui, ctx, "tarlumen_nav_settings", 0xE154, sidebar_label(5, ctx.language), current == 5).clicked) result = 5;
+  if (nav_row(ui, ctx, "tarlumen_nav_exit", 0xE10E, quit_label(ctx.language), false).clicked) result = kSidebarQuit;
+  return result;
+}
+
+std::uint8_t sidebar(std::optional<bool>& remembered, ui::Context& context, ui::Rect root, std::uint8_t language,
+                     std::uint8_t current) {
+  const bool compact = sidebar_layout(remembered, root.min.x, root.max.x);
+  const Theme th = theme::current(context);
+  const SidebarContext ctx{theme::Palette::for_theme(th), static_cast<std::uint8_t>(th), language, compact};
+  const ui::Rect rect{root.min, {root.min.x + sidebar_panel_width(compact), root.max.y}};
+  std::uint8_t result = kSidebarNothing;
+  ui::panel(context, "tarlumen_sidebar", rect, ctx.palette.panel, 0.0F, ui::Layout::top_down(), [&](ui::Ui& panel) {
+    // The contents scroll when the rows do not fit; the scroll area covers the whole panel so
+    // that focus rings in the margins are not cut off.
+    const float z = context.zoom();
+    ImGui::SetCursorScreenPos({rect.min.x * z, rect.min.y * z});
+    ImGui::BeginChild("tarlumen_sidebar_scroll", {rect.width() * z, rect.height() * z}, false,
+                      ImGuiWindowFlags_NoBackground);
+    const float scroll = ImGui::GetScrollY() / z;
+    ui::ImGuiPainter painter(context, ImGui::GetWindowDrawList());
+    const ui::Rect inner{{rect.min.x + 12.0F, rect.min.y + 16.0F}, {rect.max.x - 12.0F, rect.max.y - 16.0F}};
+    ui::Ui contents(&context, painter, inner.translate({0.0F, -scroll}), ui::Layout::top_down(),
+                    ImGui::GetID("tarlumen_sidebar_contents"));
+    result = sidebar_contents(contents, ctx, current);
+    // The bottom margin belongs to the scrolled contents too.
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    window->DC.CursorMaxPos.y = std::max(window->DC.CursorMaxPos.y, (contents.min_rect().max.y + 16.0F) * z);
+    ImGui::EndChild();
+    // The right edge line, inside the panel so the central panel does not cover it.
+    const float w = ctx.palette.high_contrast() ? 1.5F : 1.0F;
+    const float x = rect.max.x - w / 2.0F;
+    panel.painter().line({x, rect.min.y}, {x, rect.max.y}, {w, ctx.palette.border});
+  });
+  return result;
+}
+
+}  // namespace tarlumen::app::shell

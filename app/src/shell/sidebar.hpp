@@ -1,0 +1,55 @@
+// The left navigation panel of the six section screens: the product mark and name, five
+// section rows, and Settings and Quit pinned to the bottom; below 900 points of window width
+// it collapses to an icon column. Returns one byte: 0..5 the chosen item, 254 nothing, 255 Quit.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "theme/palette.hpp"
+#include "ui/ui.hpp"
+
+namespace tarlumen::app::shell {
+
+inline constexpr std::uint8_t kSidebarNothing = 254;
+inline constexpr std::uint8_t kSidebarQuit = 255;
+// The icon of the row that paints the tuning fork instead of a glyph.
+inline constexpr std::uint32_t kPaintedIcon = 0xFFFFFFFFU;
+
+struct SidebarContext {
+  theme::Palette palette;
+  std::uint8_t theme = 0;     // 0 Dark, 1 Light, 2 HighContrast
+  std::uint8_t language = 0;  // 0 Russian, 1 English
+  bool compact = false;
+};
+
+struct SidebarItem {
+  std::uint32_t icon;
+  std::uint16_t text_id;  // 0: an inline pair (Settings)
+};
+// Items 0..4 in drawing order (Home, Songs, Exercises, Tuner, Progress).
+const std::array<SidebarItem, 5>& sidebar_items();
+std::string_view sidebar_label(std::uint8_t item, std::uint8_t language);  // 0..5
+std::string_view quit_label(std::uint8_t language);
+
+// The window's content width in points with both edges rounded to 1/32 px.
+float sidebar_window_width(float left, float right);
+constexpr bool sidebar_compact(float width) { return width < 900.0F; }
+constexpr float sidebar_panel_width(bool compact) { return compact ? 64.0F : 208.0F; }
+// The gap that pushes Settings and Quit to the bottom: H0 − used − 105, at least 12, in 1/32 px.
+float sidebar_flexible_gap(float available_height, float used_height);
+
+// Decides the layout for the frame, logging a change against `remembered`, and updates it.
+bool sidebar_layout(std::optional<bool>& remembered, float left, float right);
+
+std::uint8_t sidebar(std::optional<bool>& remembered, ui::Context& context, ui::Rect root, std::uint8_t language,
+                     std::uint8_t current);
+std::uint8_t sidebar_contents(ui::Ui& ui, const SidebarContext& ctx, std::uint8_t current);
+ui::Response nav_row(ui::Ui& ui, const SidebarContext& ctx, std::string_view id, std::uint32_t icon,
+                     std::string_view label, bool selected);
+void paint_logo(ui::Painter& painter, ui::Rect rect, theme::Colour colour);
+void paint_nav_icon(ui::Painter& painter, ui::Rect rect, theme::Colour colour);
+
+}  // namespace tarlumen::app::shell
