@@ -263,12 +263,34 @@ TEST_F(Responses, TabFocusesShowsOurRingAndEnterActivates) {
   EXPECT_FALSE(last.focused);
   EXPECT_TRUE(second.focused);
 
+  // Arrow keys do not move focus.
+  h.key(testing::HeadlessUi::kUp, true);
+  two();
+  h.key(testing::HeadlessUi::kUp, false);
+  two();
+  EXPECT_TRUE(second.focused);
+
   h.key(testing::HeadlessUi::kEnter, true);
   two();
   EXPECT_TRUE(second.clicked);
   h.key(testing::HeadlessUi::kEnter, false);
   two();
   EXPECT_FALSE(second.clicked);
+
+  // Space activates too, and Shift+Tab goes back.
+  h.key(testing::HeadlessUi::kSpace, true);
+  two();
+  EXPECT_TRUE(second.clicked);
+  h.key(testing::HeadlessUi::kSpace, false);
+  two();
+  EXPECT_FALSE(second.clicked);
+  ImGui::GetIO().KeyShift = true;
+  h.key(testing::HeadlessUi::kTab, true);
+  two();
+  h.key(testing::HeadlessUi::kTab, false);
+  ImGui::GetIO().KeyShift = false;
+  two();
+  EXPECT_TRUE(last.focused);
 }
 
 }  // namespace

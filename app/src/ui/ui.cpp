@@ -107,7 +107,8 @@ Response Ui::sense(Rect r, Sense s, std::string_view name) {
   const std::string fallback = name.empty() ? "#item" + std::to_string(counter_++) : std::string();
   const Id id = make_id(name.empty() ? std::string_view(fallback) : name);
   out.id = id;
-  ImGuiItemFlags flags = s == Sense::Focus ? ImGuiItemFlags_None : ImGuiItemFlags_NoNav;
+  // Focus moves with Tab only (our order); arrow keys stay free for the widgets and screens.
+  ImGuiItemFlags flags = ImGuiItemFlags_NoNav;
   if (!enabled_) flags |= ImGuiItemFlags_Disabled;
   if (s == Sense::Focus && enabled_) context_->note_focusable(id, window);
   if (!ImGui::ItemAdd(bb, id, nullptr, flags)) return out;  // clipped away
