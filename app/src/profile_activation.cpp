@@ -13,9 +13,9 @@ namespace {
 
 // An optional sign, then one or more ASCII digits and nothing else, within 64 bits.
 std::optional<std::int64_t> parse_profile_id(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   std::string_view digits = text;
-  if (!digits.empty() && digits.front() == '-') digits.remove_prefix(1);
+  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);  // from_chars takes only a minus
   if (digits.empty()) return std::nullopt;
   for (const char c : digits) {
     if (c < '0' || c > '9') return std::nullopt;
