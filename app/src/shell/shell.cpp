@@ -1,0 +1,300 @@
+// SDL2 window, OpenGL context, ImGui backends and the frame loop.
+#include "shell/shell.hpp"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_opengl.h>
+#include <imgui.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+
+#include <limits>
+
+#include "tarlumen/core/log.hpp"
+#include "ui/colour.hpp"
+
+namespace tarlumen::app::shell {
+
+namespace {
+
+constexpr std::string_view kTarget = "tarlumen_app::shell";
+constexpr std::int64_t kNoDeadline = std::numeric_limits<std::int64_t>::max();
+
+std::int64_t now_ns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+Key key_of(SDL_Keycode k) {
+  switch (k) {
+    case SDLK_ESCAPE: return Key::Escape;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return Key::Enter;
+    case SDLK_SPACE: return Key::Space;
+    case SDLK_TAB: return Key::Tab;
+    case SDLK_BACKSPACE: return Key::Backspace;
+    case SDLK_LEFT: return Key::Left;
+    case SDLK_RIGHT: return Key::Right;
+    case SDLK_UP: return Key::Up;
+    case SDLK_DOWN: return Key::Down;
+    case SDLK_F3: return Key::F3;
+    case SDLK_F11: return Key::F11;
+    default: return Key::Other;
+  }
+}
+
+// Framebuffer functions are not in the OpenGL 1.1 library interface: loaded at run time.
+struct FramebufferGl {
+  PFNGLGENFRAMEBUFFERSPROC gen = nullptr;
+  PFNGLBINDFRAMEBUFFERPROC bind = nullptr;
+  PFNGLFRAMEBUFFERTEXTURE2DPROC texture = nullptr;
+  PFNGLCHECKFRAMEBUFFERSTATUSPROC status = nullptr;
+  PFNGLDELETEFRAMEBUFFERSPROC del = nullptr;
+  bool load() {
+    gen = reinterpret_cast<PFNGLGENFRAMEBUFFERSPROC>(SDL_GL_GetProcAddress("glGenFramebuffers"));
+    bind = reinterpret_cast<PFNGLBINDFRAMEBUFFERPROC>(SDL_GL_GetProcAddress("glBindFramebuffer"));
+    texture = reinterpret_cast<PFNGLFRAMEBUFFERTEXTURE2DPROC>(SDL_GL_GetProcAddress("glFramebufferTexture2D"));
+    status = reinterpret_cast<PFNGLCHECKFRAMEBUFFERSTATUSPROC>(SDL_GL_GetProcAddress("glCheckFramebufferStatus"));
+    del = reinterpret_cast<PFNGLDELETEFRAMEBUFFERSPROC>(SDL_GL_GetProcAddress("glDeleteFramebuffers"));
+    return gen && bind && texture && status && del;
+  }
+};
+
+}  // namespace
+
+struct Shell::Impl {
+  SDL_Window* window = nullptr;
+  SDL_GLContext gl = nullptr;
+  std::uint32_t wake_event = 0;
+  bool imgui_sdl = false;
+  bool imgui_gl = false;
+  bool device_ready = false;
+  FramebufferGl fbo;
+};
+
+Shell::Shell()
+    : impl_(std::make_unique<Impl>()), deadline_(std::make_shared<std::atomic<std::int64_t>>(kNoDeadline)) {}
+
+std::expected<std::unique_ptr<Shell>, ShellError> Shell::open(const WindowOptions& options) {
+  std::unique_ptr<Shell> shell(new Shell());
+  Impl& im = *shell->impl_;
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    return std::unexpected(ShellError{std::string("cannot open the window: ") + SDL_GetError()});
+  }
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  flags |= options.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
+  im.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                               options.height, flags);
+  if (im.window == nullptr) {
+    return std::unexpected(ShellError{std::string("cannot open the window: ") + SDL_GetError()});
+  }
+  SDL_SetWindowMinimumSize(im.window, options.min_width, options.min_height);
+  if (options.icon != nullptr && options.icon->width > 0 && options.icon->height > 0) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(options.icon->pixels.data()),
+                                                        options.icon->width, options.icon->height, 32,
+                                                        options.icon->width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (s != nullptr) {
+      SDL_SetWindowIcon(im.window, s);
+      SDL_FreeSurface(s);
+    }
+  }
+  im.gl = SDL_GL_CreateContext(im.window);
+  if (im.gl == nullptr) {
+    return std::unexpected(ShellError{std::string("cannot create the OpenGL 3.3 context: ") + SDL_GetError()});
+  }
+  SDL_GL_MakeCurrent(im.window, im.gl);
+  SDL_GL_SetSwapInterval(1);
+  im.fbo.load();
+  im.wake_event = SDL_RegisterEvents(1);
+
+  shell->context_ = std::make_unique<ui::Context>();
+  im.imgui_sdl = ImGui_ImplSDL2_InitForOpenGL(im.window, im.gl);
+  im.imgui_gl = ImGui_ImplOpenGL3_Init("#version 330 core");
+  if (!im.imgui_sdl || !im.imgui_gl) return std::unexpected(ShellError{"cannot start the GUI renderer"});
+  shell->last_frame_ = std::chrono::steady_clock::now();
+  log::debug(kTarget, "window opened", {{"width", options.width}, {"height", options.height}});
+  return shell;
+}
+
+Shell::~Shell() {
+  if (!impl_) return;
+  if (context_) context_->make_current();
+  if (impl_->imgui_gl) ImGui_ImplOpenGL3_Shutdown();
+  if (impl_->imgui_sdl) ImGui_ImplSDL2_Shutdown();
+  context_.reset();
+  if (impl_->gl != nullptr) SDL_GL_DeleteContext(impl_->gl);
+  if (impl_->window != nullptr) SDL_DestroyWindow(impl_->window);
+  SDL_Quit();
+}
+
+Repaint Shell::repaint() const {
+  auto deadline = deadline_;
+  const std::uint32_t event_type = impl_->wake_event;
+  return Repaint([deadline, event_type](std::chrono::milliseconds delay) {
+    const std::int64_t at = now_ns() + std::chrono::duration_cast<std::chrono::nanoseconds>(delay).count();
+    std::int64_t cur = deadline->load();
+    while (at < cur && !deadline->compare_exchange_weak(cur, at)) {
+    }
+    // Wakes the loop so it sees the new deadline (SDL_PushEvent is safe from any thread).
+    SDL_Event e{};
+    e.type = event_type;
+    SDL_PushEvent(&e);
+  });
+}
+
+void Shell::send(const ViewportCommand& command) { collector_.command(command); }
+
+std::chrono::steady_clock::duration Shell::wait_time() const {
+  if (had_input_ || collector_.pending()) return {};
+  const std::int64_t d = deadline_->load();
+  if (d == kNoDeadline) return std::chrono::hours(1);
+  return std::chrono::nanoseconds(std::max<std::int64_t>(0, d - now_ns()));
+}
+
+void Shell::run(FrameHandler& handler) {
+  while (!closed_) {
+    const auto wait = wait_time();
+    if (wait > std::chrono::steady_clock::duration::zero()) {
+      // Sleeps until an event arrives (left in the queue) or the repaint is due.
+      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(wait).count();
+      const bool got = SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<std::int64_t>(ms + 1, 1000))) != 0;
+      if (!got && deadline_->load() > now_ns()) continue;
+    }
+    run_frame(handler);
+  }
+}
+
+bool Shell::run_frame(FrameHandler& handler) {
+  if (closed_) return false;
+  frame(handler, 0, 0);
+  return !closed_;
+}
+
+void Shell::frame(FrameHandler& handler, int offscreen_width, int offscreen_height) {
+  Impl& im = *impl_;
+  context_->make_current();
+  had_input_ = false;
+  SDL_Event e;
+  while (SDL_PollEvent(&e) != 0) {
+    if (e.type == im.wake_event) continue;
+    ImGui_ImplSDL2_ProcessEvent(&e);
+    had_input_ = true;
+    if (e.type == SDL_QUIT) collector_.close();
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) collector_.close();
+    if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
+      const SDL_Keymod mod = static_cast<SDL_Keymod>(e.key.keysym.mod);
+      collector_.key({key_of(e.key.keysym.sym), e.key.keysym.sym, e.type == SDL_KEYDOWN, e.key.repeat != 0,
+                      (mod & KMOD_SHIFT) != 0, (mod & KMOD_CTRL) != 0, (mod & KMOD_ALT) != 0});
+    }
+  }
+  const auto now = std::chrono::steady_clock::now();
+  const double dt = std::chrono::duration<double>(now - last_frame_).count();
+  last_frame_ = now;
+  const Uint32 wflags = SDL_GetWindowFlags(im.window);
+  const FrameInput input = collector_.take_frame((wflags & SDL_WINDOW_MINIMIZED) != 0, false,
+                                                 (wflags & SDL_WINDOW_INPUT_FOCUS) != 0, dt);
+  // This frame serves every repaint requested so far.
+  deadline_->store(kNoDeadline);
+
+  if (context_->prepare_frame() && im.device_ready) {
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    ImGui_ImplOpenGL3_CreateFontsTexture();
+  }
+  ImGui_ImplOpenGL3_NewFrame();
+  im.device_ready = true;
+  ImGui_ImplSDL2_NewFrame();
+  ImGuiIO& io = ImGui::GetIO();
+  if (offscreen_width > 0) {
+    io.DisplaySize = {static_cast<float>(offscreen_width), static_cast<float>(offscreen_height)};
+    io.DisplayFramebufferScale = {1.0F, 1.0F};
+  }
+  ImGui::NewFrame();
+  Frame frame{*context_, input, *this};
+  handler.logic(frame);
+  handler.ui(frame);
+  context_->end_frame();
+  ImGui::Render();
+
+  const int w = offscreen_width > 0 ? offscreen_width : static_cast<int>(io.DisplaySize.x * io.DisplayFramebufferScale.x);
+  const int h = offscreen_height > 0 ? offscreen_height : static_cast<int>(io.DisplaySize.y * io.DisplayFramebufferScale.y);
+  glViewport(0, 0, w, h);
+  glClearColor(0.0F, 0.0F, 0.0F, 1.0F);
+  glClear(GL_COLOR_BUFFER_BIT);
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  if (offscreen_width == 0) SDL_GL_SwapWindow(im.window);
+
+  for (const ViewportCommand& c : collector_.take_commands()) {
+    if (c.kind == ViewportCommand::Kind::Fullscreen && c.on != fullscreen_) {
+      SDL_SetWindowFullscreen(im.window, c.on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+      fullscreen_ = c.on;
+    }
+  }
+  if (input.close_requested) closed_ = true;
+  // ImGui settles hover and focus one frame after the input that changed them.
+  if (had_input_) deadline_->store(now_ns());
+}
+
+ui::TextureId Shell::upload_rgba(const RgbaImage& image) {
+  if (image.width <= 0 || image.height <= 0 ||
+      image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4U) {
+    return 0;
+  }
+  SDL_GL_MakeCurrent(impl_->window, impl_->gl);
+  GLuint tex = 0;
+  glGenTextures(1, &tex);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
+  return tex;
+}
+
+void Shell::release(ui::TextureId texture) {
+  if (texture == 0) return;
+  const auto tex = static_cast<GLuint>(texture);
+  glDeleteTextures(1, &tex);
+}
+
+std::expected<RgbaImage, ShellError> Shell::render_offscreen(FrameHandler& handler, int width, int height, int frames) {
+  Impl& im = *impl_;
+  if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
+    return std::unexpected(ShellError{"offscreen size out of range"});
+  }
+  if (im.fbo.gen == nullptr) return std::unexpected(ShellError{"offscreen rendering is not available"});
+  SDL_GL_MakeCurrent(im.window, im.gl);
+  GLuint tex = 0;
+  glGenTextures(1, &tex);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  GLuint fbo = 0;
+  im.fbo.gen(1, &fbo);
+  im.fbo.bind(GL_FRAMEBUFFER, fbo);
+  im.fbo.texture(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+  std::expected<RgbaImage, ShellError> result = std::unexpected(ShellError{"offscreen framebuffer is incomplete"});
+  if (im.fbo.status(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+    for (int i = 0; i < std::max(frames, 1); ++i) frame(handler, width, height);
+    RgbaImage out{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4U)};
+    std::vector<std::uint8_t> flipped(out.pixels.size());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+    const std::size_t row = static_cast<std::size_t>(width) * 4U;
+    for (int y = 0; y < height; ++y) {
+      std::copy_n(flipped.data() + static_cast<std::size_t>(height - 1 - y) * row, row,
+                  out.pixels.data() + static_cast<std::size_t>(y) * row);
+    }
+    result = std::move(out);
+  }
+  im.fbo.bind(GL_FRAMEBUFFER, 0);
+  im.fbo.del(1, &fbo);
+  glDeleteTextures(1, &tex);
+  return result;
+}
+
+}  // namespace tarlumen::app::shell

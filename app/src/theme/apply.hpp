@@ -1,0 +1,39 @@
+// Making a theme current in the toolkit context, reading it back, the one-time adjustment of
+// the toolkit's text styles and spacing, and the translation of our style model into ImGui's.
+#pragma once
+
+#include <cstdint>
+
+#include "settings.hpp"
+#include "theme/style.hpp"
+
+struct ImGuiStyle;
+
+namespace tarlumen::app::ui {
+class Context;
+struct ToolkitState;
+}  // namespace tarlumen::app::ui
+
+namespace tarlumen::app::theme {
+
+// Key of the theme byte in the context's data store.
+inline constexpr std::uint64_t kThemeKey = 0x74686d2d62797465ULL;
+
+// The theme last applied to the context; Dark when none was (or the stored value has another type).
+Theme current(const ui::Context& context);
+
+// Sets the preference (light for Light, else dark), installs the theme's visuals into that base
+// style (the other keeps what it had) and stores the theme byte.
+void apply(ui::Context& context, Theme theme);
+
+// Start-up: no native window theme sync; the text styles, spacing and interaction sizes of
+// both base styles.
+void configure_toolkit(ui::Context& context);
+
+// The text style of the active base style by name ("body", "heading", "title" ...); body when unknown.
+TextStyle text_style(const ui::Context& context, std::string_view name);
+
+// ImGui's style for the preferred base style at the zoom factor (called before each frame).
+void write_imgui_style(const ui::ToolkitState& state, ImGuiStyle& out);
+
+}  // namespace tarlumen::app::theme

@@ -1,0 +1,101 @@
+// The toolkit context: the Dear ImGui context plus what our layer keeps beside it (theme
+// preference and the dark and light styles, the per-context data store, the zoom factor, the
+// font definitions and their baked atlas). Short reads and writes go through a lock.
+#pragma once
+
+#include <any>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "theme/fonts.hpp"
+#include "theme/style.hpp"
+
+struct ImGuiContext;
+struct ImGuiWindow;
+
+namespace tarlumen::app::ui {
+
+class FontAtlas;
+
+// The settings of one of the toolkit's two base styles.
+struct ToolkitStyle {
+  theme::Visuals visuals;
+  std::vector<theme::TextStyle> text_styles;
+  theme::Spacing spacing;
+};
+
+// The toolkit's own style before any change of ours (its dark or light defaults).
+ToolkitStyle toolkit_default_style(theme::BaseStyle base);
+
+struct ToolkitState {
+  theme::BaseStyle preference = theme::BaseStyle::Dark;  // never follows the system theme
+  bool native_theme_sync = true;  // push the preference to the native window theme each frame
+  ToolkitStyle dark = toolkit_default_style(theme::BaseStyle::Dark);
+  ToolkitStyle light = toolkit_default_style(theme::BaseStyle::Light);
+  std::unordered_map<std::uint64_t, std::any> data;  // small per-context values by key
+  float zoom = 1.0F;                                 // the interface scale
+
+  ToolkitStyle& style(theme::BaseStyle base) { return base == theme::BaseStyle::Light ? light : dark; }
+  const ToolkitStyle& style(theme::BaseStyle base) const {
+    return base == theme::BaseStyle::Light ? light : dark;
+  }
+  const ToolkitStyle& active_style() const { return style(preference); }
+};
+
+class Context {
+ public:
+  // Creates the ImGui context and makes it current.
+  Context();
+  ~Context();
+  Context(const Context&) = delete;
+  Context& operator=(const Context&) = delete;
+
+  ImGuiContext* imgui() const { return imgui_; }
+  void make_current() const;
+
+  template <class F>
+  decltype(auto) read(F&& f) const {
+    std::shared_lock lock(mutex_);
+    return f(static_cast<const ToolkitState&>(state_));
+  }
+  template <class F>
+  decltype(auto) write(F&& f) {
+    std::unique_lock lock(mutex_);
+    return f(state_);
+  }
+
+  float zoom() const;
+  void set_zoom(float zoom);  // clamped to 0.5 .. 4
+
+  // Taken into use from the next frame; equal definitions change nothing.
+  void set_font_definitions(fonts::FontDefinitions definitions);
+  const fonts::FontDefinitions& font_definitions() const;
+  FontAtlas& atlas() { return *atlas_; }
+
+  // Between frames: rebuilds the font atlas when sizes, glyphs or definitions changed (true:
+  // the renderer must upload the font texture again) and writes the active style into ImGui.
+  bool prepare_frame();
+  // After the frame's interface code: Tab and Shift+Tab move keyboard focus through the
+  // focusable widgets in the order they were drawn.
+  void end_frame();
+  // Called by regions for each widget that takes keyboard focus.
+  void note_focusable(std::uint32_t id, ImGuiWindow* window);
+
+ private:
+  struct Focusable {
+    std::uint32_t id;
+    ImGuiWindow* window;
+  };
+  std::vector<Focusable> focusables_;
+  int tab_key_ = -1;
+  ImGuiContext* imgui_ = nullptr;
+  mutable std::shared_mutex mutex_;
+  ToolkitState state_;
+  std::unique_ptr<FontAtlas> atlas_;
+};
+
+}  // namespace tarlumen::app::ui

@@ -1,0 +1,86 @@
+// The drawing interface every widget and painted graphic uses: shapes in logical px with
+// premultiplied colours. The toolkit painter draws them; the recording painter keeps them as data.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "theme/style.hpp"
+#include "ui/colour.hpp"
+#include "ui/geometry.hpp"
+
+namespace tarlumen::app::ui {
+
+using theme::Family;
+using theme::Stroke;
+
+// Where a stroke of width w lies relative to a shape's edge.
+enum class StrokeKind : std::uint8_t { Middle, Inside, Outside };
+
+// Rounded corners to draw, as flags.
+namespace corners {
+inline constexpr std::uint8_t kTopLeft = 1;
+inline constexpr std::uint8_t kTopRight = 2;
+inline constexpr std::uint8_t kBottomLeft = 4;
+inline constexpr std::uint8_t kBottomRight = 8;
+inline constexpr std::uint8_t kTop = kTopLeft | kTopRight;
+inline constexpr std::uint8_t kBottom = kBottomLeft | kBottomRight;
+inline constexpr std::uint8_t kLeft = kTopLeft | kBottomLeft;
+inline constexpr std::uint8_t kRight = kTopRight | kBottomRight;
+inline constexpr std::uint8_t kAll = 15;
+}  // namespace corners
+
+// An uploaded RGBA texture; 0 is none.
+using TextureId = std::uint64_t;
+
+// The centre line of a stroke drawn inside or outside a rounded rectangle: the rectangle
+// shrunk or grown by half the width, the radius following (never below 0).
+struct StrokePath {
+  Rect rect;
+  float radius = 0.0F;
+  constexpr bool operator==(const StrokePath&) const = default;
+};
+StrokePath stroke_path(Rect rect, float radius, float width, StrokeKind kind);
+
+class Painter {
+ public:
+  virtual ~Painter() = default;
+
+  virtual void rect_filled(Rect rect, float radius, Colour fill, std::uint8_t rounded = corners::kAll) = 0;
+  virtual void rect_stroke(Rect rect, float radius, Stroke stroke, StrokeKind kind,
+                           std::uint8_t rounded = corners::kAll) = 0;
+  virtual void circle_filled(Vec2 centre, float radius, Colour fill) = 0;
+  virtual void circle_stroke(Vec2 centre, float radius, Stroke stroke, StrokeKind kind = StrokeKind::Middle) = 0;
+  virtual void polyline(std::span<const Vec2> points, Stroke stroke, bool closed = false) = 0;
+  virtual void convex_filled(std::span<const Vec2> points, Colour fill) = 0;
+  void line(Vec2 a, Vec2 b, Stroke stroke) {
+    const Vec2 points[2] = {a, b};
+    polyline(points, stroke);
+  }
+
+  // Text with its top-left corner at `pos`; wrap_width 0 keeps it on one line.
+  virtual void text(Vec2 pos, Family family, float size, Colour colour, std::string_view text,
+                    float wrap_width = 0.0F) = 0;
+  virtual Vec2 text_size(Family family, float size, std::string_view text, float wrap_width = 0.0F) = 0;
+  // Height of one line of the family at the size.
+  virtual float row_height(Family family, float size) = 0;
+
+  virtual void image(TextureId texture, Rect rect, Rect uv, Colour tint) = 0;
+
+  // Shapes after push_clip are cut to the intersection with the current clip rectangle.
+  virtual void push_clip(Rect rect) = 0;
+  virtual void pop_clip() = 0;
+
+  // Every colour drawn is faded to this fraction first (disabled regions use 0.5).
+  void set_opacity(float opacity) { opacity_ = opacity; }
+  float opacity() const { return opacity_; }
+
+ protected:
+  Colour faded(Colour c) const;
+
+ private:
+  float opacity_ = 1.0F;
+};
+
+}  // namespace tarlumen::app::ui

@@ -1,0 +1,242 @@
+// Region layout and sensing over ImGui's item registration.
+#include "ui/ui.hpp"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <string>
+
+#include "ui/colour.hpp"
+#include "ui/context.hpp"
+#include "ui/imgui_painter.hpp"
+
+namespace tarlumen::app::ui {
+
+Ui::Ui(Context* context, Painter& painter, Rect max_rect, Layout layout, Id id_seed)
+    : context_(context), painter_(&painter), max_rect_(max_rect), layout_(layout), seed_(id_seed) {
+  cursor_ = layout.direction == Direction::RightToLeft ? Vec2{max_rect.max.x, max_rect.min.y} : max_rect.min;
+  if (context_ != nullptr) {
+    const auto s = context_->read([](const ToolkitState& st) { return st.active_style().spacing.item_spacing; });
+    spacing_ = {s.x, s.y};
+  }
+}
+
+Rect Ui::min_rect() const { return any_ ? used_ : Rect{cursor_, cursor_}; }
+
+Vec2 Ui::available_size() const {
+  const Rect& m = max_rect_;
+  switch (layout_.direction) {
+    case Direction::TopDown:
+      return {std::max(0.0F, m.width()), std::max(0.0F, m.max.y - (cursor_.y + (any_ ? spacing_.y : 0.0F)))};
+    case Direction::LeftToRight:
+      return {std::max(0.0F, m.max.x - (cursor_.x + (any_ ? spacing_.x : 0.0F))), std::max(0.0F, m.height())};
+    case Direction::RightToLeft:
+      return {std::max(0.0F, (cursor_.x - (any_ ? spacing_.x : 0.0F)) - m.min.x), std::max(0.0F, m.height())};
+  }
+  return {};
+}
+
+Rect Ui::place(Vec2 size) const {
+  const Rect& m = max_rect_;
+  const auto cross = [this](float lo, float hi, float extent) {
+    switch (layout_.cross) {
+      case Align::Min: return lo;
+      case Align::Center: return lo + (hi - lo - extent) / 2.0F;
+      case Align::Max: return hi - extent;
+    }
+    return lo;
+  };
+  switch (layout_.direction) {
+    case Direction::TopDown:
+      return Rect::from_min_size({cross(m.min.x, m.max.x, size.x), cursor_.y + (any_ ? spacing_.y : 0.0F)}, size);
+    case Direction::LeftToRight:
+      return Rect::from_min_size({cursor_.x + (any_ ? spacing_.x : 0.0F), cross(m.min.y, m.max.y, size.y)}, size);
+    case Direction::RightToLeft:
+      return Rect::from_min_size({cursor_.x - (any_ ? spacing_.x : 0.0F) - size.x, cross(m.min.y, m.max.y, size.y)},
+                                 size);
+  }
+  return {};
+}
+
+void Ui::advance(const Rect& r) {
+  switch (layout_.direction) {
+    case Direction::TopDown: cursor_.y = std::max(cursor_.y, r.max.y); break;
+    case Direction::LeftToRight: cursor_.x = std::max(cursor_.x, r.max.x); break;
+    case Direction::RightToLeft: cursor_.x = std::min(cursor_.x, r.min.x); break;
+  }
+  used_ = any_ ? used_.union_with(r) : r;
+  any_ = true;
+}
+
+void Ui::add_space(float amount) {
+  switch (layout_.direction) {
+    case Direction::TopDown: cursor_.y += amount; break;
+    case Direction::LeftToRight: cursor_.x += amount; break;
+    case Direction::RightToLeft: cursor_.x -= amount; break;
+  }
+}
+
+Response Ui::allocate_exact_size(Vec2 size, Sense s, std::string_view id) {
+  const Rect r = place({std::max(0.0F, size.x), std::max(0.0F, size.y)});
+  advance(r);
+  return sense(r, s, id);
+}
+
+Response Ui::allocate_rect(Rect rect, Sense s, std::string_view id) {
+  advance(rect);
+  return sense(rect, s, id);
+}
+
+Id Ui::make_id(std::string_view name) const { return ImHashStr(name.data(), name.size(), seed_); }
+
+Response Ui::sense(Rect r, Sense s, std::string_view name) {
+  Response out;
+  out.rect = r;
+  ImGuiContext* g = ImGui::GetCurrentContext();
+  if (context_ == nullptr || g == nullptr || g->CurrentWindow == nullptr) return out;
+  const float z = context_->zoom();
+  const ImRect bb({r.min.x * z, r.min.y * z}, {r.max.x * z, r.max.y * z});
+  ImGuiWindow* window = g->CurrentWindow;
+  window->DC.CursorMaxPos = ImMax(window->DC.CursorMaxPos, bb.Max);
+  if (s == Sense::Hover) {
+    ImGui::ItemAdd(bb, 0);
+    out.hovered = ImGui::ItemHoverable(bb, 0);
+    return out;
+  }
+  const std::string fallback = name.empty() ? "#item" + std::to_string(counter_++) : std::string();
+  const Id id = make_id(name.empty() ? std::string_view(fallback) : name);
+  out.id = id;
+  ImGuiItemFlags flags = s == Sense::Focus ? ImGuiItemFlags_None : ImGuiItemFlags_NoNav;
+  if (!enabled_) flags |= ImGuiItemFlags_Disabled;
+  if (s == Sense::Focus && enabled_) context_->note_focusable(id, window);
+  if (!ImGui::ItemAdd(bb, id, nullptr, flags)) return out;  // clipped away
+  bool hovered = false;
+  bool held = false;
+  out.clicked = ImGui::ButtonBehavior(bb, id, &hovered, &held);
+  out.hovered = hovered;
+  out.pressed = held;
+  out.focused = s == Sense::Focus && g->NavId == id && !g->NavDisableHighlight;
+  // Enter activates the focused widget as Space does.
+  if (out.focused && enabled_ && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false)) out.clicked = true;
+  return out;
+}
+
+Response Ui::scope(Layout layout, const std::function<void(Ui&)>& body) {
+  const Rect& m = max_rect_;
+  Rect child_rect;
+  switch (layout_.direction) {
+    case Direction::TopDown: child_rect = {{m.min.x, cursor_.y + (any_ ? spacing_.y : 0.0F)}, m.max}; break;
+    case Direction::LeftToRight: child_rect = {{cursor_.x + (any_ ? spacing_.x : 0.0F), m.min.y}, m.max}; break;
+    case Direction::RightToLeft: child_rect = {m.min, {cursor_.x - (any_ ? spacing_.x : 0.0F), m.max.y}}; break;
+  }
+  child_rect.max = {std::max(child_rect.max.x, child_rect.min.x), std::max(child_rect.max.y, child_rect.min.y)};
+  Ui child(context_, *painter_, child_rect, layout, make_id("#scope" + std::to_string(counter_++)));
+  child.spacing_ = spacing_;
+  child.enabled_ = enabled_;
+  body(child);
+  return allocate_rect(child.min_rect());
+}
+
+Response Ui::scope_sized(Vec2 size, Layout layout, const std::function<void(Ui&)>& body) {
+  const Rect r = place(size);
+  Ui child(context_, *painter_, r, layout, make_id("#scope" + std::to_string(counter_++)));
+  child.spacing_ = spacing_;
+  child.enabled_ = enabled_;
+  body(child);
+  return allocate_rect(r);
+}
+
+Response Ui::horizontal(const std::function<void(Ui&)>& body, float height) {
+  float h = height;
+  if (h <= 0.0F) {
+    h = context_ != nullptr ? context_->read([](const ToolkitState& s) { return s.active_style().spacing.interact_size.y; })
+                            : 36.0F;
+  }
+  const float avail = available_size().y;
+  const Rect full = place({available_size().x, std::min(h, std::max(avail, 0.0F))});
+  const Rect row = layout_.direction == Direction::TopDown
+                       ? Rect{{max_rect_.min.x, full.min.y}, {max_rect_.max.x, full.max.y}}
+                       : full;
+  Ui child(context_, *painter_, row, Layout::left_to_right(Align::Center), make_id("#row" + std::to_string(counter_++)));
+  child.spacing_ = spacing_;
+  child.enabled_ = enabled_;
+  body(child);
+  // The row is as high as asked for (or its tallest item) and as wide as its items.
+  Rect used = child.min_rect();
+  used = {{used.min.x, std::min(used.min.y, row.min.y)}, {used.max.x, std::max(used.max.y, row.max.y)}};
+  return allocate_rect(used);
+}
+
+void Ui::disabled(bool disabled, const std::function<void(Ui&)>& body) {
+  if (!disabled) {
+    body(*this);
+    return;
+  }
+  const bool was_enabled = enabled_;
+  const float was_opacity = painter_->opacity();
+  const bool imgui_frame = ImGui::GetCurrentContext() != nullptr && ImGui::GetCurrentContext()->WithinFrameScope;
+  if (imgui_frame) ImGui::BeginDisabled(true);
+  enabled_ = false;
+  painter_->set_opacity(was_opacity * 0.5F);
+  body(*this);
+  painter_->set_opacity(was_opacity);
+  enabled_ = was_enabled;
+  if (imgui_frame) ImGui::EndDisabled();
+}
+
+Response Ui::label(std::string_view text, Family family, float size, Colour colour) {
+  const float wrap = layout_.direction == Direction::TopDown ? available_width() : 0.0F;
+  const Vec2 extent = painter_->text_size(family, size, text, wrap);
+  Response r = allocate_exact_size(extent);
+  painter_->text(r.rect.min, family, size, colour, text, wrap);
+  return r;
+}
+
+void Ui::focus_ring(const Response& response, float widget_radius) {
+  if (!response.focused) return;
+  Stroke outline{2.0F, theme::Colour::rgb(0xd3fa71)};
+  if (context_ != nullptr) {
+    outline = context_->read([](const ToolkitState& s) { return s.active_style().visuals.selection_outline; });
+  }
+  painter_->rect_stroke(response.rect.expand(1.0F), widget_radius + 1.0F, outline, StrokeKind::Middle);
+}
+
+void panel(Context& context, std::string_view id, Rect rect, Colour fill, float margin, Layout layout,
+           const std::function<void(Ui&)>& body) {
+  const float z = context.zoom();
+  const std::string name(id);
+  ImGui::SetNextWindowPos({rect.min.x * z, rect.min.y * z});
+  ImGui::SetNextWindowSize({rect.width() * z, rect.height() * z});
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0.0F, 0.0F});
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0F);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0F);
+  const Colour straight = to_straight(fill);
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(straight.r / 255.0F, straight.g / 255.0F, straight.b / 255.0F,
+                                                  straight.a / 255.0F));
+  constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                      ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoSavedSettings |
+                                      ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollWithMouse;
+  if (ImGui::Begin(name.c_str(), nullptr, kFlags)) {
+    ImGuiPainter painter(context, ImGui::GetWindowDrawList());
+    Ui ui(&context, painter, rect.shrink(margin), layout, ImGui::GetID("#region"));
+    body(ui);
+  }
+  ImGui::End();
+  ImGui::PopStyleColor();
+  ImGui::PopStyleVar(3);
+}
+
+void foreground(Context& context, const std::function<void(Ui&)>& body) {
+  ImGuiPainter painter(context, ImGui::GetForegroundDrawList());
+  Ui ui(nullptr, painter, Rect::from_min_size({0.0F, 0.0F}, screen_size(context)), Layout::top_down());
+  body(ui);
+}
+
+Vec2 screen_size(const Context& context) {
+  const ImVec2 d = ImGui::GetIO().DisplaySize;
+  const float z = context.zoom();
+  return {d.x / z, d.y / z};
+}
+
+}  // namespace tarlumen::app::ui

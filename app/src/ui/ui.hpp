@@ -1,0 +1,121 @@
+// The layout layer: a region with a direction (top-down, left-to-right, right-to-left),
+// spacing between items, cross-axis alignment and exact-size allocation, nested regions,
+// widget responses and our focus ring. Everything is in logical px; the painter and the
+// sensing apply the zoom factor.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "theme/style.hpp"
+#include "ui/geometry.hpp"
+#include "ui/painter.hpp"
+
+namespace tarlumen::app::ui {
+
+class Context;
+
+enum class Direction : std::uint8_t { TopDown, LeftToRight, RightToLeft };
+enum class Align : std::uint8_t { Min, Center, Max };
+
+struct Layout {
+  Direction direction = Direction::TopDown;
+  Align cross = Align::Min;  // placement across the direction of travel
+
+  static constexpr Layout top_down(Align cross = Align::Min) { return {Direction::TopDown, cross}; }
+  static constexpr Layout left_to_right(Align cross = Align::Min) { return {Direction::LeftToRight, cross}; }
+  static constexpr Layout right_to_left(Align cross = Align::Min) { return {Direction::RightToLeft, cross}; }
+  constexpr bool horizontal() const { return direction != Direction::TopDown; }
+  constexpr bool operator==(const Layout&) const = default;
+};
+
+// What an allocated area senses: only hovering, clicks, or clicks and keyboard focus.
+enum class Sense : std::uint8_t { Hover, Click, Focus };
+
+using Id = std::uint32_t;
+
+struct Response {
+  Rect rect;
+  Id id = 0;
+  bool hovered = false;
+  bool pressed = false;  // held down this frame
+  bool clicked = false;  // released over it, or activated from the keyboard
+  bool focused = false;  // has keyboard focus
+  bool changed = false;  // the widget changed the caller's value
+  void mark_changed() { changed = true; }
+};
+
+class Ui {
+ public:
+  // `context` may be null for pure layout (nothing senses then).
+  Ui(Context* context, Painter& painter, Rect max_rect, Layout layout, Id id_seed = 0);
+
+  Painter& painter() { return *painter_; }
+  Context* context() { return context_; }
+  Layout layout() const { return layout_; }
+  Rect max_rect() const { return max_rect_; }
+  // The area the items so far take (a zero-size rect at the start when empty).
+  Rect min_rect() const;
+  Vec2 cursor() const { return cursor_; }
+
+  Vec2 spacing() const { return spacing_; }
+  void set_spacing(Vec2 spacing) { spacing_ = spacing; }
+
+  // Space left in the direction of travel (after the spacing before the next item) and across it.
+  Vec2 available_size() const;
+  float available_width() const { return available_size().x; }
+
+  // Exactly `size`, placed at the cursor after the spacing, aligned across the direction.
+  Response allocate_exact_size(Vec2 size, Sense sense = Sense::Hover, std::string_view id = {});
+  // Registers a rectangle chosen by the caller as taken and senses it.
+  Response allocate_rect(Rect rect, Sense sense = Sense::Hover, std::string_view id = {});
+  // Moves the cursor by `amount` in the direction of travel.
+  void add_space(float amount);
+
+  // A nested region over the space left; afterwards the area it used is allocated here.
+  Response scope(Layout layout, const std::function<void(Ui&)>& body);
+  // A nested region of exactly `size`.
+  Response scope_sized(Vec2 size, Layout layout, const std::function<void(Ui&)>& body);
+  // A left-to-right row as high as the interaction size (or `height`), items centred vertically.
+  Response horizontal(const std::function<void(Ui&)>& body, float height = 0.0F);
+  // Children inside are painted at 50 % and report no clicks.
+  void disabled(bool disabled, const std::function<void(Ui&)>& body);
+  bool enabled() const { return enabled_; }
+
+  // A text as one allocated item (wrapped to the space left in a top-down region).
+  Response label(std::string_view text, Family family, float size, Colour colour);
+
+  // The keyboard-focus ring of a focused widget: its rect grown by 1 px, radius + 1.
+  void focus_ring(const Response& response, float widget_radius);
+
+  Id make_id(std::string_view name) const;
+
+ private:
+  Rect place(Vec2 size) const;
+  void advance(const Rect& rect);
+  Response sense(Rect rect, Sense sense, std::string_view id);
+
+  Context* context_;
+  Painter* painter_;
+  Rect max_rect_;
+  Layout layout_;
+  Id seed_;
+  Vec2 cursor_;
+  Vec2 spacing_{12.0F, 8.0F};
+  Rect used_;
+  bool any_ = false;
+  bool enabled_ = true;
+  std::uint32_t counter_ = 0;  // ids of unnamed items
+};
+
+// Top-level areas of a frame (in logical px).
+// A panel window at `rect` filled with `fill`, its region inset by `margin` on every side.
+void panel(Context& context, std::string_view id, Rect rect, Colour fill, float margin, Layout layout,
+           const std::function<void(Ui&)>& body);
+// A layer over everything else that takes no input (clicks pass to what lies below).
+void foreground(Context& context, const std::function<void(Ui&)>& body);
+// The window's size in logical px.
+Vec2 screen_size(const Context& context);
+
+}  // namespace tarlumen::app::ui
