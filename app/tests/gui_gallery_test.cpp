@@ -26,7 +26,7 @@ using ui::Rect;
 using ui::Vec2;
 
 constexpr int kWidth = 1320;
-constexpr int kHeight = 760;
+constexpr int kHeight = 840;
 constexpr float kColumn = kWidth / 3.0F;
 constexpr float kMargin = 24.0F;
 
@@ -111,6 +111,23 @@ void column(ui::Ui& ui, Theme theme, const char* name, int index) {
     curve.push_back({card.rect.min.x + 100.0F + t * 260.0F, card.rect.center().y + 28.0F * std::sin(t * 9.0F)});
   }
   painter.polyline(curve, {2.5F, p.accent}, false);
+
+  // A popup menu with the theme's shadow and outline.
+  const theme::Visuals v = theme::visuals(theme);
+  ui.add_space(8.0F);
+  const ui::Response menu = ui.allocate_exact_size({240.0F, 92.0F});
+  ui::paint_shadow(painter, menu.rect, v.menu_corner_radius, v.popup_shadow);
+  painter.rect_filled(menu.rect, v.menu_corner_radius, v.window_fill);
+  painter.rect_stroke(menu.rect, v.menu_corner_radius, v.window_outline, ui::StrokeKind::Inside);
+  const char* rows[][2] = {{"\xee\x85\x94", "Настройки звука"}, {"\xee\x84\x98", "Audio settings"}};
+  float y = menu.rect.min.y + 8.0F;
+  for (int i = 0; i < 2; ++i) {
+    const Rect row = Rect::from_min_size({menu.rect.min.x + 8.0F, y}, {224.0F, 36.0F});
+    if (i == 0) painter.rect_filled(row, 8.0F, p.high_contrast() ? Colour::rgb(0x383838) : p.accent_soft);
+    painter.text({row.min.x + 12.0F, row.min.y + 8.0F}, Family::Icons, 18.0F, p.text_muted, rows[i][0]);
+    painter.text({row.min.x + 40.0F, row.min.y + 8.0F}, Family::Medium, 16.0F, p.text, rows[i][1]);
+    y += 40.0F;
+  }
 }
 
 struct Gallery final : shell::FrameHandler {

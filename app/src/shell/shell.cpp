@@ -128,7 +128,8 @@ Shell::~Shell() {
   context_.reset();
   if (impl_->gl != nullptr) SDL_GL_DeleteContext(impl_->gl);
   if (impl_->window != nullptr) SDL_DestroyWindow(impl_->window);
-  SDL_Quit();
+  // SDL itself stays initialised until the process ends: quitting it would unload the GL
+  // driver, and a later window in the same process would load it again.
 }
 
 Repaint Shell::repaint() const {
@@ -199,6 +200,17 @@ void Shell::frame(FrameHandler& handler, int offscreen_width, int offscreen_heig
                                                  (wflags & SDL_WINDOW_INPUT_FOCUS) != 0, dt);
   // This frame serves every repaint requested so far.
   deadline_->store(kNoDeadline);
+
+  // A minimized window is not drawn: only the logic entry runs.
+  if (input.minimized && offscreen_width == 0) {
+    Frame hidden{*context_, input, *this};
+    handler.logic(hidden);
+    for (const ViewportCommand& c : collector_.take_commands()) {
+      if (c.kind == ViewportCommand::Kind::Fullscreen) fullscreen_ = c.on;
+    }
+    if (input.close_requested) closed_ = true;
+    return;
+  }
 
   if (context_->prepare_frame() && im.device_ready) {
     ImGui_ImplOpenGL3_DestroyFontsTexture();
@@ -295,6 +307,21 @@ std::expected<RgbaImage, ShellError> Shell::render_offscreen(FrameHandler& handl
   im.fbo.del(1, &fbo);
   glDeleteTextures(1, &tex);
   return result;
+}
+
+}  // namespace tarlumen::app::shell
+
+namespace tarlumen::app::shell {
+
+std::expected<void, ShellError> run(const WindowOptions& options, const CreateApp& create) {
+  auto shell = Shell::open(options);
+  if (!shell) return std::unexpected(shell.error());
+  auto app = create(**shell);
+  if (!app) return std::unexpected(app.error());
+  (*shell)->run(**app);
+  // The application goes before the window and its GL context.
+  app->reset();
+  return {};
 }
 
 }  // namespace tarlumen::app::shell

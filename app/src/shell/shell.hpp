@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,7 +72,8 @@ class Shell {
   // Carried out after the current frame; Close reaches the next frame as a close request.
   void send(const ViewportCommand& command);
 
-  // Runs frames until the frame that saw a close request has ended.
+  // Runs frames until the frame that saw a close request has ended. While the window is
+  // minimized only the logic entry runs and nothing is drawn.
   void run(FrameHandler& handler);
   // One frame now, without waiting; false once closed.
   bool run_frame(FrameHandler& handler);
@@ -100,6 +102,11 @@ class Shell {
   bool fullscreen_ = false;
   bool had_input_ = true;
 };
+
+// Opens the window, builds the application once through `create` (which may fail), runs
+// frames until the window closes and closes it.
+using CreateApp = std::function<std::expected<std::unique_ptr<FrameHandler>, ShellError>(Shell& shell)>;
+std::expected<void, ShellError> run(const WindowOptions& options, const CreateApp& create);
 
 // Writes RGBA pixels as a PNG file.
 bool write_png(const std::string& path, const RgbaImage& image);

@@ -233,6 +233,29 @@ void foreground(Context& context, const std::function<void(Ui&)>& body) {
   body(ui);
 }
 
+bool any_popup_open() { return ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel); }
+
+void tooltip(std::string_view text) {
+  ImGui::BeginTooltip();
+  ImGui::PushTextWrapPos(ImGui::GetFontSize() * 24.0F);
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  ImGui::PopTextWrapPos();
+  ImGui::EndTooltip();
+}
+
+void paint_shadow(Painter& painter, Rect rect, float radius, const theme::Shadow& shadow) {
+  if (shadow.colour.a == 0) return;
+  const Rect base = rect.translate({shadow.offset_x, shadow.offset_y}).expand(shadow.spread);
+  // Each layer adds a little coverage; together they fall off towards the blur's edge.
+  constexpr int kLayers = 8;
+  const float step = shadow.blur / static_cast<float>(kLayers);
+  for (int i = kLayers; i >= 1; --i) {
+    const float grow = step * static_cast<float>(i) - shadow.blur / 2.0F;
+    painter.rect_filled(base.expand(grow), std::max(0.0F, radius + grow),
+                        theme::scale_colour(shadow.colour, 1.0F / static_cast<float>(kLayers)));
+  }
+}
+
 Vec2 screen_size(const Context& context) {
   const ImVec2 d = ImGui::GetIO().DisplaySize;
   const float z = context.zoom();

@@ -115,6 +115,12 @@ void panel(Context& context, std::string_view id, Rect rect, Colour fill, float 
            const std::function<void(Ui&)>& body);
 // A layer over everything else that takes no input (clicks pass to what lies below).
 void foreground(Context& context, const std::function<void(Ui&)>& body);
+// Whether any popup is open this frame.
+bool any_popup_open();
+// A tooltip with `text` at the mouse, drawn this frame.
+void tooltip(std::string_view text);
+// A soft shadow under a rounded rectangle: layers of fading colour out to the blur radius.
+void paint_shadow(Painter& painter, Rect rect, float radius, const theme::Shadow& shadow);
 // The window's size in logical px.
 Vec2 screen_size(const Context& context);
 

@@ -1,0 +1,30 @@
+// The 28-px row under the game lyrics: elapsed time, a thin progress bar with a knob, total time.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "theme/palette.hpp"
+#include "ui/painter.hpp"
+#include "ui/ui.hpp"
+
+namespace tarlumen::app::kit {
+
+// Shown values: total clamped to >= 0 (0 when not finite), elapsed to 0..total (0 when not finite).
+struct SongProgress {
+  double elapsed = 0.0;
+  double total = 0.0;
+  float fraction = 0.0F;
+  static SongProgress of(double elapsed, double total);
+};
+
+// Whole seconds (halves away from zero) as minutes and two-digit seconds; minutes never wrap.
+std::string progress_time_text(double seconds);
+
+ui::Response song_progress_row(ui::Ui& ui, double elapsed, double total, std::string_view label);
+
+// The pill-shaped progress bar with an optional knob.
+void paint_song_progress_bar(ui::Painter& painter, ui::Rect rect, float fraction, bool knob,
+                             const theme::Palette& palette);
+
+}  // namespace tarlumen::app::kit

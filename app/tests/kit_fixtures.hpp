@@ -1,0 +1,51 @@
+// Small builders shared by the kit painter tests: songs from note lists, trails, shape queries.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kit/session_view.hpp"
+#include "tarlumen/core/song.hpp"
+#include "ui/recording_painter.hpp"
+
+namespace tarlumen::app::kit_test {
+
+inline core::Note note(double start, double duration, std::uint8_t midi, core::NoteKind kind = core::NoteKind::Normal,
+                       std::string syllable = "la") {
+  return core::Note{std::move(syllable), start, duration, kind, midi};
+}
+
+inline core::Phrase phrase(std::vector<core::Note> notes) { return core::Phrase::create(std::move(notes)).value(); }
+
+inline core::Track track(std::vector<std::vector<core::Note>> phrases) {
+  std::vector<core::Phrase> out;
+  for (auto& p : phrases) out.push_back(phrase(std::move(p)));
+  return core::Track::create(std::move(out)).value();
+}
+
+inline game::TrailPoint voiced(double t, float midi, game::PitchGrade grade = game::PitchGrade::Hit) {
+  game::TrailPoint p;
+  p.voiced = true;
+  p.midi = midi;
+  p.grade = grade;
+  p.time = t;
+  return p;
+}
+
+inline std::vector<ui::Shape> of(const ui::RecordingPainter& painter, ui::ShapeKind kind) { return painter.of_kind(kind); }
+
+// Shapes drawn in one colour.
+inline std::vector<ui::Shape> coloured(const ui::RecordingPainter& painter, ui::ShapeKind kind, theme::Colour c) {
+  std::vector<ui::Shape> out;
+  for (const ui::Shape& s : painter.shapes) {
+    if (s.kind != kind) continue;
+    const bool stroke = kind == ui::ShapeKind::Polyline || kind == ui::ShapeKind::RectStroke ||
+                        kind == ui::ShapeKind::CircleStroke;
+    if ((stroke ? s.stroke.colour : s.colour) == c) out.push_back(s);
+  }
+  return out;
+}
+
+}  // namespace tarlumen::app::kit_test

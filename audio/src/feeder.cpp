@@ -1,0 +1,240 @@
+// The feeder thread: silence, clips and decoded files into a source ring at the output rate.
+// It is the ring's only producer; its only waiting is the 5 ms sleep while the ring is full,
+// and it never takes a lock that an audio thread takes (the status channel's lock is shared
+// with the interface thread only).
+#include "tarlumen/audio/feeder.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <system_error>
+
+#include "tarlumen/audio/decode.hpp"
+#include "tarlumen/audio/resample.hpp"
+#include "tarlumen/core/log.hpp"
+#include "tarlumen/core/thread.hpp"
+
+namespace tarlumen::audio {
+namespace {
+
+constexpr std::string_view log_target = "tarlumen_audio::feeder";
+constexpr std::size_t silence_block_frames = 2048;
+constexpr auto full_ring_sleep = std::chrono::milliseconds(5);
+
+enum class Outcome { Finished, Stopped, Failed };
+
+struct Result {
+  Outcome outcome;
+  AudioError error{};
+};
+
+Result finished() { return {Outcome::Finished}; }
+Result stopped() { return {Outcome::Stopped}; }
+Result failed(AudioError e) { return {Outcome::Failed, std::move(e)}; }
+Result pushed(bool stop) { return stop ? stopped() : finished(); }
+
+// a * b / c in 128 bits, saturating at the 64-bit range.
+std::uint64_t scale(std::uint64_t a, std::uint64_t b, std::uint64_t c) {
+  const unsigned __int128 q = static_cast<unsigned __int128>(a) * b / std::max<std::uint64_t>(c, 1);
+  return q > UINT64_MAX ? UINT64_MAX : static_cast<std::uint64_t>(q);
+}
+
+Result feed_silence(feeder::Context& ctx, std::uint64_t frames) {
+  ctx.flags->length.store(frames, std::memory_order_relaxed);
+  if (ctx.start_frame >= frames) return finished();
+  const std::vector<float> zeros(silence_block_frames * 2, 0.0f);
+  std::uint64_t left = frames - ctx.start_frame;
+  while (left > 0) {
+    const std::uint64_t n = std::min<std::uint64_t>(left, silence_block_frames);
+    if (ctx.writer->push(std::span<const float>(zeros).first(static_cast<std::size_t>(n) * 2))) return stopped();
+    left -= n;
+  }
+  return finished();
+}
+
+Result feed_clip(feeder::Context& ctx, const AudioClip& clip) {
+  if (clip.channels == 0 || clip.sample_rate == 0) {
+    return failed(AudioError::invalid_param("clip must have channels and a sample rate"));
+  }
+  AudioClip stereo{{}, clip.sample_rate, 2};
+  map_to_stereo(clip.samples, clip.channels, stereo.samples);
+  auto converted = resample_clip(stereo, ctx.output_rate);
+  if (!converted) return failed(converted.error());
+  const std::vector<float>& s = converted->samples;
+  ctx.flags->length.store(s.size() / 2, std::memory_order_relaxed);
+  const std::uint64_t skip = std::min<std::uint64_t>(scale(ctx.start_frame, 2, 1), s.size());
+  return pushed(ctx.writer->push(std::span<const float>(s).subspan(static_cast<std::size_t>(skip))));
+}
+
+// Drops up to `delay` leading frames of `out` (converter lead-in) and pushes the rest.
+bool push_aligned(feeder::Context& ctx, std::vector<float>& out, std::uint64_t& delay) {
+  const std::uint64_t drop = std::min<std::uint64_t>(delay, out.size() / 2);
+  delay -= drop;
+  return ctx.writer->push(std::span<const float>(out).subspan(static_cast<std::size_t>(drop) * 2));
+}
+
+Result feed_file(feeder::Context& ctx, const std::filesystem::path& path) {
+  auto decoder = decode::open(path);
+  if (!decoder) return failed(decoder.error());
+  const std::uint32_t file_rate = decoder->sample_rate();
+  if (auto total = decoder->total_frames()) {
+    ctx.flags->length.store(scale(*total, ctx.output_rate, file_rate), std::memory_order_relaxed);
+  }
+  if (auto r = decoder->seek(scale(ctx.start_frame, file_rate, ctx.output_rate)); !r) return failed(r.error());
+  log::debug(log_target, "feeder opened file",
+             {{"file_rate", file_rate},
+              {"channels", decoder->channels()},
+              {"output_rate", ctx.output_rate},
+              {"start_frame_out", ctx.start_frame}});
+  auto resampler = Resampler::create(file_rate, ctx.output_rate, 2);
+  if (!resampler) return failed(resampler.error());
+  std::uint64_t delay = resampler->output_delay();
+  std::vector<float> block, stereo, out;
+  for (;;) {
+    if (ctx.flags->stop.load(std::memory_order_relaxed)) return stopped();
+    auto got = decoder->next_block(block);
+    if (!got) return failed(got.error());
+    out.clear();
+    if (!*got) {
+      if (auto r = resampler->flush(out); !r) return failed(r.error());
+      return pushed(push_aligned(ctx, out, delay));
+    }
+    map_to_stereo(block, decoder->channels(), stereo);
+    if (auto r = resampler->process(stereo, out); !r) return failed(r.error());
+    if (push_aligned(ctx, out, delay)) return stopped();
+  }
+}
+
+Result feed(feeder::Context& ctx) {
+  return std::visit(
+      [&](const auto& spec) -> Result {
+        using T = std::decay_t<decltype(spec)>;
+        if constexpr (std::is_same_v<T, SourceSpec::Silence>) {
+          return feed_silence(ctx, spec.frames);
+        } else if constexpr (std::is_same_v<T, SourceSpec::Clip>) {
+          if (!spec.clip) return failed(AudioError::invalid_param("clip must have channels and a sample rate"));
+          return feed_clip(ctx, *spec.clip);
+        } else {
+          return feed_file(ctx, spec.path);
+        }
+      },
+      ctx.source.value);
+}
+
+}  // namespace
+
+void StatusSender::send(std::string text) const {
+  if (!queue_) return;
+  std::lock_guard lock(queue_->mutex);
+  queue_->texts.push_back(std::move(text));
+}
+
+std::optional<std::string> StatusReceiver::try_recv() const {
+  if (!queue_) return std::nullopt;
+  std::lock_guard lock(queue_->mutex);
+  if (queue_->texts.empty()) return std::nullopt;
+  std::string t = std::move(queue_->texts.front());
+  queue_->texts.pop_front();
+  return t;
+}
+
+std::pair<StatusSender, StatusReceiver> status_channel() {
+  auto q = std::make_shared<StatusQueue>();
+  return {StatusSender(q), StatusReceiver(q)};
+}
+
+SourceWriter::SourceWriter(Producer<float> ring, std::shared_ptr<FeederFlags> flags, std::uint32_t output_rate)
+    : ring_(std::move(ring)), flags_(std::move(flags)) {
+  ready_threshold_ = std::min<std::uint64_t>(output_rate / 5, ring_.capacity() / 2);
+}
+
+bool SourceWriter::push(std::span<const float> samples) {
+  if (flags_->stop.load(std::memory_order_relaxed)) return true;
+  std::size_t done = 0;
+  while (!ring_.consumer_released()) {
+    const std::size_t written = ring_.push_slice(samples.subspan(done));
+    done += written;
+    pushed_ += written;
+    if (pushed_ / 2 >= ready_threshold_) flags_->ready.store(true, std::memory_order_release);
+    if (done == samples.size()) return false;
+    std::this_thread::sleep_for(full_ring_sleep);
+    if (flags_->stop.load(std::memory_order_relaxed)) return true;
+  }
+  return true;
+}
+
+void map_to_stereo(std::span<const float> samples, std::size_t channels, std::vector<float>& out) {
+  out.clear();
+  if (channels == 0) return;
+  if (channels == 2) {
+    out.assign(samples.begin(), samples.end());
+    return;
+  }
+  const std::size_t frames = samples.size() / channels;
+  out.resize(frames * 2);
+  for (std::size_t i = 0; i < frames; ++i) {
+    out[2 * i] = samples[i * channels];
+    out[2 * i + 1] = samples[i * channels + (channels == 1 ? 0 : 1)];
+  }
+}
+
+void feeder::run(Context ctx) {
+  set_current_thread_name(feeder_thread_name);
+  try {
+    const Result r = feed(ctx);
+    const std::uint64_t frames = ctx.writer->pushed() / 2;
+    switch (r.outcome) {
+      case Outcome::Finished:
+        ctx.eof->store(true, std::memory_order_release);
+        ctx.flags->ready.store(true, std::memory_order_release);
+        log::info(log_target, "feeder finished", {{"frames", frames}});
+        break;
+      case Outcome::Stopped:
+        log::debug(log_target, "feeder stopped", {{"frames", frames}});
+        break;
+      case Outcome::Failed:
+        log::warn(log_target, "feeder failed", {{"error", r.error.message()}, {"frames", frames}});
+        ctx.status.send(r.error.message());
+        ctx.eof->store(true, std::memory_order_release);
+        break;
+    }
+  } catch (...) {
+    ctx.flags->panicked.store(true, std::memory_order_release);
+  }
+}
+
+Feeder Feeder::spawn(SourceSpec source, std::uint64_t start_frame, std::uint32_t output_rate, Producer<float> ring,
+                     std::shared_ptr<std::atomic<bool>> eof, StatusSender status) {
+  Feeder f;
+  f.flags_ = std::make_shared<FeederFlags>();
+  feeder::Context ctx{std::move(source), start_frame, output_rate, SourceWriter(std::move(ring), f.flags_, output_rate),
+                      eof, status, f.flags_};
+  try {
+    f.thread_ = std::thread(feeder::run, std::move(ctx));
+  } catch (const std::system_error& e) {
+    log::warn(log_target, "feeder thread was not started", {{"error", e.what()}});
+    status.send(std::string("feeder thread was not started: ") + e.what());
+    eof->store(true, std::memory_order_release);
+  }
+  return f;
+}
+
+Feeder& Feeder::operator=(Feeder&& other) noexcept {
+  if (this != &other) {
+    stop();
+    flags_ = std::move(other.flags_);
+    thread_ = std::move(other.thread_);
+  }
+  return *this;
+}
+
+Feeder::~Feeder() { stop(); }
+
+void Feeder::stop() {
+  if (!flags_) return;
+  flags_->stop.store(true, std::memory_order_relaxed);
+  if (!thread_.joinable()) return;
+  thread_.join();
+  if (flags_->panicked.load(std::memory_order_acquire)) log::warn(log_target, "feeder thread panicked");
+}
+
+}  // namespace tarlumen::audio

@@ -1,0 +1,56 @@
+// Per-frame costs of the GUI layer: the theme lookup every themed widget makes, and laying
+// out and painting a screenful of labels and shapes on a headless toolkit context.
+#include <benchmark/benchmark.h>
+
+#include <imgui.h>
+
+#include "theme/apply.hpp"
+#include "theme/fonts.hpp"
+#include "theme/palette.hpp"
+#include "ui/context.hpp"
+#include "ui/imgui_painter.hpp"
+#include "ui/ui.hpp"
+
+namespace {
+
+using namespace tarlumen::app;
+
+void BM_CurrentThemePalette(benchmark::State& state) {
+  ui::Context ctx;
+  theme::apply(ctx, Theme::Light);
+  for (auto _ : state) {
+    const theme::Palette p = theme::Palette::for_theme(theme::current(ctx));
+    benchmark::DoNotOptimize(p);
+  }
+}
+BENCHMARK(BM_CurrentThemePalette);
+
+// 100 labels and 100 rounded rectangles, as a busy screen draws them.
+void BM_LayoutAndPaintFrame(benchmark::State& state) {
+  ui::Context ctx;
+  fonts::install(ctx);
+  theme::configure_toolkit(ctx);
+  ImGui::GetIO().DisplaySize = {1280, 720};
+  ImGui::GetIO().DeltaTime = 1.0F / 60.0F;
+  ImGui::GetIO().KeyMap[ImGuiKey_Space] = 1;  // keyboard navigation needs it mapped
+  const theme::Palette p = theme::Palette::for_theme(Theme::Dark);
+  for (auto _ : state) {
+    ctx.prepare_frame();
+    ImGui::NewFrame();
+    ui::panel(ctx, "bench", {{0, 0}, {1280, 720}}, p.bg, 24, ui::Layout::top_down(), [&](ui::Ui& u) {
+      for (int i = 0; i < 100; ++i) {
+        u.horizontal([&](ui::Ui& row) {
+          const ui::Response r = row.allocate_exact_size({24, 24}, ui::Sense::Click);
+          row.painter().rect_filled(r.rect, 12, p.card);
+          row.label("Съешь же ещё этих мягких булок", ui::Family::Regular, 16, p.text);
+        }, 6);
+      }
+    });
+    ctx.end_frame();
+    ImGui::Render();
+    benchmark::DoNotOptimize(ImGui::GetDrawData()->TotalVtxCount);
+  }
+}
+BENCHMARK(BM_LayoutAndPaintFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
