@@ -107,6 +107,8 @@ class AudioPort {
   // Names of the open devices; no input name when no input device is open.
   virtual std::optional<std::string> input_device() const = 0;
   virtual std::string output_device() const = 0;
+  // The input device's name as the user knows it (the popup shows it).
+  virtual std::optional<std::string> input_device_label() const { return input_device(); }
   // Keeps the gate and sends it to the analysis thread when there is one.
   virtual void set_noise_gate(float dbfs) = 0;
   virtual AudioCounters counters() const = 0;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app_window.hpp"
+#include "audio_port.hpp"
 #include <SDL.h>
 
 #include "cli.hpp"
@@ -124,7 +125,8 @@ int main(int argc, char** argv) {
   {
     AppFrameHandler handler(create_app(window,
                                        StartupState{data_paths, std::move(*storage), start_time, cli.options,
-                                                    cli.screenshot, exit_code}));
+                                                    cli.screenshot, exit_code},
+                                       service_audio_starter()));
     window.run(handler);
   }
   return exit_code.get();

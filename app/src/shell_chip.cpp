@@ -134,7 +134,7 @@ bool mic_status_panel(ui::Ui& ui, App& app, MicStatus status) {
   ui.set_spacing({12.0F, 0.0F});
   ui.label(tr(lang, static_cast<std::uint16_t>(307 + static_cast<int>(status))), theme::Family::Semibold, 16.0F,
            p.text);
-  const auto input = app.audio ? app.audio->input_device() : std::nullopt;
+  const auto input = app.audio ? app.audio->input_device_label() : std::nullopt;
   if (app.audio && app.audio->analysis_running() && input) {
     ui.add_space(4.0F);
     ui.label(*input, theme::Family::Regular, 13.0F, p.text_muted);
