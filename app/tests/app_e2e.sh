@@ -5,6 +5,10 @@
 set -u
 bin=$1
 work=$(mktemp -d)
+# Sanitizer builds: the window system's and GL driver's libraries keep allocations to the end
+# of the process (some from unloaded modules, so they cannot be told apart); leaks are checked
+# by the unit tests, not here.
+san="ASAN_OPTIONS=detect_leaks=0"
 xvfb_pid=
 cleanup() {
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
@@ -32,7 +36,7 @@ run() {
   local vars=()
   while [ "$1" != "--" ]; do vars+=("$1"); shift; done
   shift
-  env -i PATH="$PATH" HOME="$work/home" SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 "${vars[@]}" "$bin" "$@" \
+  env -i PATH="$PATH" "$san" HOME="$work/home" SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 "${vars[@]}" "$bin" "$@" \
     >"$work/out" 2>"$work/err"
   rc=$?
   err=$(cat "$work/err")
@@ -93,7 +97,7 @@ case "$err" in *"tarlumen: "*) ;; *) fail "no display: nothing printed" ;; esac
 
 # --- SIGTERM closes through the normal close path
 s="$work/sigterm"
-env -i PATH="$PATH" HOME="$work/home" DISPLAY="$display" SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 \
+env -i PATH="$PATH" "$san" HOME="$work/home" DISPLAY="$display" SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 \
   "$bin" --data-dir "$s" >/dev/null 2>&1 &
 pid=$!
 for _ in $(seq 200); do [ "$(count_in "$s/logs/tarlumen.log" "first frame")" -ge 1 ] && break; sleep 0.05; done

@@ -5,6 +5,10 @@
 set -u
 bin=$1
 work=$(mktemp -d)
+# Sanitizer builds: the window system's and GL driver's libraries keep allocations to the end
+# of the process (some from unloaded modules, so they cannot be told apart); leaks are checked
+# by the unit tests, not here.
+san="ASAN_OPTIONS=detect_leaks=0"
 trap 'rm -rf "$work"' EXIT
 failures=0
 
@@ -16,7 +20,7 @@ run() {
   while [ "$1" != "--" ]; do vars+=("$1"); shift; done
   shift
   # Windowed runs draw into SDL's offscreen window and close after their first frame.
-  env -i PATH="$PATH" SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 "${vars[@]}" "$bin" "$@" \
+  env -i PATH="$PATH" "$san" SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 "${vars[@]}" "$bin" "$@" \
     >"$work/out" 2>"$work/err"
   rc=$?
   out=$(cat "$work/out"; echo .); out=${out%.}
