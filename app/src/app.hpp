@@ -89,8 +89,9 @@ struct LibraryScanSlot {
   std::optional<workers::TaskHandle<ScanOutcome>> task;
   std::shared_ptr<std::atomic<bool>> cancel;
   std::shared_ptr<std::atomic<std::uint64_t>> progress;
-  bool songs_requested = false;  // the song list has been asked for at least once
-  std::uint64_t version = 0;     // change counter
+  bool songs_requested = false;           // the song list has been asked for at least once
+  std::uint64_t song_list_requests = 0;   // asked again for a new profile
+  std::uint64_t version = 0;              // change counter
 };
 
 // Builds a screen; create_screen unless a test replaces it.

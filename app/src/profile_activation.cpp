@@ -58,10 +58,9 @@ void App::apply_profile(std::optional<storage::Profile> profile) {
     log::debug(APP_LOG_TARGET, "profile selected");
   }
   active_profile = std::move(profile);
-  if (library.songs_requested) {
-    // The song list of the new profile; the library screen's state takes the reply.
-    ++library.version;
-  }
+  // The song list follows the profile once it has been asked for; the library's own state
+  // sends the request.
+  if (library.songs_requested) ++library.song_list_requests;
 }
 
 void App::restart_audio() {

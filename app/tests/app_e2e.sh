@@ -70,6 +70,16 @@ startup=$(grep -oE 'first frame startup_ms=[0-9]+' "$log" | head -n1)
 [ -n "$startup" ] || fail "start-up time not logged"
 echo "start-up to first frame: ${startup#first frame }"
 
+# --- a library of 10,000 songs: the first frame does not wait for it
+sqlite3 "$d/tarlumen.db" "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000)
+  INSERT INTO songs (path, hash, format, title, artist, duration, difficulty, file_size, file_mtime, index_version,
+                     indexed_at, added_at)
+  SELECT '/songs/' || i || '.txt', 'h' || i, 'ultrastar', 'Song ' || i, 'Artist', 180, 1, 1000, 0, 1, 0, 0 FROM n"
+run DISPLAY="$display" -- --data-dir "$d" --exit-after-first-frame
+[ "$rc" = 0 ] || fail "10,000 songs: exit code $rc"
+big=$(grep -oE 'first frame startup_ms=[0-9]+' "$log" | tail -n1)
+echo "start-up to first frame with 10,000 songs: ${big#first frame }"
+
 # --- a data folder that cannot be created
 mkdir -p "$work/blocked" && : >"$work/blocked/songs"
 run DISPLAY="$display" -- --data-dir "$work/blocked" --exit-after-first-frame
