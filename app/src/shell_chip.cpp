@@ -5,6 +5,8 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <any>
+
 #include "kit/current_palette.hpp"
 #include "theme/texts.hpp"
 #include "ui/context.hpp"
@@ -100,12 +102,25 @@ bool audio_status_chip(ui::Ui& ui, App& app, bool compact) {
   const std::string text_copy(text);
   if (compact && r.hovered) ImGui::SetTooltip("%s", text_copy.c_str());
   const char* popup = "audio-status-popup";
+  // A press on the chip while its popup is open already closed the popup (a press outside
+  // it), so the click that follows must not open it again: the chip toggles.
+  const std::uint64_t key = 0x617564696f636869ULL ^ r.id;
+  struct ChipState {
+    bool open_last_frame = false;
+    bool closed_by_press = false;
+  };
+  ChipState state = context->read([&](const ui::ToolkitState& s) {
+    const auto found = s.data.find(key);
+    return found != s.data.end() ? std::any_cast<ChipState>(found->second) : ChipState{};
+  });
+  if (r.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left) && state.open_last_frame) state.closed_by_press = true;
   if (r.clicked) {
     if (ImGui::IsPopupOpen(popup)) {
       ImGui::ClosePopupToLevel(0, true);
-    } else {
+    } else if (!state.closed_by_press) {
       ImGui::OpenPopup(popup);
     }
+    state.closed_by_press = false;
   }
   const float z = context->zoom();
   ImGui::SetNextWindowPos({r.rect.max.x * z, (r.rect.max.y + 6.0F) * z}, ImGuiCond_Always, {1.0F, 0.0F});
@@ -125,6 +140,8 @@ bool audio_status_chip(ui::Ui& ui, App& app, bool compact) {
     ImGui::EndPopup();
   }
   ImGui::PopStyleVar(2);
+  state.open_last_frame = ImGui::IsPopupOpen(popup);
+  context->write([&](ui::ToolkitState& s) { s.data[key] = state; });
   return asked;
 }
 

@@ -121,3 +121,37 @@ TEST(ScreenHeader, EllipsisFit) {
 
 }  // namespace
 }  // namespace tarlumen::app
+
+namespace tarlumen::app {
+namespace {
+
+TEST(AudioStatusChip, AClickTogglesThePopup) {
+  testing::AppHarness h;
+  h.start();
+  testing::HeadlessUi headless;
+  bool open = false;
+  const auto frame = [&](bool down) {
+    headless.mouse(20.0F, 18.0F, down);
+    headless.frame([&](ui::Ui& ui) {
+      shell::audio_status_chip(ui, *h.app, true);
+      open = ImGui::IsPopupOpen("audio-status-popup");
+    });
+  };
+  frame(false);
+  EXPECT_FALSE(open);
+  frame(true);
+  frame(false);
+  EXPECT_TRUE(open);
+  frame(false);
+  EXPECT_TRUE(open);  // stays open without input
+  frame(true);
+  frame(false);
+  frame(false);
+  EXPECT_FALSE(open);
+  frame(true);
+  frame(false);
+  EXPECT_TRUE(open);  // and opens again
+}
+
+}  // namespace
+}  // namespace tarlumen::app
