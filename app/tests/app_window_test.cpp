@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <imgui.h>
+
 #include "app_window.hpp"
+#include "screens/placeholder_draw.hpp"
 #include "tarlumen/testing/log_capture.hpp"
 #include "test_dir.hpp"
 #include "theme/palette.hpp"
@@ -25,7 +28,18 @@ int inked(const shell::RgbaImage& img, int x0, int y0, int x1, int y1, theme::Co
   return n;
 }
 
-shell::RgbaImage render(const char* settings_json, const std::string& png) {
+// The home placeholder with the chip's popup opened, to look at the popup.
+class PopupScreen final : public Screen {
+ public:
+  Navigation ui(ScreenRegion& region, App& app) override {
+    if (region.ui == nullptr) return {};
+    ImGui::OpenPopup("audio-status-popup");
+    return screens::draw_placeholder(*region.ui, app, ScreenId::MainMenu);
+  }
+  void on_enter(App&) override {}
+};
+
+shell::RgbaImage render(const char* settings_json, const std::string& png, bool popup = false) {
   testing::TempDir dir;
   auto storage = storage::Storage::open(dir.path() / "tarlumen.db");
   EXPECT_TRUE(storage.has_value());
@@ -46,6 +60,7 @@ shell::RgbaImage render(const char* settings_json, const std::string& png) {
                                                                    dir.path() / "songs", dir.path() / "logs"},
                                                   std::move(*storage), std::chrono::steady_clock::now(), RunOptions{},
                                                   std::nullopt, cell}));
+  if (popup) handler.app().current.screen = std::make_unique<PopupScreen>();
   auto image = window.render_offscreen(handler, 1280, 720, 4);
   EXPECT_TRUE(image.has_value());
   if (!image) return {};
@@ -65,6 +80,10 @@ TEST(AppWindow, StartScreensShowTheirHeader) {
   const auto home = render(R"({"lang": "en", "wizard_done": true})", TARLUMEN_APP_PNG_DIR "/app_main_menu.png");
   ASSERT_EQ(home.width, 1280);
   EXPECT_GT(inked(home, 1000, 24, 1256, 68, dark.bg), 50);  // the status chip
+  const auto with_popup =
+      render(R"({"lang": "en", "wizard_done": true})", TARLUMEN_APP_PNG_DIR "/app_chip_popup.png", true);
+  ASSERT_EQ(with_popup.width, 1280);
+  EXPECT_GT(inked(with_popup, 900, 80, 1256, 200, dark.bg), 500);  // the popup below the chip
   EXPECT_EQ(capture.count("window is closing"), 0u);
 }
 
