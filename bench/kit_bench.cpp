@@ -1,12 +1,18 @@
 // Painting a dense note lane once per frame: a 20,000-note song, 8 s visible, a trail of every
-// analysed frame so far, into a null painter (the lane's own cost) and the recording painter.
+// analysed frame so far, into a null painter (the lane's own cost), the recording painter and
+// the toolkit's shape list on a headless context (what a frame really pays, labels included).
 #include <benchmark/benchmark.h>
+#include <imgui.h>
 
 #include <cmath>
 #include <vector>
 
 #include "kit/note_lane.hpp"
+#include "theme/apply.hpp"
+#include "theme/fonts.hpp"
+#include "ui/context.hpp"
 #include "ui/recording_painter.hpp"
+#include "ui/ui.hpp"
 
 namespace {
 
@@ -103,5 +109,30 @@ void BM_NoteLaneRecordingPainter(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_NoteLaneRecordingPainter)->Unit(benchmark::kMicrosecond);
+
+void BM_NoteLaneToolkitFrame(benchmark::State& state) {
+  const DenseLane lane;
+  ui::Context ctx;
+  fonts::install(ctx);
+  theme::configure_toolkit(ctx);
+  ImGui::GetIO().DisplaySize = {1440, 480};
+  ImGui::GetIO().DeltaTime = 1.0F / 60.0F;
+  ImGui::GetIO().KeyMap[ImGuiKey_Space] = 1;
+  const theme::Palette palette = theme::Palette::for_theme(Theme::Dark);
+  int vertices = 0;
+  for (auto _ : state) {
+    ctx.prepare_frame();
+    ImGui::NewFrame();
+    ui::panel(ctx, "lane", {{0, 0}, {1440, 480}}, palette.bg, 20, ui::Layout::top_down(), [&](ui::Ui& u) {
+      kit::paint_note_lane(u.painter(), kLane.translate({20, 20}), kView, lane.song_time, lane.session(), lane.index,
+                           palette, NoteNames::Letters);
+    });
+    ctx.end_frame();
+    ImGui::Render();
+    vertices = ImGui::GetDrawData()->TotalVtxCount;
+  }
+  state.counters["vertices"] = vertices;
+}
+BENCHMARK(BM_NoteLaneToolkitFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -25,6 +25,19 @@ void BM_CurrentThemePalette(benchmark::State& state) {
 }
 BENCHMARK(BM_CurrentThemePalette);
 
+// Baking the atlas of the start-up sizes (both text families, icons) from the embedded fonts.
+void BM_FontAtlasBuild(benchmark::State& state) {
+  ui::Context ctx;
+  fonts::install(ctx);
+  for (auto _ : state) {
+    ctx.set_font_definitions({});
+    ctx.prepare_frame();
+    fonts::install(ctx);
+    ctx.prepare_frame();
+  }
+}
+BENCHMARK(BM_FontAtlasBuild)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // 100 labels and 100 rounded rectangles, as a busy screen draws them.
 void BM_LayoutAndPaintFrame(benchmark::State& state) {
   ui::Context ctx;

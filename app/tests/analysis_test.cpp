@@ -174,37 +174,42 @@ struct WorkerRig {
 };
 
 TEST(AnalysisWorker, CaptureBecomesPitchFramesLevelsAndClockPairs) {
-  tarlumen::testing::LogCapture logs;
-  WorkerRig rig;
-  EXPECT_EQ(logs.once("analysis thread started").field("algorithm"), "mpm");
-  const auto x = voice(220.0, 24000, 48000);
-  for (std::size_t at = 0; at < x.size(); at += 480) {
-    rig.capture->process(std::span<const float>(x).subspan(at, 480), 1);
-    rig.shared->device_frame.fetch_add(480);
-  }
-  ASSERT_TRUE(rig.drain_until([](const std::vector<Msg>& r) {
-    std::size_t pitch = 0;
-    for (const auto& m : r) pitch += std::holds_alternative<Msg::Pitch>(m.value);
-    return pitch >= 45;
-  }));
-  std::size_t voiced = 0;
-  for (const auto& m : rig.received) {
-    if (auto* p = std::get_if<Msg::Pitch>(&m.value); p && p->frame.hz) {
-      voiced += 1;
-      EXPECT_NEAR(*p->frame.hz, 220.0f, 2.0f);
+  for (std::uint32_t rate : {48000u, 44100u}) {
+    SCOPED_TRACE(rate);
+    tarlumen::testing::LogCapture logs;
+    WorkerRig rig(rate);
+    EXPECT_EQ(logs.once("analysis thread started").field("algorithm"), "mpm");
+    const std::size_t block = rate / 100;
+    const auto x = voice(220.0, rate / 2, rate);
+    for (std::size_t at = 0; at + block <= x.size(); at += block) {
+      rig.capture->process(std::span<const float>(x).subspan(at, block), 1);
+      rig.shared->device_frame.fetch_add(480);
     }
-  }
-  EXPECT_GT(voiced, 40u);
-  EXPECT_GE(rig.count<Msg::Level>(), 9u);
-  EXPECT_GE(rig.count<Msg::ClockPair>(), 1u);
-  for (const auto& m : rig.received) {
-    if (auto* c = std::get_if<Msg::ClockPair>(&m.value)) {
-      EXPECT_GE(c->capture_s, 0.0);
-      EXPECT_LE(c->capture_s, 0.5);
+    ASSERT_TRUE(rig.drain_until([](const std::vector<Msg>& r) {
+      std::size_t pitch = 0;
+      for (const auto& m : r) pitch += std::holds_alternative<Msg::Pitch>(m.value);
+      return pitch >= 40;
+    }));
+    std::size_t voiced = 0;
+    for (const auto& m : rig.received) {
+      if (auto* p = std::get_if<Msg::Pitch>(&m.value); p && p->frame.hz) {
+        voiced += 1;
+        EXPECT_NEAR(*p->frame.hz, 220.0f, 2.0f);
+        EXPECT_LT(p->frame.time_s, 0.5);
+      }
     }
+    EXPECT_GT(voiced, 35u);
+    EXPECT_GE(rig.count<Msg::Level>(), 9u);
+    EXPECT_GE(rig.count<Msg::ClockPair>(), 1u);
+    for (const auto& m : rig.received) {
+      if (auto* c = std::get_if<Msg::ClockPair>(&m.value)) {
+        EXPECT_GE(c->capture_s, 0.0);
+        EXPECT_LE(c->capture_s, 0.5);
+      }
+    }
+    rig.worker.reset();
+    logs.once("analysis thread stopped");
   }
-  rig.worker.reset();
-  logs.once("analysis thread stopped");
 }
 
 TEST(AnalysisWorker, OverrunBecomesInputLostAndAWarning) {

@@ -236,5 +236,42 @@ TEST(GuiGallery, RendersThemesTextIconsAndToastsOffscreen) {
                 "left of the toast");
 }
 
+// One column at interface scale 1.5: every size, stroke and glyph grows by the zoom factor.
+struct ZoomedColumn final : shell::FrameHandler {
+  void ui(shell::Frame& frame) override {
+    theme::apply(frame.context, Theme::Dark);
+    const Vec2 screen = ui::screen_size(frame.context);
+    ui::panel(frame.context, "zoomed", Rect::from_min_size({0, 0}, screen), Palette::for_theme(Theme::Dark).bg, kMargin,
+              ui::Layout::top_down(), [&](ui::Ui& ui) { column(ui, Theme::Dark, kThemeNames[0], 0); });
+  }
+};
+
+TEST(GuiGallery, InterfaceScaleZoomsEverything) {
+  if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
+    FAIL() << "no display: this test needs an X server (scripts/test starts Xvfb and exports DISPLAY)";
+  }
+  shell::WindowOptions options;
+  options.visible = false;
+  auto opened = shell::Shell::open(options);
+  ASSERT_TRUE(opened.has_value()) << opened.error().message();
+  shell::Shell& shell = **opened;
+  fonts::install(shell.context());
+  theme::configure_toolkit(shell.context());
+  shell.context().set_zoom(1.5F);
+  ZoomedColumn handler;
+  auto image = shell.render_offscreen(handler, 660, 1260, 4);
+  ASSERT_TRUE(image.has_value()) << image.error().message();
+  ASSERT_TRUE(shell::write_png(TARLUMEN_GALLERY_ZOOM_PNG, *image));
+  const Palette dark = Palette::for_theme(Theme::Dark);
+  // The swatch row sits at logical g_swatches[0]; on screen at 1.5 times that.
+  const int x = static_cast<int>((g_swatches[0].x + 26.0F) * 1.5F);
+  const int y = static_cast<int>((g_swatches[0].y + 26.0F) * 1.5F);
+  expect_colour(*image, x, y, dark.accent_fill, 0, "zoomed accent swatch");
+  expect_colour(*image, x + static_cast<int>(62 * 1.5F), y, dark.accent2, 0, "zoomed accent2 swatch");
+  // The gap between two swatches (52..62 logical) is background.
+  expect_colour(*image, static_cast<int>((g_swatches[0].x + 57.0F) * 1.5F), y, dark.bg, 1, "gap between swatches");
+  EXPECT_GT(inked(*image, Rect::from_min_size({kMargin * 1.5F, kMargin * 1.5F}, {400.0F, 56.0F}), dark.bg), 600);
+}
+
 }  // namespace
 }  // namespace tarlumen::app

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/frame_input.hpp"
+#include "shell/shell.hpp"
 
 namespace tarlumen::app::shell {
 namespace {
@@ -38,6 +39,12 @@ TEST(FrameInput, CloseCommandSurfacesAsCloseRequestInTheNextFrame) {
   // A close from the window system (title bar, SIGTERM) takes the same way.
   c.close();
   EXPECT_TRUE(c.take_frame(false, false, true, 0.0).close_requested);
+}
+
+TEST(OpenLink, OnlyWebLinksAreOpened) {
+  for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "/usr/bin/xterm", "", "https://x\n-e"}) {
+    EXPECT_FALSE(open_link(url)) << url;
+  }
 }
 
 }  // namespace

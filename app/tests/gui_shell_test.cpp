@@ -111,6 +111,21 @@ TEST(GuiShell, KeyEventsOfAFrameAreAllCounted) {
   EXPECT_EQ(r.inputs[1].keys[1].repeat, true);
 }
 
+TEST(GuiShell, FullScreenCommandIsCarriedOutAfterTheFrame) {
+  auto shell = open_hidden();
+  ASSERT_TRUE(shell);
+  Recorder r;
+  r.on_ui = [&](Frame& f) {
+    if (r.inputs.size() == 1) f.shell.send(ViewportCommand::fullscreen(true));
+  };
+  shell->run_frame(r);
+  EXPECT_TRUE(shell->fullscreen());
+  r.on_ui = [&](Frame& f) { f.shell.send(ViewportCommand::fullscreen(false)); };
+  shell->run_frame(r);
+  EXPECT_FALSE(shell->fullscreen());
+  EXPECT_FALSE(r.inputs.back().close_requested);
+}
+
 TEST(GuiShell, UploadedTexturesAreDrawnAndReleased) {
   auto shell = open_hidden();
   ASSERT_TRUE(shell);

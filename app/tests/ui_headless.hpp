@@ -22,11 +22,13 @@ class HeadlessUi {
     io.KeyMap[ImGuiKey_Tab] = kTab;
     io.KeyMap[ImGuiKey_Enter] = kEnter;
     io.KeyMap[ImGuiKey_Space] = kSpace;
+    io.KeyMap[ImGuiKey_UpArrow] = kUp;
   }
 
   static constexpr int kTab = 1;
   static constexpr int kEnter = 2;
   static constexpr int kSpace = 3;
+  static constexpr int kUp = 4;
 
   ui::Context context;
   ui::RecordingPainter painter;

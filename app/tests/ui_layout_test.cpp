@@ -263,12 +263,67 @@ TEST_F(Responses, TabFocusesShowsOurRingAndEnterActivates) {
   EXPECT_FALSE(last.focused);
   EXPECT_TRUE(second.focused);
 
+  // Arrow keys do not move focus.
+  h.key(testing::HeadlessUi::kUp, true);
+  two();
+  h.key(testing::HeadlessUi::kUp, false);
+  two();
+  EXPECT_TRUE(second.focused);
+
   h.key(testing::HeadlessUi::kEnter, true);
   two();
   EXPECT_TRUE(second.clicked);
   h.key(testing::HeadlessUi::kEnter, false);
   two();
   EXPECT_FALSE(second.clicked);
+
+  // Space activates too, and Shift+Tab goes back.
+  h.key(testing::HeadlessUi::kSpace, true);
+  two();
+  EXPECT_TRUE(second.clicked);
+  h.key(testing::HeadlessUi::kSpace, false);
+  two();
+  EXPECT_FALSE(second.clicked);
+  ImGui::GetIO().KeyShift = true;
+  h.key(testing::HeadlessUi::kTab, true);
+  two();
+  h.key(testing::HeadlessUi::kTab, false);
+  ImGui::GetIO().KeyShift = false;
+  two();
+  EXPECT_TRUE(last.focused);
+}
+
+TEST_F(Responses, ScrollAreaMovesItsContentWithTheWheel) {
+  Response row2;
+  float gap = 0;
+  const auto draw = [&] {
+    h.frame([&](Ui& ui) {
+      gap = ui.spacing().y;
+      ui.allocate_exact_size({10, 20});
+      ui.scroll_area("list", {200, 100}, [&](Ui& list) {
+        for (int i = 0; i < 30; ++i) {
+          const Response r = list.allocate_exact_size({180, 30}, Sense::Click, "row" + std::to_string(i));
+          if (i == 2) row2 = r;
+        }
+      });
+      EXPECT_EQ(ui.allocate_exact_size({10, 10}).rect.min.y, 20 + gap + 100 + gap);  // the area is exactly its size
+    });
+  };
+  h.mouse(-10, -10, false);
+  draw();
+  const float top = row2.rect.min.y;
+  EXPECT_FLOAT_EQ(top, 20 + gap + 2 * (30 + gap));
+  h.mouse(50, top + 10, false);
+  draw();
+  draw();
+  EXPECT_TRUE(row2.hovered);
+  ImGui::GetIO().MouseWheel = -3.0F;  // over the area: it scrolls
+  draw();
+  ImGui::GetIO().MouseWheel = 0.0F;
+  draw();
+  draw();
+  EXPECT_LT(row2.rect.min.y, top - 30);
+  EXPECT_FALSE(row2.hovered);  // another row is under the pointer now
 }
 
 }  // namespace

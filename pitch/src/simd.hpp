@@ -4,7 +4,8 @@
 // chosen at load time.
 #pragma once
 
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__ELF__)
+// Not under ThreadSanitizer: the clone resolver runs before its runtime is up and crashes.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__ELF__) && !defined(__SANITIZE_THREAD__)
 #define TARLUMEN_CPU_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define TARLUMEN_CPU_CLONES

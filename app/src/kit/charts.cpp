@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "kit/format.hpp"
+#include "kit/visibility.hpp"
 #include "tarlumen/core/numeric.hpp"
 
 namespace tarlumen::app::kit {
@@ -37,6 +38,7 @@ void paint_cents_meter(ui::Ui& ui, std::optional<float> cents, const theme::Pale
   const float width = std::min(ui.available_width(), 880.0F);
   const ui::Response area = ui.allocate_exact_size({width, 76.0F});
   const ui::Rect& r = area.rect;
+  if (!rect_visible(ui, r)) return;
   ui::Painter& painter = ui.painter();
   const float top = r.min.y;
   const float inset = std::clamp(r.width() / 2.0F, 0.0F, 20.0F);
@@ -111,6 +113,7 @@ void paint_deviation_chart(ui::Ui& ui, std::span<const DeviationPoint> points, d
                            float height, const theme::Palette& palette, std::string_view no_data_text) {
   const ui::Response area = ui.allocate_exact_size({ui.available_width(), std::max(height, 0.0F)});
   const ui::Rect& r = area.rect;
+  if (!rect_visible(ui, r)) return;
   ui::Painter& painter = ui.painter();
   const DeviationPlot plot = DeviationPlot::of_area(r, duration, tolerance);
   const ui::Rect& p = plot.plot;

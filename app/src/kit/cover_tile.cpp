@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "kit/lane.hpp"
+#include "kit/visibility.hpp"
 
 namespace tarlumen::app::kit {
 
@@ -109,7 +110,7 @@ void paint_cover_placeholder(ui::Painter& painter, ui::Rect rect, std::uint8_t r
 void cover_tile(ui::Ui& ui, ui::Rect rect, std::uint8_t radius, library::CoverSource* covers, std::int64_t song_id,
                 std::optional<std::string_view> cover_path, const theme::Palette& palette) {
   ui::Painter& painter = ui.painter();
-  if (!(rect.width() > 0.0F) || !(rect.height() > 0.0F)) return;
+  if (!(rect.width() > 0.0F) || !(rect.height() > 0.0F) || !rect_visible(ui, rect)) return;
   if (cover_path && covers != nullptr) {
     if (const auto texture = covers->request(song_id, *cover_path)) {
       painter.image(*texture, rect, {{0.0F, 0.0F}, {1.0F, 1.0F}}, theme::Colour{255, 255, 255, 255});

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "kit/lane.hpp"
+#include "kit/visibility.hpp"
 #include "tarlumen/core/numeric.hpp"
 
 namespace tarlumen::app::kit {
@@ -82,6 +83,7 @@ void range_comparison_keys(ui::Ui& ui, std::uint8_t song_low, std::uint8_t song_
                            const std::optional<VoiceRange>& voice, const theme::Palette& palette) {
   const ui::Response row = ui.allocate_exact_size({ui.available_width(), 92.0F});
   const ui::Rect r = row.rect;
+  if (!rect_visible(ui, r)) return;
   ui::Painter& painter = ui.painter();
   const KeySpan span = comparison_span(song_low, song_high, voice);
   const KeyboardLayout layout = KeyboardLayout::of_range(span.lo, span.hi, r.min.x, r.width());
@@ -100,6 +102,7 @@ void range_capture_keys(ui::Ui& ui, std::int32_t lo, std::int32_t hi, const std:
                         std::optional<std::int32_t> current, float keyboard_height, const theme::Palette& palette) {
   const ui::Response row = ui.allocate_exact_size({ui.available_width(), keyboard_height + 32.0F});
   const ui::Rect r = row.rect;
+  if (!rect_visible(ui, r)) return;
   ui::Painter& painter = ui.painter();
   const KeyboardLayout layout = KeyboardLayout::of_range(lo, hi, r.min.x, r.width());
   painter.push_clip(r);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "kit/lane.hpp"
+#include "kit/visibility.hpp"
 #include "tarlumen/core/text.hpp"
 
 namespace tarlumen::app::kit {
@@ -187,7 +188,7 @@ void paint_lyric_lines(ui::Ui& ui, const core::Track& track, const game::LyricCu
 
   const float h1 = font_row_height(painter, ui::Family::Bold, 44.0F);
   const ui::Rect row1 = ui.allocate_exact_size({width, h1}).rect;
-  if (current != nullptr) {
+  if (current != nullptr && rect_visible(ui, row1)) {
     SungPhraseLayout l = layout_sung_phrase(painter, *current, song_time, palette, TextWeight::Bold, 44.0F);
     const float s = fit_text_size(l.text.extent.x, max_width, 44.0F);
     if (s < 44.0F) l = layout_sung_phrase(painter, *current, song_time, palette, TextWeight::Bold, s);
@@ -209,7 +210,7 @@ void paint_lyric_lines(ui::Ui& ui, const core::Track& track, const game::LyricCu
   ui.set_spacing({spacing.x, 4.0F});
   const ui::Rect row2 = ui.allocate_exact_size({width, h2}).rect;
   ui.set_spacing(spacing);
-  if (next != nullptr) {
+  if (next != nullptr && rect_visible(ui, row2)) {
     RichText n = layout_next_phrase(painter, *next, palette, TextWeight::Medium, 24.0F);
     const float s = fit_text_size(n.extent.x, max_width, 24.0F);
     if (s < 24.0F) n = layout_next_phrase(painter, *next, palette, TextWeight::Medium, s);

@@ -7,6 +7,7 @@
 #include "kit/charts.hpp"
 #include "kit/current_palette.hpp"
 #include "kit/lane.hpp"
+#include "kit/visibility.hpp"
 #include "tarlumen/core/numeric.hpp"
 
 namespace tarlumen::app::kit {
@@ -45,6 +46,7 @@ void paint_song_progress_bar(ui::Painter& painter, ui::Rect rect, float fraction
 ui::Response song_progress_row(ui::Ui& ui, double elapsed, double total, std::string_view /*label*/) {
   const ui::Response row = ui.allocate_exact_size({ui.available_width(), 28.0F});
   const ui::Rect& r = row.rect;
+  if (!rect_visible(ui, r)) return row;
   ui::Painter& painter = ui.painter();
   const SongProgress p = SongProgress::of(elapsed, total);
   const float cy = r.center().y;

@@ -313,6 +313,13 @@ std::expected<RgbaImage, ShellError> Shell::render_offscreen(FrameHandler& handl
 
 namespace tarlumen::app::shell {
 
+bool open_link(std::string_view url) {
+  // Only web links: a file path or another scheme from a song's text must not open programs.
+  const bool web = url.starts_with("https://") || url.starts_with("http://");
+  if (!web || url.find_first_of(std::string_view("\0\n\r", 3)) != std::string_view::npos) return false;
+  return SDL_OpenURL(std::string(url).c_str()) == 0;
+}
+
 std::expected<void, ShellError> run(const WindowOptions& options, const CreateApp& create) {
   auto shell = Shell::open(options);
   if (!shell) return std::unexpected(shell.error());

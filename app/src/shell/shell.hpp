@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shell/frame_input.hpp"
@@ -107,6 +108,9 @@ class Shell {
 // frames until the window closes and closes it.
 using CreateApp = std::function<std::expected<std::unique_ptr<FrameHandler>, ShellError>(Shell& shell)>;
 std::expected<void, ShellError> run(const WindowOptions& options, const CreateApp& create);
+
+// Opens a web link (http or https only) in the system's browser; false when refused or failed.
+bool open_link(std::string_view url);
 
 // Writes RGBA pixels as a PNG file.
 bool write_png(const std::string& path, const RgbaImage& image);

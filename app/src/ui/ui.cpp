@@ -107,7 +107,8 @@ Response Ui::sense(Rect r, Sense s, std::string_view name) {
   const std::string fallback = name.empty() ? "#item" + std::to_string(counter_++) : std::string();
   const Id id = make_id(name.empty() ? std::string_view(fallback) : name);
   out.id = id;
-  ImGuiItemFlags flags = s == Sense::Focus ? ImGuiItemFlags_None : ImGuiItemFlags_NoNav;
+  // Focus moves with Tab only (our order); arrow keys stay free for the widgets and screens.
+  ImGuiItemFlags flags = ImGuiItemFlags_NoNav;
   if (!enabled_) flags |= ImGuiItemFlags_Disabled;
   if (s == Sense::Focus && enabled_) context_->note_focusable(id, window);
   if (!ImGui::ItemAdd(bb, id, nullptr, flags)) return out;  // clipped away
@@ -193,6 +194,43 @@ Response Ui::label(std::string_view text, Family family, float size, Colour colo
   return r;
 }
 
+Response Ui::scroll_area(std::string_view id, Vec2 size, const std::function<void(Ui&)>& body) {
+  const Rect r = place(size);
+  advance(r);
+  ImGuiContext* g = ImGui::GetCurrentContext();
+  if (context_ == nullptr || g == nullptr || g->CurrentWindow == nullptr) {
+    // Pure layout: the content is clipped to the area, nothing scrolls.
+    painter_->push_clip(r);
+    Ui child(context_, *painter_, r, Layout::top_down(), make_id(id));
+    child.spacing_ = spacing_;
+    body(child);
+    painter_->pop_clip();
+    return {r};
+  }
+  const float z = context_->zoom();
+  const std::string name(id);
+  ImGui::SetCursorScreenPos({r.min.x * z, r.min.y * z});
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0.0F, 0.0F});
+  if (ImGui::BeginChild(name.c_str(), {r.width() * z, r.height() * z}, false, ImGuiWindowFlags_NoBackground)) {
+    ImGuiPainter painter(*context_, ImGui::GetWindowDrawList());
+    painter.set_opacity(painter_->opacity());
+    const ImVec2 origin = ImGui::GetCursorScreenPos();  // moves up as the content scrolls
+    const float width = ImGui::GetContentRegionAvail().x / z;  // less the scroll bar when shown
+    Ui child(context_, painter, Rect::from_min_size({origin.x / z, origin.y / z}, {width, r.height()}),
+             Layout::top_down(), make_id(id));
+    child.spacing_ = spacing_;
+    child.enabled_ = enabled_;
+    body(child);
+    // The content's extent decides the scroll range.
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    const Rect used = child.min_rect();
+    window->DC.CursorMaxPos = ImMax(window->DC.CursorMaxPos, ImVec2(used.max.x * z, used.max.y * z));
+  }
+  ImGui::EndChild();
+  ImGui::PopStyleVar();
+  return sense(r, Sense::Hover, {});
+}
+
 void Ui::focus_ring(const Response& response, float widget_radius) {
   if (!response.focused) return;
   Stroke outline{2.0F, theme::Colour::rgb(0xd3fa71)};
@@ -232,6 +270,8 @@ void foreground(Context& context, const std::function<void(Ui&)>& body) {
   Ui ui(nullptr, painter, Rect::from_min_size({0.0F, 0.0F}, screen_size(context)), Layout::top_down());
   body(ui);
 }
+
+void pointer_hand() { ImGui::SetMouseCursor(ImGuiMouseCursor_Hand); }
 
 bool any_popup_open() { return ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel); }
 

@@ -85,6 +85,12 @@ class Ui {
 
   // A text as one allocated item (wrapped to the space left in a top-down region).
   Response label(std::string_view text, Family family, float size, Colour colour);
+  Response label(std::string_view text, const theme::TextStyle& style, Colour colour) {
+    return label(text, style.family, style.size, colour);
+  }
+
+  // A region of `size` whose top-down content scrolls vertically (mouse wheel, scroll bar).
+  Response scroll_area(std::string_view id, Vec2 size, const std::function<void(Ui&)>& body);
 
   // The keyboard-focus ring of a focused widget: its rect grown by 1 px, radius + 1.
   void focus_ring(const Response& response, float widget_radius);
@@ -115,6 +121,8 @@ void panel(Context& context, std::string_view id, Rect rect, Colour fill, float 
            const std::function<void(Ui&)>& body);
 // A layer over everything else that takes no input (clicks pass to what lies below).
 void foreground(Context& context, const std::function<void(Ui&)>& body);
+// Shows the hand pointer this frame (links, clickable text).
+void pointer_hand();
 // Whether any popup is open this frame.
 bool any_popup_open();
 // A tooltip with `text` at the mouse, drawn this frame.
