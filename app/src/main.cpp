@@ -9,11 +9,18 @@
 #include <system_error>
 #include <vector>
 
+#include "app_window.hpp"
+#include "audio_port.hpp"
+#include <SDL.h>
+
 #include "cli.hpp"
 #include "logging.hpp"
 #include "paths.hpp"
+#include "shell/shell.hpp"
 #include "tarlumen/core/log.hpp"
+#include "tarlumen/storage/storage.hpp"
 #include "version.hpp"
+#include "window_icon.hpp"
 
 namespace {
 
@@ -48,10 +55,20 @@ int startup_failure(const std::string& chain, bool logging_started) {
   return 1;
 }
 
+// Without a display SDL falls back to its offscreen driver and would run an invisible window
+// forever; a windowed run needs a real one, so only on-screen drivers are allowed unless the
+// user chose a driver.
+void require_a_display() {
+#if defined(__linux__)
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  if (chosen == nullptr || *chosen == '\0') SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland,kmsdrm");
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  [[maybe_unused]] const auto start_time = std::chrono::steady_clock::now();
+  const auto start_time = std::chrono::steady_clock::now();
 
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   auto parsed = parse_command_line(args);
@@ -78,6 +95,39 @@ int main(int argc, char** argv) {
     return startup_failure("the console tuner is not available yet", true);
   }
 
-  // The database and the window come next; until then a windowed run ends here.
-  return 0;
+  auto storage = storage::Storage::open(data_paths.db);
+  if (!storage) return startup_failure("cannot open the database: " + storage.error().message(), true);
+  if (log::enabled(log::Level::Info, kTarget)) {
+    const auto schema = storage->schema_version();
+    if (!schema) return startup_failure(schema.error().message(), true);
+    log::info(kTarget, "database opened", {{"schema_version", *schema}});
+  }
+
+  shell::WindowOptions options;
+  options.title = "Tarlumen";
+  options.width = static_cast<int>(cli.window.width);
+  options.height = static_cast<int>(cli.window.height);
+  options.min_width = static_cast<int>(kWindowMin.width);
+  options.min_height = static_cast<int>(kWindowMin.height);
+  const shell::RgbaImage icon = window_icon();
+  if (icon.width == kWindowIconSize && icon.height == kWindowIconSize) {
+    options.icon = &icon;
+    log::debug(kTarget, "window icon set", {{"width", icon.width}, {"height", icon.height}});
+  } else {
+    log::warn(kTarget, "the window icon is not usable, starting without it", {{"error", "unexpected size"}});
+  }
+  ExitCodeCell exit_code;
+
+  require_a_display();
+  auto opened = shell::Shell::open(options);
+  if (!opened) return startup_failure(opened.error().message(), true);
+  shell::Shell& window = **opened;
+  {
+    AppFrameHandler handler(create_app(window,
+                                       StartupState{data_paths, std::move(*storage), start_time, cli.options,
+                                                    cli.screenshot, exit_code},
+                                       service_audio_starter()));
+    window.run(handler);
+  }
+  return exit_code.get();
 }

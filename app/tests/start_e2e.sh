@@ -5,6 +5,10 @@
 set -u
 bin=$1
 work=$(mktemp -d)
+# Sanitizer builds: the window system's and GL driver's libraries keep allocations to the end
+# of the process (some from unloaded modules, so they cannot be told apart); leaks are checked
+# by the unit tests, not here.
+san="ASAN_OPTIONS=detect_leaks=0"
 trap 'rm -rf "$work"' EXIT
 failures=0
 
@@ -15,7 +19,9 @@ run() {
   local vars=()
   while [ "$1" != "--" ]; do vars+=("$1"); shift; done
   shift
-  env -i PATH="$PATH" "${vars[@]}" "$bin" "$@" >"$work/out" 2>"$work/err"
+  # Windowed runs draw into SDL's offscreen window and close after their first frame.
+  env -i PATH="$PATH" "$san" SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 "${vars[@]}" "$bin" "$@" \
+    >"$work/out" 2>"$work/err"
   rc=$?
   out=$(cat "$work/out"; echo .); out=${out%.}
   err=$(cat "$work/err"; echo .); err=${err%.}
@@ -97,30 +103,30 @@ check_error "unknown argument: caf"$'\xef\xbf\xbd'" (run with --help to list the
 
 # --- a plain run: data folder, log file, "app starting"
 d="$work/d"
-run HOME="$work/h" -- --data-dir "$d" --window 7680x4320 --soak 1440 --ui-scale 1e0 --theme light
+run HOME="$work/h" -- --data-dir "$d" --window 7680x4320 --soak 1440 --ui-scale 1e0 --theme light --exit-after-first-frame
 expect_rc 0 "plain run"
 [ -d "$d/songs" ] && [ -d "$d/logs" ] || fail "songs or logs folder missing"
-[ ! -e "$d/tarlumen.db" ] || fail "tarlumen.db created before the database opens"
+[ -f "$d/tarlumen.db" ] || fail "tarlumen.db not created"
 log="$d/logs/tarlumen.log"
 [ "$(count_in "$log" " INFO tarlumen: app starting version=0.1.5 os=linux")" = 1 ] || fail "app starting not logged once: $(cat "$log")"
 contains "$err" "INFO tarlumen: app starting" || fail "app starting not on stderr"
 grep -qE '^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}\.[0-9]{6}Z  INFO tarlumen: app starting' "$log" ||
   fail "log line format: $(cat "$log")"
-run HOME="$work/h" -- --data-dir "$d"
+run HOME="$work/h" -- --data-dir "$d" --exit-after-first-frame
 [ "$(count_in "$log" "app starting")" = 2 ] || fail "second run did not append"
 
 # --- where the data folder goes
-run TARLUMEN_DATA_DIR="$work/env" HOME="$work/h" -- --data-dir "$work/cli"
+run TARLUMEN_DATA_DIR="$work/env" HOME="$work/h" -- --data-dir "$work/cli" --exit-after-first-frame
 expect_rc 0 "--data-dir with the variable"
 [ -d "$work/cli/logs" ] && [ ! -e "$work/env" ] || fail "--data-dir must win over TARLUMEN_DATA_DIR"
-run TARLUMEN_DATA_DIR="$work/env" HOME="$work/h" --
+run TARLUMEN_DATA_DIR="$work/env" HOME="$work/h" -- --exit-after-first-frame
 [ -d "$work/env/logs" ] && [ ! -e "$work/h" ] || fail "TARLUMEN_DATA_DIR not used"
-run TARLUMEN_DATA_DIR= HOME="$work/h" --
+run TARLUMEN_DATA_DIR= HOME="$work/h" -- --exit-after-first-frame
 expect_rc 0 "empty TARLUMEN_DATA_DIR"
 [ -f "$work/h/.local/share/Tarlumen/data/logs/tarlumen.log" ] || fail "empty TARLUMEN_DATA_DIR must mean the user folder"
-run XDG_DATA_HOME="$work/xdg" HOME="$work/h2" --
+run XDG_DATA_HOME="$work/xdg" HOME="$work/h2" -- --exit-after-first-frame
 [ -d "$work/xdg/Tarlumen/data/songs" ] && [ ! -e "$work/h2" ] || fail "XDG_DATA_HOME not used"
-run XDG_DATA_HOME=relative HOME="$work/h3" --
+run XDG_DATA_HOME=relative HOME="$work/h3" -- --exit-after-first-frame
 [ -d "$work/h3/.local/share/Tarlumen/data" ] || fail "relative XDG_DATA_HOME must be ignored"
 run --
 expect_rc 1 "no HOME"
@@ -140,7 +146,7 @@ for size in 5242880 5242881; do
   t="$work/size-$size"
   mkdir -p "$t/logs"
   head -c "$size" /dev/zero >"$t/logs/tarlumen.log"
-  run HOME="$work/h" -- --data-dir "$t"
+  run HOME="$work/h" -- --data-dir "$t" --exit-after-first-frame
   after=$(stat -c %s "$t/logs/tarlumen.log")
   if [ "$size" = 5242880 ]; then
     [ "$after" -gt 5242880 ] || fail "a log of exactly 5 MiB must be appended to (size $after)"
@@ -152,23 +158,23 @@ done
 
 # --- LOG_LEVEL
 l="$work/levels"
-run LOG_LEVEL=verbose HOME="$work/h" -- --data-dir "$l"
+run LOG_LEVEL=verbose HOME="$work/h" -- --data-dir "$l" --exit-after-first-frame
 warning="WARN tarlumen_app::logging: LOG_LEVEL is not one of error, warn, info, debug, trace; using info"
 [ "$(printf '%s' "$err" | grep -cF -- "$warning")" = 1 ] || fail "unknown LOG_LEVEL warning not once on stderr: $err"
 [ "$(count_in "$l/logs/tarlumen.log" "$warning")" = 1 ] || fail "unknown LOG_LEVEL warning not once in the file"
 [ "$(count_in "$l/logs/tarlumen.log" "app starting")" = 1 ] || fail "LOG_LEVEL=verbose must log at info"
 for value in " Debug " "" "INFO"; do
-  run LOG_LEVEL="$value" HOME="$work/h" -- --data-dir "$l"
+  run LOG_LEVEL="$value" HOME="$work/h" -- --data-dir "$l" --exit-after-first-frame
   contains "$err" "LOG_LEVEL is not one of" && fail "LOG_LEVEL=[$value] must not warn"
   contains "$err" "app starting" || fail "LOG_LEVEL=[$value] must log info"
 done
-run LOG_LEVEL=error HOME="$work/h" -- --data-dir "$work/quiet"
+run LOG_LEVEL=error HOME="$work/h" -- --data-dir "$work/quiet" --exit-after-first-frame
 expect_eq "$err" "" "LOG_LEVEL=error stderr"
 [ -f "$work/quiet/logs/tarlumen.log" ] && [ ! -s "$work/quiet/logs/tarlumen.log" ] || fail "LOG_LEVEL=error must write nothing"
 
 # --- a log file that cannot be opened: stderr only, with the kind of the error
 mkdir -p "$work/nolog/logs/tarlumen.log"
-run HOME="$work/h" -- --data-dir "$work/nolog"
+run HOME="$work/h" -- --data-dir "$work/nolog" --exit-after-first-frame
 expect_rc 0 "unopenable log file"
 contains "$err" "WARN tarlumen_app::logging: cannot open the log file, logging to stderr only kind=IsADirectory" ||
   fail "log file warning: $err"

@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# End-to-end checks of the windowed program under a virtual X server: a run that closes after
+# its first frame, start-up failures (data folder, newer database, no display) and SIGTERM.
+# Usage: app_e2e.sh <path to tarlumen>
+set -u
+bin=$1
+work=$(mktemp -d)
+# Sanitizer builds: the window system's and GL driver's libraries keep allocations to the end
+# of the process (some from unloaded modules, so they cannot be told apart); leaks are checked
+# by the unit tests, not here.
+san="ASAN_OPTIONS=detect_leaks=0"
+xvfb_pid=
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+count_in() {
+  local c
+  c=$(grep -cF -- "$2" "$1" 2>/dev/null)
+  echo "${c:-0}"
+}
+
+# A display of our own, so the checks do not depend on the caller's.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
+display=":$(head -n1 "$work/display")"
+
+# run [VAR=value ...] -- args...: sets $rc and $err.
+run() {
+  local vars=()
+  while [ "$1" != "--" ]; do vars+=("$1"); shift; done
+  shift
+  env -i PATH="$PATH" "$san" HOME="$work/home" SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 "${vars[@]}" "$bin" "$@" \
+    >"$work/out" 2>"$work/err"
+  rc=$?
+  err=$(cat "$work/err")
+}
+
+# Line numbers of the messages in the log, in the order asked; fails when one is missing or
+# they are out of order.
+in_order() {
+  local log=$1 what=$2 last=0 n
+  shift 2
+  for message in "$@"; do
+    n=$(grep -nF -- "$message" "$log" | head -n1 | cut -d: -f1)
+    if [ -z "$n" ]; then fail "$what: \"$message\" missing"; return; fi
+    [ "$n" -gt "$last" ] || fail "$what: \"$message\" out of order"
+    last=$n
+  done
+}
+
+# --- a run that closes after its first frame
+d="$work/d"
+run DISPLAY="$display" -- --data-dir "$d" --exit-after-first-frame
+[ "$rc" = 0 ] || fail "exit-after-first-frame: exit code $rc ($err)"
+log="$d/logs/tarlumen.log"
+[ "$(sqlite3 "$d/tarlumen.db" 'PRAGMA user_version')" = 1 ] || fail "schema version is not 1"
+tables=$(sqlite3 "$d/tarlumen.db" "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'")
+[ "$tables" = 11 ] || fail "expected eleven tables, found $tables"
+in_order "$log" "first-frame run" "app starting" "database opened" "first frame" "window is closing"
+[ "$(count_in "$log" "window is closing")" = 1 ] || fail "window is closing not logged once"
+[ "$(count_in "$log" "audio start failed")" = 0 ] || fail "audio started with --exit-after-first-frame"
+startup=$(grep -oE 'first frame startup_ms=[0-9]+' "$log" | head -n1)
+[ -n "$startup" ] || fail "start-up time not logged"
+echo "start-up to first frame: ${startup#first frame }"
+
+# --- a library of 10,000 songs: the first frame does not wait for it
+sqlite3 "$d/tarlumen.db" "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000)
+  INSERT INTO songs (path, hash, format, title, artist, duration, difficulty, file_size, file_mtime, index_version,
+                     indexed_at, added_at)
+  SELECT '/songs/' || i || '.txt', 'h' || i, 'ultrastar', 'Song ' || i, 'Artist', 180, 1, 1000, 0, 1, 0, 0 FROM n"
+run DISPLAY="$display" -- --data-dir "$d" --exit-after-first-frame
+[ "$rc" = 0 ] || fail "10,000 songs: exit code $rc"
+big=$(grep -oE 'first frame startup_ms=[0-9]+' "$log" | tail -n1)
+echo "start-up to first frame with 10,000 songs: ${big#first frame }"
+
+# --- a data folder that cannot be created
+mkdir -p "$work/blocked" && : >"$work/blocked/songs"
+run DISPLAY="$display" -- --data-dir "$work/blocked" --exit-after-first-frame
+[ "$rc" = 1 ] || fail "blocked folder: exit code $rc"
+case "$err" in *"tarlumen: cannot create directory $work/blocked/songs: "*) ;; *) fail "blocked folder: $err" ;; esac
+
+# --- a database from a newer version
+n="$work/newer"
+mkdir -p "$n"
+sqlite3 "$n/tarlumen.db" 'PRAGMA user_version = 2'
+run DISPLAY="$display" -- --data-dir "$n" --exit-after-first-frame
+[ "$rc" = 1 ] || fail "newer schema: exit code $rc"
+case "$err" in
+  *"tarlumen: cannot open the database: database schema version 2 is newer than supported 1"*) ;;
+  *) fail "newer schema message: $err" ;;
+esac
+[ "$(count_in "$n/logs/tarlumen.log" "startup failed")" = 1 ] || fail "newer schema: startup failed not logged"
+
+# --- no display: the database opens, then the window fails
+x="$work/nodisplay"
+run -- --data-dir "$x" --exit-after-first-frame
+[ "$rc" = 1 ] || fail "no display: exit code $rc"
+in_order "$x/logs/tarlumen.log" "no display" "database opened" "startup failed"
+case "$err" in *"tarlumen: "*) ;; *) fail "no display: nothing printed" ;; esac
+
+# --- SIGTERM closes through the normal close path
+s="$work/sigterm"
+env -i PATH="$PATH" "$san" HOME="$work/home" DISPLAY="$display" SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 \
+  "$bin" --data-dir "$s" >/dev/null 2>&1 &
+pid=$!
+for _ in $(seq 200); do [ "$(count_in "$s/logs/tarlumen.log" "first frame")" -ge 1 ] && break; sleep 0.05; done
+[ "$(count_in "$s/logs/tarlumen.log" "first frame")" -ge 1 ] || fail "SIGTERM run: no first frame"
+kill -TERM "$pid"
+for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+if kill -0 "$pid" 2>/dev/null; then
+  fail "SIGTERM run did not end"
+  kill -KILL "$pid"
+fi
+wait "$pid"
+rc=$?
+[ "$rc" = 0 ] || fail "SIGTERM run: exit code $rc"
+[ "$(count_in "$s/logs/tarlumen.log" "window is closing")" = 1 ] || fail "SIGTERM run: window is closing not logged once"
+
+if [ "$failures" -gt 0 ]; then
+  echo "$failures check(s) failed" >&2
+  exit 1
+fi
+echo "all application checks passed"

@@ -1,0 +1,157 @@
+// The screen header and the audio status chip drawn headless: chip sizes and status looks,
+// where the title goes and how it gives way to the detail.
+#include <gtest/gtest.h>
+
+#include "app_fixture.hpp"
+#include "kit/header.hpp"
+#include "shell_chip.hpp"
+#include "theme/palette.hpp"
+#include "tarlumen/core/text.hpp"
+#include "theme/texts.hpp"
+#include "ui_headless.hpp"
+
+namespace tarlumen::app {
+namespace {
+
+using testing::AppHarness;
+using testing::HeadlessUi;
+using ui::ShapeKind;
+
+const ui::Shape* text_shape(const ui::RecordingPainter& painter, std::string_view text) {
+  for (const auto& s : painter.shapes) {
+    if (s.kind == ShapeKind::Text && s.text == text) return &s;
+  }
+  return nullptr;
+}
+
+TEST(AudioStatusChip, SizeAndLookByStatus) {
+  AppHarness h;
+  h.start();
+  HeadlessUi headless;
+  const theme::Palette p = theme::Palette::for_theme(Theme::Dark);
+  struct Case {
+    MicStatus status;
+    theme::Colour dot;
+    char32_t glyph;
+  };
+  const Case cases[] = {{MicStatus::Ready, p.success, 0xE118},   {MicStatus::NoDevice, p.warning, 0xE119},
+                        {MicStatus::Error, p.error, 0xE193},     {MicStatus::Off, p.text_muted, 0xE119},
+                        {MicStatus::Starting, p.text_muted, 0xE118}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(mic_status_name(c.status));
+    h.app->mic_status = c.status;
+    for (const bool compact : {true, false}) {
+      ui::Rect chip;
+      headless.frame([&](ui::Ui& ui) {
+        shell::audio_status_chip(ui, *h.app, compact);
+        chip = ui.min_rect();
+      });
+      const std::string_view label = tr(Language::Ru, static_cast<std::uint16_t>(307 + static_cast<int>(c.status)));
+      const float label_width = static_cast<float>(text::code_point_count(label)) * 8.0F;
+      EXPECT_FLOAT_EQ(chip.width(), compact ? 84.0F : 92.0F + label_width);
+      EXPECT_FLOAT_EQ(chip.height(), 36.0F);
+      const auto dots = headless.painter.of_kind(ShapeKind::CircleFilled);
+      ASSERT_EQ(dots.size(), 1u);
+      EXPECT_EQ(dots[0].colour, c.dot);
+      EXPECT_FLOAT_EQ(dots[0].centre.x, chip.min.x + 16.0F);
+      EXPECT_FLOAT_EQ(dots[0].radius, 4.0F);
+      EXPECT_NE(text_shape(headless.painter, shell::glyph(c.glyph)), nullptr);
+      EXPECT_EQ(text_shape(headless.painter, label) != nullptr, !compact);
+      const auto* chevron = text_shape(headless.painter, shell::glyph(0xE06D));
+      ASSERT_NE(chevron, nullptr);
+      EXPECT_FLOAT_EQ(chevron->rect.center().x, chip.min.x + (compact ? 63.0F : 71.0F + label_width));
+    }
+  }
+}
+
+TEST(ScreenHeader, TitlePlacementAndTheDetailKeepsItsWidth) {
+  AppHarness h;
+  h.start();
+  HeadlessUi headless;
+  const theme::Palette p = theme::Palette::for_theme(Theme::Dark);
+  const ui::Rect row{{0, 0}, {600, 300}};
+
+  // No back button: the title starts at the row's left edge.
+  kit::ScreenHeader plain;
+  plain.title = "Songs";
+  plain.status_chip = false;
+  headless.frame([&](ui::Ui& ui) { kit::screen_header(ui, *h.app, plain); }, row);
+  const auto* title = text_shape(headless.painter, "Songs");
+  ASSERT_NE(title, nullptr);
+  EXPECT_FLOAT_EQ(title->rect.min.x, 0.0F);
+  EXPECT_EQ(title->family, theme::Family::Bold);
+  EXPECT_FLOAT_EQ(title->size, 32.0F);
+
+  // A detail wider than the row: no title, the detail whole.
+  kit::ScreenHeader wide = plain;
+  const std::string detail(60, 'x');  // 60 x 11 px
+  wide.detail = detail;
+  wide.detail_colour = p.text_muted;
+  headless.frame([&](ui::Ui& ui) { kit::screen_header(ui, *h.app, wide); }, row);
+  EXPECT_EQ(text_shape(headless.painter, "Songs"), nullptr);
+  const auto* shown = text_shape(headless.painter, detail);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_FLOAT_EQ(shown->rect.width(), 660.0F);
+  EXPECT_EQ(shown->colour, p.text_muted);
+
+  // A long title beside the chip is cut with an ellipsis before the chip's spacing.
+  kit::ScreenHeader long_title;
+  const std::string name(80, 'T');
+  long_title.title = name;
+  long_title.compact = true;
+  long_title.back_label = "Back";
+  headless.frame([&](ui::Ui& ui) { kit::screen_header(ui, *h.app, long_title); }, row);
+  const ui::Shape* cut = nullptr;
+  for (const auto& s : headless.painter.shapes) {
+    if (s.kind == ShapeKind::Text && s.family == theme::Family::Bold) cut = &s;
+  }
+  ASSERT_NE(cut, nullptr);
+  EXPECT_TRUE(cut->text.ends_with("…"));
+  const float chip_left = 600.0F - 84.0F;
+  EXPECT_LE(cut->rect.max.x, chip_left - 16.0F);
+  EXPECT_GE(cut->rect.min.x, 36.0F + 16.0F);  // after the back button
+}
+
+TEST(ScreenHeader, EllipsisFit) {
+  ui::RecordingPainter painter;  // 16 px per code point at size 32
+  EXPECT_EQ(kit::fit_with_ellipsis(painter, theme::Family::Bold, 32.0F, "abcdef", 96.0F), "abcdef");
+  EXPECT_EQ(kit::fit_with_ellipsis(painter, theme::Family::Bold, 32.0F, "abcdefg", 96.0F), "abcde…");
+  EXPECT_EQ(kit::fit_with_ellipsis(painter, theme::Family::Bold, 32.0F, "abc", 8.0F), "");
+}
+
+}  // namespace
+}  // namespace tarlumen::app
+
+namespace tarlumen::app {
+namespace {
+
+TEST(AudioStatusChip, AClickTogglesThePopup) {
+  testing::AppHarness h;
+  h.start();
+  testing::HeadlessUi headless;
+  bool open = false;
+  const auto frame = [&](bool down) {
+    headless.mouse(20.0F, 18.0F, down);
+    headless.frame([&](ui::Ui& ui) {
+      shell::audio_status_chip(ui, *h.app, true);
+      open = ImGui::IsPopupOpen("audio-status-popup");
+    });
+  };
+  frame(false);
+  EXPECT_FALSE(open);
+  frame(true);
+  frame(false);
+  EXPECT_TRUE(open);
+  frame(false);
+  EXPECT_TRUE(open);  // stays open without input
+  frame(true);
+  frame(false);
+  frame(false);
+  EXPECT_FALSE(open);
+  frame(true);
+  frame(false);
+  EXPECT_TRUE(open);  // and opens again
+}
+
+}  // namespace
+}  // namespace tarlumen::app

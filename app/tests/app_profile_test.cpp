@@ -1,0 +1,169 @@
+// Profile activation and service control: reading the stored active profile, the start
+// screen, saving settings and latencies.
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "app_fixture.hpp"
+#include "tarlumen/testing/log_capture.hpp"
+#include "theme/texts.hpp"
+
+namespace tarlumen::app {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::AppHarness;
+
+TEST(LoadActiveProfile, StoredIdTexts) {
+  struct Case {
+    const char* stored;  // nullptr: no value
+    bool found;
+    const char* log;  // expected message, or nullptr
+  };
+  const Case cases[] = {
+      {nullptr, false, nullptr},
+      {"+1", true, nullptr},
+      {"1", true, nullptr},
+      {" 1", false, "the stored active profile id is not a number"},
+      {"1a", false, "the stored active profile id is not a number"},
+      {"", false, "the stored active profile id is not a number"},
+      {"-", false, "the stored active profile id is not a number"},
+      {"+-1", false, "the stored active profile id is not a number"},
+      {"99999999999999999999", false, "the stored active profile id is not a number"},
+      {"7", false, "the active profile no longer exists"},
+      {"-7", false, "the active profile no longer exists"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored ? c.stored : "(none)");
+    testing::TempDir dir;
+    auto storage = storage::Storage::open(dir.path() / "t.db");
+    ASSERT_TRUE(storage.has_value());
+    ASSERT_EQ(storage->create_profile("Anna", 1)->id, 1);
+    if (c.stored) {
+      ASSERT_TRUE(storage->set_app_state("active_profile_id", c.stored).has_value());
+    }
+    tarlumen::testing::LogCapture capture;
+    const auto profile = load_active_profile(*storage);
+    EXPECT_EQ(profile.has_value(), c.found);
+    if (c.log) {
+      EXPECT_EQ(capture.count(c.log), 1u);
+    }
+  }
+}
+
+TEST(StartScreen, ByProfileAndWizard) {
+  storage::Profile profile;
+  ProfileSettings done;
+  done.wizard_done = true;
+  EXPECT_EQ(start_screen(std::nullopt, done), ScreenId::Profiles);
+  EXPECT_EQ(start_screen(profile, ProfileSettings{}), ScreenId::Wizard);
+  EXPECT_EQ(start_screen(profile, done), ScreenId::MainMenu);
+}
+
+TEST(ApplyProfile, NoneGivesDefaultsAndLogsWithoutAProfile) {
+  AppHarness h;
+  h.start();
+  h.app->settings.lang = Language::En;
+  tarlumen::testing::LogCapture capture;
+  h.app->apply_profile(std::nullopt);
+  EXPECT_EQ(h.app->settings, ProfileSettings{});
+  EXPECT_FALSE(capture.once("profile selected").has_field("profile"));
+}
+
+TEST(SaveSettings, WithoutAProfileDoesNothing) {
+  AppHarness h;
+  h.start();
+  tarlumen::testing::LogCapture capture;
+  h.app->save_settings();
+  EXPECT_TRUE(h.app->pending_replies.empty());
+  EXPECT_TRUE(capture.records().empty());
+}
+
+TEST(SaveDeviceLatency, RoundingTable) {
+  const std::pair<double, double> cases[] = {
+      {12.4, 10.0}, {12.5, 15.0}, {-12.5, -15.0}, {-512.0, -300.0}, {std::nan(""), 0.0}, {-1.0, 0.0},
+      {299.0, 300.0}, {std::numeric_limits<double>::infinity(), 300.0},
+  };
+  for (const auto& [in, out] : cases) {
+    const double rounded = round_latency_ms(in);
+    EXPECT_EQ(rounded, out) << in;
+    EXPECT_FALSE(std::signbit(rounded) && rounded == 0.0) << in;
+  }
+}
+
+TEST(SaveDeviceLatency, WithoutAudioIsUsedButNotStored) {
+  AppHarness h;
+  h.start();
+  tarlumen::testing::LogCapture capture;
+  h.app->save_device_latency(42.0, true);
+  EXPECT_EQ(h.app->latency_ms, 40.0);
+  EXPECT_FALSE(h.app->latency_calibrated);
+  const auto& record = capture.once("latency saved");
+  EXPECT_EQ(record.field("value_ms"), "40");
+  EXPECT_EQ(record.field("manual"), "true");
+  EXPECT_EQ(record.field("stored"), "false");
+}
+
+// Claims a store only once the database has answered.
+TEST(SaveDeviceLatency, TheOutcomeIsLoggedWhenTheReplyArrives) {
+  class Audio final : public AudioPort {
+   public:
+    AudioPollResult poll() override { return {}; }
+    bool has_analysis() const override { return true; }
+    bool analysis_running() const override { return true; }
+    std::optional<std::string> input_device() const override { return "sdl:Mic"; }
+    std::string output_device() const override { return "sdl:Out"; }
+    void set_noise_gate(float) override {}
+    AudioCounters counters() const override { return {}; }
+    ClockFitSums clock_fit() const override { return {}; }
+    std::optional<CaptureTiming> capture_timing() const override { return std::nullopt; }
+  };
+  AppHarness h;
+  h.start([](AppDeps&, storage::Storage& storage) {
+    ASSERT_TRUE(storage.create_profile("Anna", 1).has_value());
+    ASSERT_TRUE(storage.set_app_state("active_profile_id", "1").has_value());
+  });
+  h.app->audio = std::make_unique<Audio>();
+  tarlumen::testing::LogCapture capture;
+  h.app->save_device_latency(-33.0, false);
+  EXPECT_EQ(h.app->latency_ms, -35.0);
+  EXPECT_TRUE(h.app->latency_calibrated);
+  const auto& request = capture.once("latency saved");
+  EXPECT_EQ(request.field("stored"), "false");
+  EXPECT_EQ(request.field("store_requested"), "true");
+  for (int i = 0; i < 2000 && capture.count("latency stored") == 0; ++i) {
+    std::this_thread::sleep_for(1ms);
+    h.app->pump();
+  }
+  const auto& stored = capture.once("latency stored");
+  EXPECT_EQ(stored.field("value_ms"), "-35");
+  EXPECT_EQ(stored.field("stored"), "true");
+  EXPECT_TRUE(h.host->toasts.empty());
+}
+
+TEST(PendingReplies, AFailedSaveBecomesItsToast) {
+  AppHarness h;
+  h.start();
+  h.app->db.shutdown();  // every request now fails as an internal error
+  h.app->pending_replies.push_back(h.app->db.request(db::barrier_job()));
+  h.app->pump();
+  EXPECT_TRUE(h.app->pending_replies.empty());
+  ASSERT_EQ(h.host->toasts.size(), 1u);
+  EXPECT_EQ(h.host->toasts[0].first, ToastLevel::Error);
+  EXPECT_EQ(h.host->toasts[0].second, tr(Language::Ru, 6));
+}
+
+TEST(RunOptions, LoggedAndPerfShownAtOnce) {
+  AppHarness h;
+  h.start();
+  tarlumen::testing::LogCapture capture;
+  RunOptions options;
+  options.perf = true;
+  options.soak_minutes = 5;
+  h.app->set_run_options(options, ExitCodeCell{});
+  EXPECT_TRUE(h.app->perf_visible);
+  EXPECT_NE(capture.once("run options set").field("run").find("soak_minutes: 5"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tarlumen::app
