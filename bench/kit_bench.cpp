@@ -33,6 +33,7 @@ class NullPainter final : public ui::Painter {
   }
   float row_height(ui::Family, float size) override { return size * 1.2F; }
   void image(ui::TextureId, ui::Rect, ui::Rect, theme::Colour) override { ++shapes; }
+  void image_rounded(ui::TextureId, ui::Rect, ui::Rect, theme::Colour, float, std::uint8_t) override { ++shapes; }
   void push_clip(ui::Rect) override {}
   void pop_clip() override {}
   std::uint64_t shapes = 0;

@@ -12,7 +12,7 @@
 namespace tarlumen::app::db {
 namespace {
 
-using app::testing::TempDir;
+using tarlumen::testing::TempDir;
 using storage::NewSession;
 using storage::SessionMode;
 using tarlumen::testing::LogCapture;

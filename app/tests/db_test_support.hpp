@@ -7,12 +7,12 @@
 #include <chrono>
 #include <memory>
 
-#include "test_dir.hpp"
+#include "tarlumen/testing/temp_dir.hpp"
 #include "workers/db.hpp"
 
 namespace tarlumen::app::testing {
 
-inline storage::Storage open_storage(const TempDir& dir) {
+inline storage::Storage open_storage(const tarlumen::testing::TempDir& dir) {
   auto opened = storage::Storage::open(dir.path() / "tarlumen.db");
   if (!opened) throw std::runtime_error(opened.error().message());
   return std::move(*opened);

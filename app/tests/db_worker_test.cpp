@@ -18,7 +18,7 @@ namespace tarlumen::app::workers {
 namespace {
 
 using app::testing::RepaintCounter;
-using app::testing::TempDir;
+using tarlumen::testing::TempDir;
 using storage::StorageError;
 using tarlumen::testing::LogCapture;
 using Result = std::expected<int, StorageError>;

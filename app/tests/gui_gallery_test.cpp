@@ -8,6 +8,7 @@
 #include <iostream>
 #include <string>
 
+#include "gallery_support.hpp"
 #include "shell/shell.hpp"
 #include "tarlumen/testing/log_capture.hpp"
 #include "theme/apply.hpp"
@@ -18,6 +19,10 @@
 
 namespace tarlumen::app {
 namespace {
+
+using gallery_test::expect_colour;
+using gallery_test::pixel;
+using gallery_test::Rgb;
 
 using theme::Colour;
 using theme::Palette;
@@ -145,22 +150,6 @@ struct Gallery final : shell::FrameHandler {
   }
 };
 
-struct Rgb {
-  int r, g, b;
-};
-
-Rgb pixel(const shell::RgbaImage& img, int x, int y) {
-  const std::size_t at = (static_cast<std::size_t>(y) * img.width + x) * 4U;
-  return {img.pixels[at], img.pixels[at + 1], img.pixels[at + 2]};
-}
-
-void expect_colour(const shell::RgbaImage& img, int x, int y, Colour want, int tolerance, const char* what) {
-  const Rgb got = pixel(img, x, y);
-  EXPECT_LE(std::abs(got.r - want.r), tolerance) << what << " at " << x << "," << y;
-  EXPECT_LE(std::abs(got.g - want.g), tolerance) << what << " at " << x << "," << y;
-  EXPECT_LE(std::abs(got.b - want.b), tolerance) << what << " at " << x << "," << y;
-}
-
 // Pixels in a rectangle that differ from the background: proof that glyphs were drawn.
 int inked(const shell::RgbaImage& img, Rect r, Colour bg) {
   int n = 0;
@@ -174,17 +163,10 @@ int inked(const shell::RgbaImage& img, Rect r, Colour bg) {
 }
 
 TEST(GuiGallery, RendersThemesTextIconsAndToastsOffscreen) {
-  if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
-    FAIL() << "no display: this test needs an X server (scripts/test starts Xvfb and exports DISPLAY)";
-  }
   testing::LogCapture capture;
-  shell::WindowOptions options;
-  options.visible = false;
-  auto opened = shell::Shell::open(options);
-  ASSERT_TRUE(opened.has_value()) << opened.error().message();
-  shell::Shell& shell = **opened;
-  fonts::install(shell.context());
-  theme::configure_toolkit(shell.context());
+  const auto opened = gallery_test::open_hidden_shell();
+  ASSERT_NE(opened, nullptr);
+  shell::Shell& shell = *opened;
   const auto& installed = capture.once("fonts installed");
   EXPECT_EQ(installed.field("inter"), "true");
   EXPECT_EQ(installed.field("icons"), "true");
@@ -247,16 +229,9 @@ struct ZoomedColumn final : shell::FrameHandler {
 };
 
 TEST(GuiGallery, InterfaceScaleZoomsEverything) {
-  if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
-    FAIL() << "no display: this test needs an X server (scripts/test starts Xvfb and exports DISPLAY)";
-  }
-  shell::WindowOptions options;
-  options.visible = false;
-  auto opened = shell::Shell::open(options);
-  ASSERT_TRUE(opened.has_value()) << opened.error().message();
-  shell::Shell& shell = **opened;
-  fonts::install(shell.context());
-  theme::configure_toolkit(shell.context());
+  const auto opened = gallery_test::open_hidden_shell();
+  ASSERT_NE(opened, nullptr);
+  shell::Shell& shell = *opened;
   shell.context().set_zoom(1.5F);
   ZoomedColumn handler;
   auto image = shell.render_offscreen(handler, 660, 1260, 4);

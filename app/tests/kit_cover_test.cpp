@@ -106,7 +106,13 @@ TEST(CoverTile, PictureOrPlaceholder) {
     EXPECT_EQ(covers.asked.size(), c.asked) << c.id;
     EXPECT_EQ(painter.of_kind(ShapeKind::Image).size(), c.image ? 1U : 0U) << c.id;
     if (c.image) {
-      EXPECT_EQ(painter.of_kind(ShapeKind::Image)[0].texture, 77U);
+      // The picture is cut to the same rounded corners as the border drawn over it.
+      const ui::Shape picture = painter.of_kind(ShapeKind::Image)[0];
+      EXPECT_EQ(picture.texture, 77U);
+      EXPECT_EQ(picture.rect, rect);
+      EXPECT_FLOAT_EQ(picture.radius, 12.0F);
+      EXPECT_EQ(picture.rounded, ui::corners::kAll);
+      EXPECT_FLOAT_EQ(painter.of_kind(ShapeKind::RectStroke).at(0).radius, 12.0F);
     }
   }
 }

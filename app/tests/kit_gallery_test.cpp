@@ -20,6 +20,7 @@
 #include "kit/note_lane.hpp"
 #include "kit/progress_row.hpp"
 #include "kit/session_view.hpp"
+#include "gallery_support.hpp"
 #include "shell/shell.hpp"
 #include "theme/apply.hpp"
 #include "theme/fonts.hpp"
@@ -31,6 +32,8 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so
 
 namespace tarlumen::app::kit {
 namespace {
+
+using gallery_test::expect_colour;
 
 using core::NoteKind;
 using game::PitchGrade;
@@ -251,35 +254,10 @@ struct Gallery final : shell::FrameHandler {
   }
 };
 
-struct Rgb {
-  int r, g, b;
-};
-
-Rgb pixel(const shell::RgbaImage& img, int x, int y) {
-  const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(img.width) + static_cast<std::size_t>(x)) * 4U;
-  return {img.pixels[at], img.pixels[at + 1], img.pixels[at + 2]};
-}
-
-void expect_colour(const shell::RgbaImage& img, Vec2 at, theme::Colour want, int tolerance, const char* what) {
-  const int x = static_cast<int>(at.x);
-  const int y = static_cast<int>(at.y);
-  const Rgb got = pixel(img, x, y);
-  EXPECT_LE(std::abs(got.r - want.r), tolerance) << what << " at " << x << "," << y;
-  EXPECT_LE(std::abs(got.g - want.g), tolerance) << what << " at " << x << "," << y;
-  EXPECT_LE(std::abs(got.b - want.b), tolerance) << what << " at " << x << "," << y;
-}
-
 TEST(KitGallery, PaintsEveryGraphicInEachTheme) {
-  if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
-    FAIL() << "no display: this test needs an X server (scripts/test starts Xvfb and exports DISPLAY)";
-  }
-  shell::WindowOptions options;
-  options.visible = false;
-  auto opened = shell::Shell::open(options);
-  ASSERT_TRUE(opened.has_value()) << opened.error().message();
-  shell::Shell& shell = **opened;
-  fonts::install(shell.context());
-  theme::configure_toolkit(shell.context());
+  const auto opened = gallery_test::open_hidden_shell();
+  ASSERT_NE(opened, nullptr);
+  shell::Shell& shell = *opened;
   std::filesystem::create_directories(TARLUMEN_KIT_GALLERY_DIR);
 
   const std::pair<Theme, const char*> themes[] = {

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "kit/meters.hpp"
 #include "kit/progress_row.hpp"
 #include "kit_fixtures.hpp"
 
@@ -67,10 +68,10 @@ TEST(SongProgressRow, RowBarAndKnob) {
 
   // Bar painter: a small fraction is at least as wide as the bar is high; the knob stays inside.
   RecordingPainter bar;
-  paint_song_progress_bar(bar, {{0.0F, 0.0F}, {300.0F, 6.0F}}, 0.01F, true, dark);
+  paint_progress_bar(bar, {{0.0F, 0.0F}, {300.0F, 6.0F}}, 0.01F, true, dark);
   EXPECT_FLOAT_EQ(bar.of_kind(ShapeKind::RectFilled).at(1).rect.max.x, 6.0F);
   RecordingPainter zero;
-  paint_song_progress_bar(zero, {{0.0F, 0.0F}, {300.0F, 6.0F}}, 0.0F, true, dark);
+  paint_progress_bar(zero, {{0.0F, 0.0F}, {300.0F, 6.0F}}, 0.0F, true, dark);
   EXPECT_EQ(zero.of_kind(ShapeKind::RectFilled).size(), 1U);
   EXPECT_FLOAT_EQ(zero.of_kind(ShapeKind::CircleFilled).at(0).centre.x, 3.0F);
 }

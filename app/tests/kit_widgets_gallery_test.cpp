@@ -21,6 +21,7 @@
 #include "kit/meters.hpp"
 #include "kit/setting_rows.hpp"
 #include "kit/toggles.hpp"
+#include "gallery_support.hpp"
 #include "shell/shell.hpp"
 #include "shell/sidebar.hpp"
 #include "theme/apply.hpp"
@@ -30,6 +31,8 @@
 
 namespace tarlumen::app {
 namespace {
+
+using gallery_test::expect_colour;
 
 using theme::Colour;
 using theme::Palette;
@@ -134,13 +137,6 @@ shell::RgbaImage crop(const shell::RgbaImage& img, int width, int height) {
                 out.pixels.data() + static_cast<std::size_t>(y) * out.width * 4U);
   }
   return out;
-}
-
-void expect_pixel(const shell::RgbaImage& img, Vec2 at, Colour want, const char* what) {
-  const std::size_t i = (static_cast<std::size_t>(at.y) * img.width + static_cast<std::size_t>(at.x)) * 4U;
-  EXPECT_NEAR(img.pixels[i], want.r, 2) << what;
-  EXPECT_NEAR(img.pixels[i + 1], want.g, 2) << what;
-  EXPECT_NEAR(img.pixels[i + 2], want.b, 2) << what;
 }
 
 // ---- The sheet of every widget ------------------------------------------------------------------
@@ -331,16 +327,8 @@ std::vector<StateRow> state_rows(Language lang) {
 class KitGallery : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
-      GTEST_FAIL() << "no display: this test needs an X server (scripts/test starts Xvfb and exports DISPLAY)";
-    }
-    shell::WindowOptions options;
-    options.visible = false;
-    auto opened = shell::Shell::open(options);
-    ASSERT_TRUE(opened.has_value()) << opened.error().message();
-    shell_ = std::move(*opened);
-    fonts::install(shell_->context());
-    theme::configure_toolkit(shell_->context());
+    shell_ = gallery_test::open_hidden_shell();
+    ASSERT_NE(shell_, nullptr);
   }
   std::unique_ptr<shell::Shell> shell_;
 };
@@ -359,10 +347,10 @@ TEST_F(KitGallery, EveryWidgetInEachThemeAndLanguage) {
       ASSERT_TRUE(image);
       save(*image, std::string("kit_widgets_") + kThemeNames[ti] + (english(lang) ? "_en" : "_ru") + ".png");
       const Palette p = Palette::for_theme(kThemes[ti]);
-      expect_pixel(*image, {4.0F, 4.0F}, p.bg, "background");
+      expect_colour(*image, {4.0F, 4.0F}, p.bg, 2, "background");
       // The primary button's resting fill, away from its text, and the on switch's track.
-      expect_pixel(*image, {state.probe_primary.min.x + 6.0F, state.probe_primary.center().y}, p.accent_fill, "primary fill");
-      expect_pixel(*image, {state.probe_switch.min.x + 4.0F, state.probe_switch.center().y}, p.accent_fill, "switch track");
+      expect_colour(*image, {state.probe_primary.min.x + 6.0F, state.probe_primary.center().y}, p.accent_fill, 2, "primary fill");
+      expect_colour(*image, {state.probe_switch.min.x + 4.0F, state.probe_switch.center().y}, p.accent_fill, 2, "switch track");
     }
   }
 }
@@ -456,8 +444,8 @@ TEST_F(KitGallery, SidebarWideAndCompact) {
         ASSERT_TRUE(image.has_value()) << image.error().message();
         parts.push_back(crop(*image, compact ? 300 : 260, static_cast<int>(height)));
         const Palette p = Palette::for_theme(kThemes[ti]);
-        expect_pixel(*image, {compact ? 40.0F : 100.0F, height - 10.0F}, p.panel, "sidebar fill");
-        expect_pixel(*image, {compact ? 70.0F : 214.0F, height - 10.0F}, p.bg, "central fill");
+        expect_colour(*image, {compact ? 40.0F : 100.0F, height - 10.0F}, p.panel, 2, "sidebar fill");
+        expect_colour(*image, {compact ? 70.0F : 214.0F, height - 10.0F}, p.bg, 2, "central fill");
       }
       save(stitch(parts, true, Palette::for_theme(kThemes[ti]).bg), std::string("kit_sidebar_") + kThemeNames[ti] + (english(lang) ? "_en" : "_ru") + ".png");
     }

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <thread>
 
-#include "test_dir.hpp"
+#include "tarlumen/testing/temp_dir.hpp"
 
 namespace tarlumen::app::logging {
 namespace {
@@ -58,7 +58,7 @@ TEST(FilterText, NamesTheLevelInUpperCase) {
 }
 
 TEST(OpenLogFile, AppendsUpToFiveMebibytesAndEmptiesLargerFiles) {
-  testing::TempDir tmp;
+  tarlumen::testing::TempDir tmp;
   const fs::path file = tmp.path() / kLogFileName;
   struct Case {
     std::uintmax_t size;
@@ -82,7 +82,7 @@ TEST(OpenLogFile, AppendsUpToFiveMebibytesAndEmptiesLargerFiles) {
 }
 
 TEST(OpenLogFile, ReportsTheKindOfTheError) {
-  testing::TempDir tmp;
+  tarlumen::testing::TempDir tmp;
   fs::create_directories(tmp.path() / kLogFileName);  // a folder in the way
   const auto dir = open_log_file(tmp.path());
   ASSERT_FALSE(dir);
@@ -105,7 +105,7 @@ TEST(LogWriter, AFailingFileWriteIsIgnored) {
 }
 
 TEST(LogWriter, LinesFromSeveralThreadsStayWhole) {
-  testing::TempDir tmp;
+  tarlumen::testing::TempDir tmp;
   auto opened = open_log_file(tmp.path());
   ASSERT_TRUE(opened);
   LogWriter writer(std::move(*opened), false);

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <map>
 
-#include "test_dir.hpp"
+#include "tarlumen/testing/temp_dir.hpp"
 
 namespace tarlumen::app::paths {
 namespace {
@@ -22,7 +22,7 @@ EnvLookup fake_env(std::map<std::string, std::string> vars) {
 }
 
 TEST(DataDir, CommandLineThenNonEmptyVariableThenUserFolder) {
-  testing::TempDir tmp;
+  tarlumen::testing::TempDir tmp;
   const auto env = fake_env({{"HOME", (tmp.path() / "home").string()}});
   const fs::path cli = tmp.path() / "cli";
   const std::string var = (tmp.path() / "var").string();
@@ -70,7 +70,7 @@ TEST(DataDir, UserFolderFollowsXdgDataHomeWhenAbsolute) {
 }
 
 TEST(DataPaths, NamesThePathsAndCreatesTheFolders) {
-  testing::TempDir tmp;
+  tarlumen::testing::TempDir tmp;
   const fs::path root = tmp.path() / "a/b/data";
   const auto paths = DataPaths::create(root);
   ASSERT_TRUE(paths);
@@ -86,7 +86,7 @@ TEST(DataPaths, NamesThePathsAndCreatesTheFolders) {
 }
 
 TEST(DataPaths, FirstFolderThatCannotBeCreatedEndsTheCall) {
-  testing::TempDir tmp;
+  tarlumen::testing::TempDir tmp;
   const fs::path root = tmp.path() / "data";
   fs::create_directories(root);
   std::ofstream(root / "songs") << "in the way";

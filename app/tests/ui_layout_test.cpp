@@ -252,6 +252,7 @@ TEST_F(Responses, TabFocusesShowsOurRingAndEnterActivates) {
   ASSERT_EQ(rings.size(), 1U);
   EXPECT_EQ(rings[0].rect, last.rect.expand(1));
   EXPECT_EQ(rings[0].radius, 13);
+  EXPECT_EQ(rings[0].stroke_kind, StrokeKind::Outside);
   EXPECT_EQ(rings[0].stroke.width, h.context.read([](const ToolkitState& s) {
     return s.active_style().visuals.selection_outline.width;
   }));

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <limits>
 
-#include "alloc_counter.hpp"
 #include "tarlumen/audio/device/device.hpp"
 #include "tarlumen/audio/device/fake_host.hpp"
 #include "tarlumen/audio/device/stream.hpp"
+#include "tarlumen/testing/alloc_counter.hpp"
 #include "tarlumen/testing/log_capture.hpp"
 
 namespace tarlumen::audio {
@@ -254,7 +254,7 @@ TEST(DeviceStream, OutputCallbacksConvertAndReportLatency) {
     ASSERT_TRUE(rig.commands.try_push(RenderCommand::TriggerClip{0, Bus::Effects}).has_value());
     ASSERT_TRUE(hp.try_push(std::move(*rig.state)).has_value());
     {
-      testing::CountAllocations count;
+      tarlumen::testing::CountAllocations count;
       cb(buf, {2000, 1500});  // playback instant went back: the largest one is kept
       EXPECT_EQ(count.allocations(), 0u);
     }

@@ -13,8 +13,8 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "alloc_counter.hpp"
 #include "tarlumen/audio/testing/offline_render.hpp"
+#include "tarlumen/testing/alloc_counter.hpp"
 #include "tarlumen/testing/log_capture.hpp"
 
 namespace tarlumen::audio {
@@ -559,7 +559,7 @@ TEST(RenderAllocation, RenderPathAllocatesAndFreesNothingAfterWarmUp) {
     std::size_t a = 0;
     std::size_t f = 0;
     {
-      testing::CountAllocations probe;
+      tarlumen::testing::CountAllocations probe;
       keep = new int(3);
       delete static_cast<int*>(keep);
       keep = c_malloc(16);
@@ -597,7 +597,7 @@ TEST(RenderAllocation, RenderPathAllocatesAndFreesNothingAfterWarmUp) {
       third.finish();
     }
     r.gains().set(Bus::Music, i % 2 ? 0.3f : 1.2f);
-    testing::CountAllocations count;
+    tarlumen::testing::CountAllocations count;
     r.render_into(out, 2);
     allocations += count.allocations();
     frees += count.frees();

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <string_view>
 
 #include "tarlumen/core/numeric.hpp"
 #include "tarlumen/core/thread.hpp"
@@ -49,6 +51,25 @@ TEST(Utf8, ValidityReplacementAndCounting) {
   EXPECT_EQ(text::to_valid_utf8("\xed\xa0\x80"), "\uFFFD\uFFFD\uFFFD");  // a surrogate is not UTF-8
   EXPECT_EQ(text::code_point_count("Ёжик"), 4u);
   EXPECT_EQ(text::take_code_points("Ёжик", 2), "Ёж");
+}
+
+TEST(JsonString, QuotesAndEscapes) {
+  const struct {
+    std::string_view in;
+    std::string_view out;
+  } cases[] = {
+      {"", R"("")"},
+      {"plain Ёж", R"("plain Ёж")"},
+      {"a\"b\\c", R"("a\"b\\c")"},
+      {"\b\t\n\f\r", R"("\b\t\n\f\r")"},
+      {std::string_view("\0\x01\x1f\x7f", 4), "\"\\u0000\\u0001\\u001f\x7f\""},
+      {"/", R"("/")"},
+  };
+  for (const auto& c : cases) {
+    std::string out = "x";
+    text::append_json_string(out, c.in);
+    EXPECT_EQ(out, "x" + std::string(c.out)) << c.in;
+  }
 }
 
 TEST(SatCast, SaturatesAndMapsNanToZero) {

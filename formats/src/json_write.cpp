@@ -3,7 +3,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <fmt/format.h>
 
 #include "tarlumen/core/text.hpp"
 #include "utf8.hpp"
@@ -65,28 +64,11 @@ class Printer {
     out.append(depth_ * 2, ' ');
   }
   void quoted(std::string_view raw) {
-    const std::string valid = is_valid_utf8_fast(raw) ? std::string() : text::to_valid_utf8(raw);
-    const std::string_view s = valid.empty() ? raw : std::string_view(valid);
-    out += '"';
-    for (const char c : s) {
-      const auto u = static_cast<unsigned char>(c);
-      switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\f': out += "\\f"; break;
-        case '\r': out += "\\r"; break;
-        default:
-          if (u < 0x20) {
-            out += fmt::format("\\u{:04x}", u);
-          } else {
-            out += c;
-          }
-      }
+    if (is_valid_utf8_fast(raw)) {
+      text::append_json_string(out, raw);
+    } else {
+      text::append_json_string(out, text::to_valid_utf8(raw));
     }
-    out += '"';
   }
 
   std::size_t depth_ = 0;

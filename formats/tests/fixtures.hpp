@@ -3,12 +3,8 @@
 #pragma once
 
 #include <iconv.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <random>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -16,6 +12,7 @@
 #include <vector>
 
 #include "tarlumen/formats/error.hpp"
+#include "tarlumen/testing/temp_dir.hpp"
 
 namespace tarlumen::formats {
 
@@ -164,31 +161,6 @@ class MidiWriter {
   std::uint32_t last_tick_ = 0;
 };
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempDir {
- public:
-  TempDir() {
-    std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() /
-            ("tarlumen-formats-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path write(const std::string& name, std::string_view content) const {
-    const auto p = path_ / name;
-    std::ofstream(p, std::ios::binary).write(content.data(), static_cast<std::streamsize>(content.size()));
-    return p;
-  }
-
- private:
-  std::filesystem::path path_;
-};
+using tarlumen::testing::TempDir;
 
 }  // namespace tarlumen::formats::testing

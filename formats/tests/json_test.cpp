@@ -2,6 +2,8 @@
 // and the reader's checks in their order.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "fixtures.hpp"
 #include "tarlumen/formats/json.hpp"
 #include "tarlumen/testing/log_capture.hpp"

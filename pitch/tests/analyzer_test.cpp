@@ -5,10 +5,10 @@
 #include <cmath>
 #include <limits>
 
-#include "alloc_counter.hpp"
 #include "signals.hpp"
 #include "tarlumen/pitch/analyzer.hpp"
 #include "tarlumen/pitch/level.hpp"
+#include "tarlumen/testing/alloc_counter.hpp"
 #include "tarlumen/testing/log_capture.hpp"
 
 namespace tarlumen::pitch {
@@ -232,13 +232,13 @@ TEST(Analyzer, ProcessAllocatesNothing) {
   // Warm-up outside the count: the first rejection writes its debug record.
   analyzer.push_reference(std::span(music).first(2 * 4800), 4800, 48000);
   analyzer.process(std::span(leaked).first(4800), [&](const PitchFrame&) { ++frames; });
-  test_support::CountAllocations count;
+  tarlumen::testing::CountAllocations count;
   for (std::size_t i = 4800; i + 480 <= leaked.size(); i += 480) {
     analyzer.push_reference(std::span(music).subspan(2 * i, 2 * 480), 480, 48000);
     analyzer.process(std::span(leaked).subspan(i, 480), [&](const PitchFrame&) { ++frames; });
     analyzer.process(std::span(voice).subspan(i, 480), [&](const PitchFrame&) { ++frames; });
   }
-  EXPECT_EQ(count.count(), 0u);
+  EXPECT_EQ(count.allocations(), 0u);
   EXPECT_GT(frames, 50u);
 }
 
@@ -247,9 +247,9 @@ TEST(Detector, DetectAllocatesNothing) {
   for (auto algorithm : {DetectorAlgorithm::Mpm, DetectorAlgorithm::Yin}) {
     auto d = detector::create(algorithm, DetectorConfig{});
     ASSERT_TRUE(d.has_value());
-    test_support::CountAllocations count;
+    tarlumen::testing::CountAllocations count;
     for (std::size_t i = 0; i + 2048 <= voice.size(); i += 480) EXPECT_TRUE((*d)->detect(std::span(voice).subspan(i, 2048)));
-    EXPECT_EQ(count.count(), 0u) << algorithm_name(algorithm);
+    EXPECT_EQ(count.allocations(), 0u) << algorithm_name(algorithm);
   }
 }
 

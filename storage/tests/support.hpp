@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +13,7 @@
 #include <string>
 
 #include "tarlumen/storage/storage.hpp"
+#include "tarlumen/testing/temp_dir.hpp"
 
 namespace tarlumen::storage {
 
@@ -24,25 +24,7 @@ inline void PrintTo(const StorageError& error, std::ostream* out) { *out << '"' 
 
 namespace tarlumen::storage::testing {
 
-// A folder under the system temp folder, removed with everything in it afterwards.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarlumen-storage-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using TempFolder = tarlumen::testing::TempDir;
 
 inline void exec(sqlite3* db, const std::string& sql) {
   char* message = nullptr;

@@ -113,7 +113,8 @@ void cover_tile(ui::Ui& ui, ui::Rect rect, std::uint8_t radius, library::CoverSo
   if (!(rect.width() > 0.0F) || !(rect.height() > 0.0F) || !rect_visible(ui, rect)) return;
   if (cover_path && covers != nullptr) {
     if (const auto texture = covers->request(song_id, *cover_path)) {
-      painter.image(*texture, rect, {{0.0F, 0.0F}, {1.0F, 1.0F}}, theme::Colour{255, 255, 255, 255});
+      painter.image_rounded(*texture, rect, {{0.0F, 0.0F}, {1.0F, 1.0F}}, theme::Colour{255, 255, 255, 255},
+                            static_cast<float>(radius));
       painter.rect_stroke(rect, static_cast<float>(radius), {1.0F, palette.border}, ui::StrokeKind::Inside);
       return;
     }

@@ -7,6 +7,7 @@
 #include "kit/access.hpp"
 #include "kit/buttons.hpp"
 #include "kit/format.hpp"
+#include "kit/lane.hpp"
 
 namespace tarlumen::app::kit {
 
@@ -74,7 +75,7 @@ void level_meter_row(ui::Ui& ui, float peak, float level, bool show_threshold, f
 void paint_progress_bar(ui::Painter& painter, ui::Rect r, float fraction, bool knob, const Palette& p) {
   const float f = std::isfinite(fraction) ? std::clamp(fraction, 0.0F, 1.0F) : 0.0F;
   const float h = r.height();
-  const float radius = std::clamp(std::round(h / 2.0F), 0.0F, 255.0F);
+  const float radius = whole_radius(h / 2.0F);
   painter.rect_filled(r, radius, p.border);
   if (p.high_contrast()) painter.rect_stroke(r, radius, {1.0F, p.border}, ui::StrokeKind::Inside);
   if (f > 0.0F) {

@@ -6,7 +6,7 @@
 
 #include "kit/charts.hpp"
 #include "kit/current_palette.hpp"
-#include "kit/lane.hpp"
+#include "kit/meters.hpp"
 #include "kit/visibility.hpp"
 #include "tarlumen/core/numeric.hpp"
 
@@ -21,27 +21,6 @@ SongProgress SongProgress::of(double elapsed, double total) {
 }
 
 std::string progress_time_text(double seconds) { return minutes_seconds(sat_round<std::uint64_t>(seconds)); }
-
-void paint_song_progress_bar(ui::Painter& painter, ui::Rect rect, float fraction, bool knob,
-                             const theme::Palette& palette) {
-  const float f = std::isfinite(fraction) ? std::clamp(fraction, 0.0F, 1.0F) : 0.0F;
-  const float h = rect.height();
-  const float r = whole_radius(h / 2.0F);
-  painter.rect_filled(rect, r, palette.border);
-  if (palette.high_contrast()) painter.rect_stroke(rect, r, {1.0F, palette.border}, ui::StrokeKind::Inside);
-  if (f > 0.0F) {
-    const float xf = std::min(std::max(rect.min.x + rect.width() * f, rect.min.x + h), rect.max.x);
-    painter.rect_filled({rect.min, {xf, rect.max.y}}, r, palette.accent_fill);
-  }
-  if (knob) {
-    const float lo = rect.min.x + h / 2.0F;
-    const float hi = rect.max.x - h / 2.0F;
-    const float cx = hi >= lo ? std::clamp(rect.min.x + rect.width() * f, lo, hi) : rect.center().x;
-    const ui::Vec2 c{cx, rect.center().y};
-    painter.circle_filled(c, h, palette.text);
-    painter.circle_stroke(c, h, {2.0F, palette.bg});
-  }
-}
 
 ui::Response song_progress_row(ui::Ui& ui, double elapsed, double total, std::string_view /*label*/) {
   const ui::Response row = ui.allocate_exact_size({ui.available_width(), 28.0F});
@@ -58,8 +37,7 @@ ui::Response song_progress_row(ui::Ui& ui, double elapsed, double total, std::st
   painter.text({r.min.x, cy - ls.y / 2.0F}, ui::Family::Medium, 14.0F, palette.text, left);
   painter.text({r.max.x - rs.x, cy - rs.y / 2.0F}, ui::Family::Medium, 14.0F, palette.text, right);
   if (r.max.x - 52.0F > r.min.x + 52.0F) {
-    paint_song_progress_bar(painter, {{r.min.x + 52.0F, cy - 3.0F}, {r.max.x - 52.0F, cy + 3.0F}}, p.fraction, true,
-                            palette);
+    paint_progress_bar(painter, {{r.min.x + 52.0F, cy - 3.0F}, {r.max.x - 52.0F, cy + 3.0F}}, p.fraction, true, palette);
   }
   return row;
 }

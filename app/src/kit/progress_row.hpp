@@ -23,8 +23,4 @@ std::string progress_time_text(double seconds);
 
 ui::Response song_progress_row(ui::Ui& ui, double elapsed, double total, std::string_view label);
 
-// The pill-shaped progress bar with an optional knob.
-void paint_song_progress_bar(ui::Painter& painter, ui::Rect rect, float fraction, bool knob,
-                             const theme::Palette& palette);
-
 }  // namespace tarlumen::app::kit

@@ -63,10 +63,6 @@ Look look_of(Theme theme) {
 
 Look look(ui::Ui& ui) { return look_of(ui.context() != nullptr ? theme::current(*ui.context()) : Theme::Dark); }
 
-void paint_focus_ring(ui::Painter& painter, ui::Rect rect, float widget_radius, Stroke selection_outline) {
-  painter.rect_stroke(rect.expand(1.0F), widget_radius + 1.0F, selection_outline, ui::StrokeKind::Outside);
-}
-
 void set_tooltip_delay(ui::Context& context, double seconds) {
   context.write([seconds](ui::ToolkitState& s) { s.data.insert_or_assign(kTooltipDelayKey, seconds); });
 }

@@ -31,9 +31,8 @@ Look look_of(Theme theme);
 // The current theme of the region's context (Dark without a context).
 Look look(ui::Ui& ui);
 
-// The ring of a focused widget: its rect grown by 1 px, radius + 1, no fill, the selection
-// outline drawn outside that edge.
-void paint_focus_ring(ui::Painter& painter, ui::Rect rect, float widget_radius, Stroke selection_outline);
+// The focus ring of the layer, so kit widgets and the layer's own widgets draw the same ring.
+using ui::paint_focus_ring;
 
 // Tooltip delay of the context in seconds (0.5 unless set; the gallery uses 0).
 void set_tooltip_delay(ui::Context& context, double seconds);

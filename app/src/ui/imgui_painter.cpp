@@ -107,6 +107,13 @@ void ImGuiPainter::image(TextureId texture, Rect r, Rect uv, Colour tint) {
                   {uv.max.x, uv.max.y}, im(faded(tint)));
 }
 
+void ImGuiPainter::image_rounded(TextureId texture, Rect r, Rect uv, Colour tint, float radius, std::uint8_t rounded) {
+  if (texture == 0) return;
+  list_->AddImageRounded(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture)),
+                         {r.min.x * zoom_, r.min.y * zoom_}, {r.max.x * zoom_, r.max.y * zoom_}, {uv.min.x, uv.min.y},
+                         {uv.max.x, uv.max.y}, im(faded(tint)), radius * zoom_, corner_flags(rounded));
+}
+
 void ImGuiPainter::push_clip(Rect r) {
   list_->PushClipRect({r.min.x * zoom_, r.min.y * zoom_}, {r.max.x * zoom_, r.max.y * zoom_}, true);
 }

@@ -27,6 +27,8 @@ class ImGuiPainter final : public Painter {
             float wrap_width = 0.0F) override;
   float row_height(Family family, float size) override;
   void image(TextureId texture, Rect rect, Rect uv, Colour tint) override;
+  void image_rounded(TextureId texture, Rect rect, Rect uv, Colour tint, float radius,
+                     std::uint8_t rounded = corners::kAll) override;
   void push_clip(Rect rect) override;
   void pop_clip() override;
 

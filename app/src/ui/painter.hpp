@@ -67,6 +67,9 @@ class Painter {
   virtual float row_height(Family family, float size) = 0;
 
   virtual void image(TextureId texture, Rect rect, Rect uv, Colour tint) = 0;
+  // The image cut to a rounded rectangle (corner radius in logical px, `rounded` picks corners).
+  virtual void image_rounded(TextureId texture, Rect rect, Rect uv, Colour tint, float radius,
+                             std::uint8_t rounded = corners::kAll) = 0;
 
   // Shapes after push_clip are cut to the intersection with the current clip rectangle.
   virtual void push_clip(Rect rect) = 0;

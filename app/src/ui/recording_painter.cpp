@@ -91,6 +91,13 @@ void RecordingPainter::image(TextureId texture, Rect rect, Rect uv, Colour tint)
   s.colour = faded(tint);
 }
 
+void RecordingPainter::image_rounded(TextureId texture, Rect rect, Rect uv, Colour tint, float radius,
+                                     std::uint8_t rounded) {
+  image(texture, rect, uv, tint);
+  shapes.back().radius = radius;
+  shapes.back().rounded = rounded;
+}
+
 void RecordingPainter::push_clip(Rect rect) {
   const Rect& c = clips_.back();
   clips_.push_back({{std::max(c.min.x, rect.min.x), std::max(c.min.y, rect.min.y)},

@@ -237,7 +237,7 @@ void Ui::focus_ring(const Response& response, float widget_radius) {
   if (context_ != nullptr) {
     outline = context_->read([](const ToolkitState& s) { return s.active_style().visuals.selection_outline; });
   }
-  painter_->rect_stroke(response.rect.expand(1.0F), widget_radius + 1.0F, outline, StrokeKind::Middle);
+  paint_focus_ring(*painter_, response.rect, widget_radius, outline);
 }
 
 void panel(Context& context, std::string_view id, Rect rect, Colour fill, float margin, Layout layout,
@@ -281,6 +281,10 @@ void tooltip(std::string_view text) {
   ImGui::TextUnformatted(text.data(), text.data() + text.size());
   ImGui::PopTextWrapPos();
   ImGui::EndTooltip();
+}
+
+void paint_focus_ring(Painter& painter, Rect rect, float widget_radius, Stroke selection_outline) {
+  painter.rect_stroke(rect.expand(1.0F), widget_radius + 1.0F, selection_outline, StrokeKind::Outside);
 }
 
 void paint_shadow(Painter& painter, Rect rect, float radius, const theme::Shadow& shadow) {

@@ -92,7 +92,7 @@ class Ui {
   // A region of `size` whose top-down content scrolls vertically (mouse wheel, scroll bar).
   Response scroll_area(std::string_view id, Vec2 size, const std::function<void(Ui&)>& body);
 
-  // The keyboard-focus ring of a focused widget: its rect grown by 1 px, radius + 1.
+  // The keyboard-focus ring of a focused widget (paint_focus_ring with the selection outline).
   void focus_ring(const Response& response, float widget_radius);
 
   Id make_id(std::string_view name) const;
@@ -129,6 +129,9 @@ bool any_popup_open();
 void tooltip(std::string_view text);
 // A soft shadow under a rounded rectangle: layers of fading colour out to the blur radius.
 void paint_shadow(Painter& painter, Rect rect, float radius, const theme::Shadow& shadow);
+// The ring of a focused widget: its rect grown by 1 px, radius + 1, no fill, the selection
+// outline drawn outside that edge.
+void paint_focus_ring(Painter& painter, Rect rect, float widget_radius, Stroke selection_outline);
 // The window's size in logical px.
 Vec2 screen_size(const Context& context);
 

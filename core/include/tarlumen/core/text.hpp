@@ -1,5 +1,5 @@
 // Text helpers shared by every library: number forms inside messages, Unicode white space,
-// UTF-8 validity and code-point counting.
+// UTF-8 validity, code-point counting and JSON string quoting.
 #pragma once
 
 #include <cstddef>
@@ -31,5 +31,10 @@ std::size_t code_point_count(std::string_view utf8);
 
 // The first `count` scalar values of a UTF-8 text (whole sequences only).
 std::string_view take_code_points(std::string_view utf8, std::size_t count);
+
+// Appends the text as a JSON string literal: in double quotes, with `"` and `\` escaped, the
+// short escapes \b \t \n \f \r, and \u00xx (lower-case hex) for the other control characters.
+// Other bytes are copied as they are, so the caller passes valid UTF-8 (see to_valid_utf8).
+void append_json_string(std::string& out, std::string_view valid_utf8);
 
 }  // namespace tarlumen::text

@@ -1,5 +1,5 @@
 // Counting replacements of the global allocation functions for the allocation check.
-#include "alloc_counter.hpp"
+#include "tarlumen/testing/alloc_counter.hpp"
 
 #include <cstdlib>
 #include <new>
@@ -113,11 +113,11 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
   __real_free(p);
 }
 
-namespace tarlumen::audio::testing {
+namespace tarlumen::testing {
 
 CountAllocations::CountAllocations() : start_alloc_(allocs), start_free_(frees_) { counting = true; }
 CountAllocations::~CountAllocations() { counting = false; }
 std::size_t CountAllocations::allocations() const { return allocs - start_alloc_; }
 std::size_t CountAllocations::frees() const { return frees_ - start_free_; }
 
-}  // namespace tarlumen::audio::testing
+}  // namespace tarlumen::testing

@@ -1,11 +1,11 @@
 // Counts heap allocations made by the current thread while a CountAllocations scope is alive.
-// The test binary replaces the global operator new/delete and wraps the C allocator
-// (-Wl,--wrap=malloc,...), so both kinds of allocation are seen.
+// Linking tarlumen::alloc_counter replaces the global operator new/delete and wraps the C
+// allocator (-Wl,--wrap=malloc,...), so both kinds of allocation are seen.
 #pragma once
 
 #include <cstddef>
 
-namespace tarlumen::audio::testing {
+namespace tarlumen::testing {
 
 class CountAllocations {
  public:
@@ -21,4 +21,4 @@ class CountAllocations {
   std::size_t start_free_;
 };
 
-}  // namespace tarlumen::audio::testing
+}  // namespace tarlumen::testing

@@ -1,0 +1,58 @@
+// Shared by the offscreen gallery tests: a hidden window ready to draw in, and colour probes
+// of the pictures it renders.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "shell/shell.hpp"
+#include "theme/apply.hpp"
+#include "theme/fonts.hpp"
+#include "theme/palette.hpp"
+#include "ui/geometry.hpp"
+
+namespace tarlumen::app::gallery_test {
+
+// A hidden window with our fonts and toolkit style installed. Without a display (or when the
+// window cannot open) the test fails and none is returned.
+inline std::unique_ptr<shell::Shell> open_hidden_shell() {
+  if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
+    ADD_FAILURE() << "no display: this test needs an X server (scripts/test starts Xvfb and exports DISPLAY)";
+    return nullptr;
+  }
+  shell::WindowOptions options;
+  options.visible = false;
+  auto opened = shell::Shell::open(options);
+  if (!opened) {
+    ADD_FAILURE() << opened.error().message();
+    return nullptr;
+  }
+  fonts::install((*opened)->context());
+  theme::configure_toolkit((*opened)->context());
+  return std::move(*opened);
+}
+
+struct Rgb {
+  int r, g, b;
+};
+
+inline Rgb pixel(const shell::RgbaImage& img, int x, int y) {
+  const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(img.width) + static_cast<std::size_t>(x)) * 4U;
+  return {img.pixels[at], img.pixels[at + 1], img.pixels[at + 2]};
+}
+
+// Each channel of the pixel lies within `tolerance` of `want`.
+inline void expect_colour(const shell::RgbaImage& img, int x, int y, theme::Colour want, int tolerance,
+                          const char* what) {
+  const Rgb got = pixel(img, x, y);
+  EXPECT_LE(std::abs(got.r - want.r), tolerance) << what << " at " << x << "," << y;
+  EXPECT_LE(std::abs(got.g - want.g), tolerance) << what << " at " << x << "," << y;
+  EXPECT_LE(std::abs(got.b - want.b), tolerance) << what << " at " << x << "," << y;
+}
+inline void expect_colour(const shell::RgbaImage& img, ui::Vec2 at, theme::Colour want, int tolerance, const char* what) {
+  expect_colour(img, static_cast<int>(at.x), static_cast<int>(at.y), want, tolerance, what);
+}
+
+}  // namespace tarlumen::app::gallery_test
