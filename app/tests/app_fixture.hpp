@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "app.hpp"
-#include "test_dir.hpp"
+#include "tarlumen/testing/temp_dir.hpp"
 
 namespace tarlumen::app::testing {
 
@@ -105,7 +105,7 @@ class RecordingScreen final : public Screen {
 
 // An App over a fresh database in a temporary folder, with recording host and screens.
 struct AppHarness {
-  TempDir dir;
+  tarlumen::testing::TempDir dir;
   std::shared_ptr<HostLog> host = std::make_shared<HostLog>();
   std::shared_ptr<Script> script = std::make_shared<Script>();
   std::chrono::steady_clock::time_point clock_now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);

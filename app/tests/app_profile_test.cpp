@@ -35,7 +35,7 @@ TEST(LoadActiveProfile, StoredIdTexts) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored ? c.stored : "(none)");
-    testing::TempDir dir;
+    tarlumen::testing::TempDir dir;
     auto storage = storage::Storage::open(dir.path() / "t.db");
     ASSERT_TRUE(storage.has_value());
     ASSERT_EQ(storage->create_profile("Anna", 1)->id, 1);

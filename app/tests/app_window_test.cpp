@@ -10,7 +10,7 @@
 #include "app_window.hpp"
 #include "screens/placeholder_draw.hpp"
 #include "tarlumen/testing/log_capture.hpp"
-#include "test_dir.hpp"
+#include "tarlumen/testing/temp_dir.hpp"
 #include "theme/palette.hpp"
 #include "window_icon.hpp"
 
@@ -40,7 +40,7 @@ class PopupScreen final : public Screen {
 };
 
 shell::RgbaImage render(const char* settings_json, const std::string& png, bool popup = false) {
-  testing::TempDir dir;
+  tarlumen::testing::TempDir dir;
   auto storage = storage::Storage::open(dir.path() / "tarlumen.db");
   EXPECT_TRUE(storage.has_value());
   if (settings_json != nullptr) {
