@@ -43,9 +43,25 @@ class PopupScreen final : public Screen {
   void on_enter(App&) override {}
 };
 
+// A running input for the popup's meter.
+struct LiveInput final : AudioPort {
+  AudioPollResult poll() override { return {}; }
+  bool has_analysis() const override { return true; }
+  bool analysis_running() const override { return true; }
+  std::optional<std::string> input_device() const override { return "USB Microphone"; }
+  std::string output_device() const override { return "Speakers"; }
+  void set_noise_gate(float) override {}
+  float noise_gate() const override { return -45.0F; }
+  InputLevel level() const override { return {0.35F, -18.0F}; }
+  AudioCounters counters() const override { return {}; }
+  ClockFitSums clock_fit() const override { return {}; }
+  std::optional<CaptureTiming> capture_timing() const override { return std::nullopt; }
+};
+
 struct Shot {
   std::optional<ScreenId> screen;  // none: the start screen
   bool popup = false;
+  bool live_input = false;  // a running microphone instead of the real audio start
   int width = 1280;
   int height = 720;
 };
@@ -74,6 +90,10 @@ shell::RgbaImage render(const char* settings_json, const std::string& png, Shot 
   App& app = handler.app();
   if (shot.screen) app.current = ScreenEntry{*shot.screen, 0, create_screen(*shot.screen, 0, app)};
   if (shot.popup) app.current.screen = std::make_unique<PopupScreen>();
+  if (shot.live_input) {
+    app.audio_restart_requested = false;
+    app.audio = std::make_unique<LiveInput>();
+  }
   auto image = window.render_offscreen(handler, shot.width, shot.height, 4);
   EXPECT_TRUE(image.has_value());
   if (!image) return {};
@@ -105,6 +125,17 @@ TEST(AppWindow, StartScreensShowTheirHeader) {
       render(R"({"lang": "en", "wizard_done": true})", TARLUMEN_APP_PNG_DIR "/app_chip_popup.png", {.popup = true});
   ASSERT_EQ(with_popup.width, 1280);
   EXPECT_GT(inked(with_popup, 900, 80, 1256, 200, dark.bg), 500);  // the popup below the chip
+  const auto with_meter = render(R"({"lang": "en", "wizard_done": true})", TARLUMEN_APP_PNG_DIR "/app_chip_meter.png",
+                                 {.popup = true, .live_input = true});
+  ASSERT_EQ(with_meter.width, 1280);
+  const std::uint8_t* lit = nullptr;
+  for (int x = 960; x < 1250 && lit == nullptr; ++x) {
+    for (int y = 100; y < 200 && lit == nullptr; ++y) {
+      const std::uint8_t* px = &with_meter.pixels[(static_cast<std::size_t>(y) * with_meter.width + x) * 4];
+      if (px[0] == dark.accent2.r && px[1] == dark.accent2.g && px[2] == dark.accent2.b) lit = px;
+    }
+  }
+  EXPECT_NE(lit, nullptr) << "lit meter segments in the popup";
   EXPECT_EQ(capture.count("window is closing"), 0u);
 }
 
