@@ -96,6 +96,11 @@ struct CaptureTiming {
   double newest_pitch_time = 0.0;  // capture clock, seconds
 };
 
+struct InputLevel {
+  float peak = 0.0F;       // linear, 1 = full scale
+  float dbfs = -200.0F;
+};
+
 // The running audio service, seen from the App.
 class AudioPort {
  public:
@@ -111,6 +116,13 @@ class AudioPort {
   virtual std::optional<std::string> input_device_label() const { return input_device(); }
   // Keeps the gate and sends it to the analysis thread when there is one.
   virtual void set_noise_gate(float dbfs) = 0;
+  // The gate last applied, in dBFS.
+  virtual float noise_gate() const { return -50.0F; }
+  // The newest input level: peak (linear) and level (dBFS).
+  virtual InputLevel level() const { return {}; }
+  // An input meter is on screen now: the analysis thread keeps asking for repaints while the
+  // stamp is fresh, so the meter moves without other input.
+  virtual void stamp_level_view(std::chrono::steady_clock::time_point now) { (void)now; }
   virtual AudioCounters counters() const = 0;
   virtual ClockFitSums clock_fit() const = 0;
   // None without a capture or before the first pitch frame.

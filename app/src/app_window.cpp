@@ -3,6 +3,11 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+#include <utility>
+
+#include "kit/widget_support.hpp"
+#include "shell/sidebar.hpp"
 #include "theme/apply.hpp"
 #include "theme/fonts.hpp"
 #include "theme/palette.hpp"
@@ -31,10 +36,22 @@ void ShellHost::toast(ToastLevel level, std::string_view text) {
   }
 }
 
+std::uint8_t ShellHost::sidebar(std::optional<bool>& layout, Language lang, std::uint8_t current_item) {
+  ui::Context& context = shell_.context();
+  const ui::Rect root = ui::Rect::from_min_size({0.0F, 0.0F}, ui::screen_size(context));
+  const std::uint8_t chosen =
+      shell::sidebar(layout, context, root, static_cast<std::uint8_t>(lang), current_item);
+  sidebar_width_ = layout ? shell::sidebar_panel_width(*layout) : 0.0F;
+  return chosen;
+}
+
 void ShellHost::central_panel(float margin, const std::function<void(ScreenRegion&)>& body) {
   ui::Context& context = shell_.context();
   const ui::Vec2 size = ui::screen_size(context);
-  const ui::Rect rect = ui::Rect::from_min_size({0.0F, 0.0F}, size);
+  // The panels are created behind one another, so the central panel starts right of the
+  // sidebar instead of lying over it.
+  const float left = std::exchange(sidebar_width_, 0.0F);
+  const ui::Rect rect{{left, 0.0F}, {std::max(size.x, left), size.y}};
   ui::panel(context, "central", rect, theme::Palette::for_theme(theme_).bg, margin, ui::Layout::top_down(),
             [&](ui::Ui& ui) {
               ScreenRegion region{&ui};
@@ -61,6 +78,8 @@ AppInput AppFrameHandler::input_of(const shell::Frame& frame) const {
 void AppFrameHandler::logic(shell::Frame& frame) { app_->logic(input_of(frame)); }
 
 void AppFrameHandler::ui(shell::Frame& frame) {
+  // The widgets count this frame's key presses (repeats included) from the published events.
+  kit::set_frame_keys(frame.context, frame.input);
   app_->ui(input_of(frame));
   popup_was_open_ = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
 }

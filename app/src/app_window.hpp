@@ -24,6 +24,7 @@ class ShellHost final : public AppHost {
   void apply_theme(Theme theme) override;
   void set_ui_scale(float scale) override;
   void toast(ToastLevel level, std::string_view text) override;
+  std::uint8_t sidebar(std::optional<bool>& layout, Language lang, std::uint8_t current_item) override;
   void central_panel(float margin, const std::function<void(ScreenRegion&)>& body) override;
   void end_frame(App& app, bool perf_visible) override;
 
@@ -33,6 +34,8 @@ class ShellHost final : public AppHost {
   shell::Shell& shell_;
   Toasts toasts_;
   Theme theme_ = Theme::Dark;
+  // Width of the sidebar drawn in this frame; 0 when the screen has none.
+  float sidebar_width_ = 0.0F;
 };
 
 // What main hands over to the application object.

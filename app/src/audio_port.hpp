@@ -17,6 +17,9 @@ class ServiceAudioPort final : public AudioPort {
   std::optional<std::string> input_device_label() const override;
   std::string output_device() const override { return service_.engine.output.id; }
   void set_noise_gate(float dbfs) override;
+  float noise_gate() const override { return service_.noise_gate_dbfs; }
+  InputLevel level() const override { return {service_.level.first, service_.level.second}; }
+  void stamp_level_view(std::chrono::steady_clock::time_point now) override { service_.frames_taken_at = now; }
   AudioCounters counters() const override;
   ClockFitSums clock_fit() const override;
   std::optional<CaptureTiming> capture_timing() const override;

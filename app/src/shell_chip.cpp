@@ -6,8 +6,12 @@
 #include <imgui_internal.h>
 
 #include <any>
+#include <chrono>
 
+#include "kit/buttons.hpp"
 #include "kit/current_palette.hpp"
+#include "kit/meters.hpp"
+#include "kit/widget_support.hpp"
 #include "theme/texts.hpp"
 #include "ui/context.hpp"
 #include "ui/imgui_painter.hpp"
@@ -24,38 +28,9 @@ void glyph_at(ui::Painter& painter, ui::Vec2 centre, float size, theme::Colour c
   painter.text({centre.x - extent.x / 2.0F, centre.y - extent.y / 2.0F}, theme::Family::Icons, size, colour, text);
 }
 
-// A secondary button 36 px high with an icon and a label.
-bool secondary_icon_button(ui::Ui& ui, const theme::Palette& p, std::string_view icon, std::string_view label) {
-  ui::Painter& painter = ui.painter();
-  const float label_width = painter.text_size(theme::Family::Medium, 15.0F, label).x;
-  const ui::Response r = ui.allocate_exact_size({16.0F + 18.0F + 8.0F + label_width + 16.0F, 36.0F},
-                                                ui::Sense::Focus, "audio-settings");
-  painter.rect_filled(r.rect, 12.0F, r.hovered ? p.raised : p.card);
-  painter.rect_stroke(r.rect, 12.0F, {1.0F, p.border_strong}, ui::StrokeKind::Inside);
-  const float cy = r.rect.center().y;
-  glyph_at(painter, {r.rect.min.x + 25.0F, cy}, 18.0F, p.text, icon);
-  const float h = painter.row_height(theme::Family::Medium, 15.0F);
-  painter.text({r.rect.min.x + 42.0F, cy - h / 2.0F}, theme::Family::Medium, 15.0F, p.text, label);
-  ui.focus_ring(r, 12.0F);
-  return r.clicked;
-}
-
 }  // namespace
 
-std::string glyph(char32_t c) {
-  std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
-}
+std::string glyph(char32_t c) { return kit::glyph_text(static_cast<std::uint32_t>(c)); }
 
 MicStatusLook mic_status_look(MicStatus status, const theme::Palette& p) {
   static const std::string mic = glyph(0xE118), mic_off = glyph(0xE119), alert = glyph(0xE193);
@@ -99,8 +74,7 @@ bool audio_status_chip(ui::Ui& ui, App& app, bool compact) {
 
   ui::Context* context = ui.context();
   if (context == nullptr || ImGui::GetCurrentContext() == nullptr) return false;
-  const std::string text_copy(text);
-  if (compact && r.hovered) ImGui::SetTooltip("%s", text_copy.c_str());
+  if (compact) kit::hover_tooltip(ui, r, text);
   const char* popup = "audio-status-popup";
   // A press on the chip while its popup is open already closed the popup (a press outside
   // it), so the click that follows must not open it again: the chip toggles.
@@ -156,7 +130,10 @@ bool mic_status_panel(ui::Ui& ui, App& app, MicStatus status) {
     ui.add_space(4.0F);
     ui.label(*input, theme::Family::Regular, 13.0F, p.text_muted);
     ui.add_space(8.0F);
-    // The live level meter joins here once the audio service reports its levels.
+    // The meter is on screen: keep the analysis thread asking for repaints while it is.
+    app.audio->stamp_level_view(std::chrono::steady_clock::now());
+    const InputLevel level = app.audio->level();
+    kit::level_meter_row(ui, level.peak, level.dbfs, true, app.audio->noise_gate());
   } else if (status == MicStatus::NoDevice) {
     ui.add_space(4.0F);
     ui.label(tr(lang, 163), theme::Family::Regular, 14.0F, p.text);
@@ -165,8 +142,11 @@ bool mic_status_panel(ui::Ui& ui, App& app, MicStatus status) {
     ui.label(*app.audio_error, theme::Family::Regular, 14.0F, p.text);
   }
   ui.add_space(12.0F);
-  static const std::string settings_icon = glyph(0xE154);
-  return secondary_icon_button(ui, p, settings_icon, english(lang) ? "Audio settings" : "Настройки звука");
+  kit::IconButton button;
+  button.label = english(lang) ? "Audio settings" : "Настройки звука";
+  button.icon = 0xE154;
+  button.secondary = true;
+  return kit::icon_button(ui, button).clicked;
 }
 
 }  // namespace tarlumen::app::shell

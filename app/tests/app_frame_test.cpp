@@ -257,6 +257,60 @@ TEST(EscapeAndSidebar, SidebarOnlyOnSectionScreens) {
   EXPECT_EQ(r.host->sidebar_calls, 1);
 }
 
+TEST(EscapeAndSidebar, VisibilityAndCurrentItemPerScreen) {
+  struct Case {
+    ScreenId id;
+    std::optional<std::uint8_t> item;  // none: no sidebar on this screen
+  };
+  const Case cases[] = {{ScreenId::MainMenu, 0}, {ScreenId::Library, 1},     {ScreenId::Exercises, 2},
+                        {ScreenId::Tuner, 3},    {ScreenId::Progress, 4},    {ScreenId::Settings, 5},
+                        {ScreenId::Wizard, {}},  {ScreenId::PreStart, {}},   {ScreenId::Game, {}},
+                        {ScreenId::Results, {}}, {ScreenId::RangeTest, {}},  {ScreenId::Profiles, {}}};
+  Running r;
+  r.frame();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(screen_name(c.id));
+    r.set_stack({{c.id, 0}});
+    r.host->sidebar_items.clear();
+    r.frame();
+    EXPECT_EQ(r.host->sidebar_items, c.item ? std::vector<std::uint8_t>{*c.item} : std::vector<std::uint8_t>{});
+  }
+}
+
+TEST(EscapeAndSidebar, EachItemBecomesASectionRequest) {
+  struct Case {
+    std::uint8_t item;
+    const char* to;
+    Strings after;
+    Strings events;
+  };
+  const Case cases[] = {
+      {0, "main_menu", {"main_menu"}, {"ui library", "exit library", "drop library", "enter main_menu"}},
+      {1, "library", {"main_menu", "library"}, {"ui library", "reactivate library"}},
+      {2, "exercises", {"main_menu", "exercises"},
+       {"ui library", "exit library", "drop library", "enter exercises"}},
+      {3, "tuner", {"main_menu", "tuner"}, {"ui library", "exit library", "drop library", "enter tuner"}},
+      {4, "progress", {"main_menu", "progress"}, {"ui library", "exit library", "drop library", "enter progress"}},
+      {5, "settings", {"main_menu", "settings"}, {"ui library", "exit library", "drop library", "enter settings"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.to);
+    Running r;
+    r.frame();
+    r.set_stack({{ScreenId::MainMenu, 0}, {ScreenId::Library, 0}});
+    r.host->sidebar_result = c.item;
+    tarlumen::testing::LogCapture capture;
+    r.frame();
+    const auto& chosen = capture.once("sidebar item chosen");
+    EXPECT_EQ(chosen.target, APP_LOG_TARGET);
+    EXPECT_EQ(chosen.field("from"), "library");
+    EXPECT_EQ(chosen.field("to"), c.to);
+    EXPECT_EQ(r.stack_labels(), c.after);
+    EXPECT_EQ(r.script->events, c.events);
+    EXPECT_EQ(r.host->closes, 0);
+  }
+}
+
 // A calibration reply the test answers itself.
 std::pair<workers::ReplySender<db::Reply<db::Calibration>>, workers::DbReply<db::Calibration>> calibration_slot() {
   auto [sender, receiver] = workers::make_reply<db::Reply<db::Calibration>>();

@@ -4,6 +4,8 @@
 
 #include "app_fixture.hpp"
 #include "kit/header.hpp"
+#include "kit/format.hpp"
+#include "kit/meters.hpp"
 #include "shell_chip.hpp"
 #include "theme/palette.hpp"
 #include "tarlumen/core/text.hpp"
@@ -110,6 +112,89 @@ TEST(ScreenHeader, TitlePlacementAndTheDetailKeepsItsWidth) {
   const float chip_left = 600.0F - 84.0F;
   EXPECT_LE(cut->rect.max.x, chip_left - 16.0F);
   EXPECT_GE(cut->rect.min.x, 36.0F + 16.0F);  // after the back button
+}
+
+// A running audio service as the chip's popup reads it.
+struct MeterAudio final : AudioPort {
+  std::optional<std::string> label = "USB Microphone";
+  bool running = true;
+  int stamps = 0;
+  AudioPollResult poll() override { return {}; }
+  bool has_analysis() const override { return true; }
+  bool analysis_running() const override { return running; }
+  std::optional<std::string> input_device() const override { return label; }
+  std::string output_device() const override { return "out"; }
+  void set_noise_gate(float) override {}
+  float noise_gate() const override { return -42.0F; }
+  InputLevel level() const override { return {0.5F, -30.0F}; }
+  void stamp_level_view(std::chrono::steady_clock::time_point) override { ++stamps; }
+  AudioCounters counters() const override { return {}; }
+  ClockFitSums clock_fit() const override { return {}; }
+  std::optional<CaptureTiming> capture_timing() const override { return std::nullopt; }
+};
+
+TEST(MicStatusPanel, MeterWhileTheInputRunsElseTheHint) {
+  AppHarness h;
+  h.start();
+  h.app->settings.lang = Language::En;
+  HeadlessUi headless;
+  const theme::Palette p = theme::Palette::for_theme(Theme::Dark);
+  auto owned = std::make_unique<MeterAudio>();
+  MeterAudio& audio = *owned;
+  h.app->audio = std::move(owned);
+  const auto segments = [&] {
+    std::size_t n = 0;
+    for (const auto& s : headless.painter.shapes) {
+      if (s.kind == ShapeKind::RectFilled && s.rect.height() == 10.0F) ++n;
+    }
+    return n;
+  };
+  const ui::Rect area{{0, 0}, {300, 400}};
+  headless.frame([&](ui::Ui& ui) { shell::mic_status_panel(ui, *h.app, MicStatus::Ready); }, area);
+  EXPECT_EQ(audio.stamps, 1);
+  EXPECT_NE(text_shape(headless.painter, "USB Microphone"), nullptr);
+  EXPECT_NE(text_shape(headless.painter, kit::dbfs_text(-30.0F)), nullptr) << "the level beside the meter";
+  EXPECT_EQ(segments(), static_cast<std::size_t>(kit::kMeterSegments));
+  EXPECT_EQ(headless.painter.of_kind(ShapeKind::ConvexFilled).size(), 1u) << "the noise-gate marker";
+  const auto* button = text_shape(headless.painter, "Audio settings");
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->family, theme::Family::Semibold);
+  EXPECT_NE(text_shape(headless.painter, shell::glyph(0xE154)), nullptr);
+  bool outlined = false;
+  for (const auto& s : headless.painter.of_kind(ShapeKind::RectStroke)) {
+    outlined = outlined || (s.rect.height() == 36.0F && s.stroke.colour == p.border_strong);
+  }
+  EXPECT_TRUE(outlined) << "a secondary button 36 px high";
+
+  // The analysis thread has ended: no device line, no meter, no stamp; the hint instead.
+  audio.running = false;
+  headless.frame([&](ui::Ui& ui) { shell::mic_status_panel(ui, *h.app, MicStatus::NoDevice); }, area);
+  EXPECT_EQ(audio.stamps, 1);
+  EXPECT_EQ(segments(), 0u);
+  EXPECT_EQ(text_shape(headless.painter, "USB Microphone"), nullptr);
+  EXPECT_NE(text_shape(headless.painter, tr(Language::En, 163)), nullptr);
+}
+
+TEST(ScreenHeader, BackButtonIsTheKitSquareButton) {
+  AppHarness h;
+  h.start();
+  HeadlessUi headless;
+  kit::ScreenHeader header;
+  header.title = "Tuner";
+  header.back_label = "Back";
+  header.status_chip = false;
+  headless.frame([&](ui::Ui& ui) { kit::screen_header(ui, *h.app, header); }, {{0, 0}, {600, 300}});
+  const auto* chevron = text_shape(headless.painter, shell::glyph(0xE06E));
+  ASSERT_NE(chevron, nullptr);
+  EXPECT_FLOAT_EQ(chevron->size, 18.0F);
+  bool square = false;
+  for (const auto& s : headless.painter.of_kind(ShapeKind::RectStroke)) {
+    square = square || (s.rect.width() == 36.0F && s.rect.height() == 36.0F);
+  }
+  EXPECT_TRUE(square);
+  const auto* title = text_shape(headless.painter, "Tuner");
+  ASSERT_NE(title, nullptr);
+  EXPECT_FLOAT_EQ(title->rect.min.x, 36.0F + 16.0F);
 }
 
 TEST(ScreenHeader, EllipsisFit) {

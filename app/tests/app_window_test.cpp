@@ -1,11 +1,15 @@
 // The App on a real (hidden) window: frames drawn offscreen show the start screen's header on
-// the theme's background, and the pictures are saved for a look.
+// the theme's background and the sidebar on the section screens; the pictures are saved for a look.
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 
 #include <gtest/gtest.h>
 
 #include <imgui.h>
+
+// Shots name only what differs from the default.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 #include "app_window.hpp"
 #include "screens/placeholder_draw.hpp"
@@ -39,7 +43,30 @@ class PopupScreen final : public Screen {
   void on_enter(App&) override {}
 };
 
-shell::RgbaImage render(const char* settings_json, const std::string& png, bool popup = false) {
+// A running input for the popup's meter.
+struct LiveInput final : AudioPort {
+  AudioPollResult poll() override { return {}; }
+  bool has_analysis() const override { return true; }
+  bool analysis_running() const override { return true; }
+  std::optional<std::string> input_device() const override { return "USB Microphone"; }
+  std::string output_device() const override { return "Speakers"; }
+  void set_noise_gate(float) override {}
+  float noise_gate() const override { return -45.0F; }
+  InputLevel level() const override { return {0.35F, -18.0F}; }
+  AudioCounters counters() const override { return {}; }
+  ClockFitSums clock_fit() const override { return {}; }
+  std::optional<CaptureTiming> capture_timing() const override { return std::nullopt; }
+};
+
+struct Shot {
+  std::optional<ScreenId> screen;  // none: the start screen
+  bool popup = false;
+  bool live_input = false;  // a running microphone instead of the real audio start
+  int width = 1280;
+  int height = 720;
+};
+
+shell::RgbaImage render(const char* settings_json, const std::string& png, Shot shot = {}) {
   tarlumen::testing::TempDir dir;
   auto storage = storage::Storage::open(dir.path() / "tarlumen.db");
   EXPECT_TRUE(storage.has_value());
@@ -60,8 +87,14 @@ shell::RgbaImage render(const char* settings_json, const std::string& png, bool 
                                                                    dir.path() / "songs", dir.path() / "logs"},
                                                   std::move(*storage), std::chrono::steady_clock::now(), RunOptions{},
                                                   std::nullopt, cell}));
-  if (popup) handler.app().current.screen = std::make_unique<PopupScreen>();
-  auto image = window.render_offscreen(handler, 1280, 720, 4);
+  App& app = handler.app();
+  if (shot.screen) app.current = ScreenEntry{*shot.screen, 0, create_screen(*shot.screen, 0, app)};
+  if (shot.popup) app.current.screen = std::make_unique<PopupScreen>();
+  if (shot.live_input) {
+    app.audio_restart_requested = false;
+    app.audio = std::make_unique<LiveInput>();
+  }
+  auto image = window.render_offscreen(handler, shot.width, shot.height, 4);
   EXPECT_TRUE(image.has_value());
   if (!image) return {};
   EXPECT_TRUE(shell::write_png(png, *image));
@@ -80,11 +113,64 @@ TEST(AppWindow, StartScreensShowTheirHeader) {
   const auto home = render(R"({"lang": "en", "wizard_done": true})", TARLUMEN_APP_PNG_DIR "/app_main_menu.png");
   ASSERT_EQ(home.width, 1280);
   EXPECT_GT(inked(home, 1000, 24, 1256, 68, dark.bg), 50);  // the status chip
+  // The sidebar on the left, and the screen's header right of it.
+  const auto panel = [&](int x, int y) {
+    const std::uint8_t* px = &home.pixels[(static_cast<std::size_t>(y) * home.width + x) * 4];
+    return px[0] == dark.panel.r && px[1] == dark.panel.g && px[2] == dark.panel.b;
+  };
+  EXPECT_TRUE(panel(4, 700));
+  EXPECT_FALSE(panel(220, 700));
+  EXPECT_GT(inked(home, 208 + 24, 24, 600, 68, dark.bg), 200);
   const auto with_popup =
-      render(R"({"lang": "en", "wizard_done": true})", TARLUMEN_APP_PNG_DIR "/app_chip_popup.png", true);
+      render(R"({"lang": "en", "wizard_done": true})", TARLUMEN_APP_PNG_DIR "/app_chip_popup.png", {.popup = true});
   ASSERT_EQ(with_popup.width, 1280);
   EXPECT_GT(inked(with_popup, 900, 80, 1256, 200, dark.bg), 500);  // the popup below the chip
+  const auto with_meter = render(R"({"lang": "en", "wizard_done": true})", TARLUMEN_APP_PNG_DIR "/app_chip_meter.png",
+                                 {.popup = true, .live_input = true});
+  ASSERT_EQ(with_meter.width, 1280);
+  const std::uint8_t* lit = nullptr;
+  for (int x = 960; x < 1250 && lit == nullptr; ++x) {
+    for (int y = 100; y < 200 && lit == nullptr; ++y) {
+      const std::uint8_t* px = &with_meter.pixels[(static_cast<std::size_t>(y) * with_meter.width + x) * 4];
+      if (px[0] == dark.accent2.r && px[1] == dark.accent2.g && px[2] == dark.accent2.b) lit = px;
+    }
+  }
+  EXPECT_NE(lit, nullptr) << "lit meter segments in the popup";
   EXPECT_EQ(capture.count("window is closing"), 0u);
+}
+
+// The sidebar on the section screens: its panel colour, and the screen's header right of it.
+TEST(AppWindow, SectionScreensShowTheSidebar) {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X server";
+  tarlumen::testing::LogCapture capture;
+  const theme::Palette dark = theme::Palette::for_theme(Theme::Dark);
+  const auto panel_at = [&](const shell::RgbaImage& img, int x, int y) {
+    const std::uint8_t* px = &img.pixels[(static_cast<std::size_t>(y) * img.width + x) * 4];
+    return px[0] == dark.panel.r && px[1] == dark.panel.g && px[2] == dark.panel.b;
+  };
+  const char* english = R"({"lang": "en", "wizard_done": true})";
+  const auto wide = render(english, TARLUMEN_APP_PNG_DIR "/app_library_1280.png", {.screen = ScreenId::Library});
+  ASSERT_EQ(wide.width, 1280);
+  EXPECT_TRUE(panel_at(wide, 200, 700));
+  // At the smallest window with a 1.25 interface scale the width is 768 points: compact.
+  const auto narrow = render(R"({"lang": "en", "wizard_done": true, "ui_scale": 1.25})",
+                             TARLUMEN_APP_PNG_DIR "/app_library_960_compact.png",
+                             {.screen = ScreenId::Library, .width = 960, .height = 540});
+  ASSERT_EQ(narrow.width, 960);
+  EXPECT_TRUE(panel_at(narrow, 4, 500));
+  EXPECT_FALSE(panel_at(narrow, 90, 500));  // 64 points x 1.25 = 80 px
+  const auto minimum = render(english, TARLUMEN_APP_PNG_DIR "/app_library_960.png",
+                              {.screen = ScreenId::Library, .width = 960, .height = 540});
+  ASSERT_EQ(minimum.width, 960);
+  EXPECT_TRUE(panel_at(minimum, 200, 500));
+  const auto settings = render(english, TARLUMEN_APP_PNG_DIR "/app_settings.png", {.screen = ScreenId::Settings});
+  ASSERT_EQ(settings.width, 1280);
+  EXPECT_TRUE(panel_at(settings, 4, 700));
+  const auto layouts = capture.with_message("sidebar layout changed");
+  ASSERT_EQ(layouts.size(), 4u);
+  EXPECT_EQ(layouts[0].field("collapsed"), "false");
+  EXPECT_EQ(layouts[1].field("collapsed"), "true");
+  EXPECT_EQ(layouts[2].field("collapsed"), "false");
 }
 
 TEST(AppWindow, IconIsTheFiveBarMark) {

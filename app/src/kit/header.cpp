@@ -5,8 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include <imgui.h>
-
+#include "kit/buttons.hpp"
 #include "kit/current_palette.hpp"
 #include "shell_chip.hpp"
 #include "tarlumen/core/text.hpp"
@@ -17,23 +16,6 @@ namespace {
 constexpr float kRowHeight = 44.0F;
 constexpr float kTitleSize = 32.0F;
 constexpr float kDetailSize = 22.0F;
-
-bool back_button(ui::Ui& ui, std::string_view tooltip) {
-  const theme::Palette p = current_palette(ui);
-  const ui::Response r = ui.allocate_exact_size({36.0F, 36.0F}, ui::Sense::Focus, "header-back");
-  ui::Painter& painter = ui.painter();
-  painter.rect_filled(r.rect, 12.0F, r.hovered ? p.raised : p.card);
-  static const std::string chevron = shell::glyph(0xE06E);
-  const ui::Vec2 extent = painter.text_size(theme::Family::Icons, 20.0F, chevron);
-  painter.text(r.rect.center() - ui::Vec2{extent.x / 2.0F, extent.y / 2.0F}, theme::Family::Icons, 20.0F, p.text,
-               chevron);
-  ui.focus_ring(r, 12.0F);
-  if (r.hovered && ui.context() != nullptr && ImGui::GetCurrentContext() != nullptr) {
-    const std::string text(tooltip);
-    ImGui::SetTooltip("%s", text.c_str());
-  }
-  return r.clicked;
-}
 
 }  // namespace
 
@@ -54,7 +36,7 @@ ScreenHeaderResult screen_header(ui::Ui& ui, App& app, const ScreenHeader& heade
   ui.horizontal(
       [&](ui::Ui& row) {
         row.set_spacing({16.0F, row.spacing().y});
-        if (header.back_label) result.back_clicked = back_button(row, *header.back_label);
+        if (header.back_label) result.back_clicked = icon_square_button(row, 0xE06E, *header.back_label).clicked;
         row.scope(ui::Layout::right_to_left(ui::Align::Center),
                   [&](ui::Ui& bar) { result.audio_settings = screen_header_bar(bar, app, header); });
       },
