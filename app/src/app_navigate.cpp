@@ -3,6 +3,7 @@
 // (a main_menu built underneath a section gets it when revealed) and that covered screens
 // dropped later get no second on_exit.
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "app.hpp"
@@ -18,6 +19,33 @@ std::string name_of(ScreenId id) { return std::string(screen_name(id)); }
 void drop_in_order(std::vector<ScreenEntry>& entries) {
   for (auto& entry : entries) entry.screen.reset();
   entries.clear();
+}
+
+// Index of the topmost stack entry that `accept` takes, if any.
+template <typename Accept>
+std::optional<std::size_t> topmost(const std::vector<ScreenEntry>& stack, Accept accept) {
+  auto found = std::find_if(stack.rbegin(), stack.rend(), accept);
+  if (found == stack.rend()) return std::nullopt;
+  return static_cast<std::size_t>(stack.rend() - found) - 1;
+}
+
+// Makes stack[index] current; the old current, then the entries above it, are dropped.
+void reveal(ScreenEntry& current, std::vector<ScreenEntry>& stack, std::size_t index) {
+  std::vector<ScreenEntry> removed;
+  for (std::size_t i = index + 1; i < stack.size(); ++i) removed.push_back(std::move(stack[i]));
+  ScreenEntry revealed = std::move(stack[index]);
+  stack.resize(index);
+  ScreenEntry old = std::exchange(current, std::move(revealed));
+  old.screen.reset();
+  drop_in_order(removed);
+}
+
+// Makes `root` the only screen; the old current, then the whole former stack, are dropped.
+void replace_all(ScreenEntry& current, std::vector<ScreenEntry>& stack, ScreenEntry root) {
+  ScreenEntry old = std::exchange(current, std::move(root));
+  std::vector<ScreenEntry> former = std::exchange(stack, {});
+  old.screen.reset();
+  drop_in_order(former);
 }
 
 }  // namespace
@@ -61,27 +89,16 @@ void App::navigate(Navigation nav) {
     case NavKind::BackTo: {
       if (matches(current, nav.id, nav.argument)) return;
       current.screen->on_exit(*this);
-      auto found = std::find_if(stack.rbegin(), stack.rend(),
-                                [&](const ScreenEntry& e) { return matches(e, nav.id, nav.argument); });
-      if (found != stack.rend()) {
-        const auto index = static_cast<std::size_t>(stack.rend() - found) - 1;
-        std::vector<ScreenEntry> removed;
-        for (std::size_t i = index + 1; i < stack.size(); ++i) removed.push_back(std::move(stack[i]));
-        ScreenEntry revealed = std::move(stack[index]);
-        stack.resize(index);
-        ScreenEntry old = std::exchange(current, std::move(revealed));
-        old.screen.reset();
-        drop_in_order(removed);
+      const auto index = topmost(stack, [&](const ScreenEntry& e) { return matches(e, nav.id, nav.argument); });
+      if (index) {
+        reveal(current, stack, *index);
         current.screen->on_enter(*this);
         log::debug(APP_LOG_TARGET, "screens closed", {{"from", name_of(from)}, {"to", name_of(current.id)}});
       } else {
         ScreenEntry entry{nav.id, nav.argument, make_screen(nav.id, nav.argument)};
         entry.screen->on_enter(*this);
         log::debug(APP_LOG_TARGET, "screen stack reset", {{"from", name_of(from)}, {"to", name_of(nav.id)}});
-        ScreenEntry old = std::exchange(current, std::move(entry));
-        std::vector<ScreenEntry> former = std::exchange(stack, {});
-        old.screen.reset();
-        drop_in_order(former);
+        replace_all(current, stack, std::move(entry));
       }
       break;
     }
@@ -90,10 +107,7 @@ void App::navigate(Navigation nav) {
       ScreenEntry entry{nav.id, nav.argument, make_screen(nav.id, nav.argument)};
       entry.screen->on_enter(*this);
       log::debug(APP_LOG_TARGET, "screen stack reset", {{"from", name_of(from)}, {"to", name_of(nav.id)}});
-      ScreenEntry old = std::exchange(current, std::move(entry));
-      std::vector<ScreenEntry> former = std::exchange(stack, {});
-      old.screen.reset();
-      drop_in_order(former);
+      replace_all(current, stack, std::move(entry));
       break;
     }
     case NavKind::Section: {
@@ -104,23 +118,11 @@ void App::navigate(Navigation nav) {
       current.screen->on_exit(*this);
       // Make main_menu current.
       if (current.id != ScreenId::MainMenu) {
-        auto found = std::find_if(stack.rbegin(), stack.rend(),
-                                  [](const ScreenEntry& e) { return e.id == ScreenId::MainMenu; });
-        if (found != stack.rend()) {
-          const auto index = static_cast<std::size_t>(stack.rend() - found) - 1;
-          std::vector<ScreenEntry> removed;
-          for (std::size_t i = index + 1; i < stack.size(); ++i) removed.push_back(std::move(stack[i]));
-          ScreenEntry home = std::move(stack[index]);
-          stack.resize(index);
-          ScreenEntry old = std::exchange(current, std::move(home));
-          old.screen.reset();
-          drop_in_order(removed);
+        const auto index = topmost(stack, [](const ScreenEntry& e) { return e.id == ScreenId::MainMenu; });
+        if (index) {
+          reveal(current, stack, *index);
         } else {
-          ScreenEntry home{ScreenId::MainMenu, 0, make_screen(ScreenId::MainMenu, 0)};
-          ScreenEntry old = std::exchange(current, std::move(home));
-          std::vector<ScreenEntry> former = std::exchange(stack, {});
-          old.screen.reset();
-          drop_in_order(former);
+          replace_all(current, stack, ScreenEntry{ScreenId::MainMenu, 0, make_screen(ScreenId::MainMenu, 0)});
         }
       }
       if (nav.id == ScreenId::MainMenu) {
