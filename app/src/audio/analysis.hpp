@@ -16,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "tarlumen/audio/clock.hpp"
 #include "tarlumen/audio/resample.hpp"
 #include "tarlumen/audio/rt/capture.hpp"
 #include "tarlumen/audio/rt/render.hpp"
@@ -55,10 +56,8 @@ struct AnalysisMessage {
   struct Pitch {
     pitch::PitchFrame frame;
   };
-  struct ClockPair {
-    double capture_s = 0;
-    double device_s = 0;
-  };
+  // The same pair the clock fit takes (capture and device seconds).
+  using ClockPair = tarlumen::audio::ClockPair;
   struct Onset {
     double time_s = 0;
     float level_dbfs = 0;
