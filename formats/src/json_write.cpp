@@ -90,7 +90,11 @@ std::vector<std::filesystem::path> components(const std::filesystem::path& p) {
 
 }  // namespace
 
-std::string number_text(double value) {
+namespace {
+
+// Shortest round-trip digits of `value` in its own precision, laid out as number_text says.
+template <typename F>
+std::string shortest_text(F value) {
   if (!std::isfinite(value)) return "null";
   if (value == 0) return "0.0";
   char buffer[64];
@@ -109,8 +113,8 @@ std::string number_text(double value) {
   std::from_chars(exp_text.data(), exp_text.data() + exp_text.size(), exponent);
 
   std::string out = negative ? "-" : "";
-  const double magnitude = std::fabs(value);
-  if (magnitude >= 1e-5 && magnitude < 1e16) {
+  const F magnitude = std::fabs(value);
+  if (magnitude >= F(1e-5) && magnitude < F(1e16)) {
     if (exponent >= 0) {
       const auto int_len = static_cast<std::size_t>(exponent) + 1;
       if (digits.size() <= int_len) {
@@ -138,6 +142,11 @@ std::string number_text(double value) {
   out += std::to_string(exponent < 0 ? -exponent : exponent);
   return out;
 }
+
+}  // namespace
+
+std::string number_text(double value) { return shortest_text(value); }
+std::string number_text(float value) { return shortest_text(value); }
 
 std::expected<std::string, FormatError> relative_media_path(const std::filesystem::path& media,
                                                             const std::filesystem::path& folder) {
