@@ -22,7 +22,11 @@ void append_metric(std::string& out, std::string_view key, std::optional<float> 
   out += '"';
   out += key;
   out += "\":";
-  out += value ? formats::json::number_text(*value) : "null";
+  if (value) {
+    formats::json::append_number_text(out, *value);
+  } else {
+    out += "null";
+  }
 }
 
 std::string write_json(const SessionDetails& d) {
@@ -51,9 +55,9 @@ std::string write_json(const SessionDetails& d) {
   for (std::size_t i = 0; i < d.deviations.size(); ++i) {
     if (i) out += ',';
     out += '[';
-    out += formats::json::number_text(d.deviations[i].time_s);
+    formats::json::append_number_text(out, d.deviations[i].time_s);
     out += ',';
-    out += formats::json::number_text(d.deviations[i].cents);
+    formats::json::append_number_text(out, d.deviations[i].cents);
     out += ']';
   }
   out += "]}";

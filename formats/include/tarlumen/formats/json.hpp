@@ -63,5 +63,8 @@ std::expected<std::string, FormatError> relative_media_path(const std::filesyste
 // "0.1", not the digits of its double).
 std::string number_text(double value);
 std::string number_text(float value);
+// The same text appended to `out`.
+void append_number_text(std::string& out, double value);
+void append_number_text(std::string& out, float value);
 
 }  // namespace tarlumen::formats::json
