@@ -44,8 +44,7 @@ GlideScorer::GlideScorer(std::span<const core::GlideSegment> glides, const Scori
       ++scored;
     }
   }
-  grades_.reserve(scored);
-  deviations_.reserve(scored);
+  finished_.reserve(scored, scored);
 }
 
 Judgement GlideScorer::judge(double song_time_s, std::optional<float> sung_midi) {
@@ -72,10 +71,7 @@ Judgement GlideScorer::judge(double song_time_s, std::optional<float> sung_midi)
   j.grade = PitchGrade::Pending;
   if (t.closed || x < t.start_s + kGlideAttackS || !t.scored) return j;
 
-  const GradedPitch graded = judge_pitch(tolerance_cents_, false, sung_midi, target);
-  t.frames.add(graded);
-  j.grade = graded.grade;
-  j.cents = graded.cents;
+  grade_frame(j, t.frames, tolerance_cents_, false, sung_midi, target);
   return j;
 }
 
@@ -88,10 +84,9 @@ void GlideScorer::finish_segment(std::size_t index) {
   sum_duration_ratio_ += t.duration_s * r;
   sum_duration_ += t.duration_s;
   const PhraseGrade grade = phrase_grade(r);
-  grades_.push_back(grade);
-  best_phrase_accuracy_ = std::max(best_phrase_accuracy_, static_cast<float>(r));
-  events_.push_back(ScoringEvent::phrase_finished(grade, static_cast<float>(r), t.list_index));
-  totals_.add(t.frames, t.start_s + t.duration_s / 2.0, deviations_);
+  finished_.add_grade(grade, static_cast<float>(r));
+  finished_.events.push_back(ScoringEvent::phrase_finished(grade, static_cast<float>(r), t.list_index));
+  finished_.totals.add(t.frames, t.start_s + t.duration_s / 2.0, finished_.deviations);
 }
 
 SessionResult GlideScorer::result() {
@@ -106,10 +101,7 @@ SessionResult GlideScorer::result() {
   r.accuracy = static_cast<float>(ratio);
   r.note_part = static_cast<double>(r.score);
   r.phrase_part = 0.0;
-  totals_.write_metrics(r);
-  r.best_phrase_accuracy = best_phrase_accuracy_;
-  r.phrases = grades_;
-  r.deviations = deviations_;
+  finished_.write(r);
   result_ = r;
   return r;
 }
@@ -121,10 +113,6 @@ LiveScore GlideScorer::live() const {
   return live;
 }
 
-std::vector<ScoringEvent> GlideScorer::take_events() {
-  std::vector<ScoringEvent> out;
-  out.swap(events_);
-  return out;
-}
+std::vector<ScoringEvent> GlideScorer::take_events() { return finished_.take_events(); }
 
 }  // namespace tarlumen::scoring

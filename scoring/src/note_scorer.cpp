@@ -57,8 +57,7 @@ NoteScorer::NoteScorer(std::span<const core::Phrase> phrases, const ScoringSetti
     }
     if (phrase_scored) phrases_scored_ = sat_add(phrases_scored_, 1U);
   }
-  grades_.reserve(phrases_scored_);
-  deviations_.reserve(notes_scored_);
+  finished_.reserve(phrases_scored_, notes_scored_);
 }
 
 Judgement NoteScorer::judge(double song_time_s, std::optional<float> sung_midi) {
@@ -85,10 +84,7 @@ Judgement NoteScorer::judge(double song_time_s, std::optional<float> sung_midi) 
   j.grade = PitchGrade::Pending;
   if (t.closed || !t.scored || x < t.judge_start_s) return j;
 
-  const GradedPitch graded = judge_pitch(tolerance_cents_, ignore_octave_, sung_midi, t.target_midi);
-  t.frames.add(graded);
-  j.grade = graded.grade;
-  j.cents = graded.cents;
+  grade_frame(j, t.frames, tolerance_cents_, ignore_octave_, sung_midi, t.target_midi);
   return j;
 }
 
@@ -114,9 +110,10 @@ void NoteScorer::finish_note(std::size_t index) {
     sum_duration_ += t.duration_s;
     phrase_duration_ratio_ += t.duration_s * r;
     phrase_duration_ += t.duration_s;
-    events_.push_back(ScoringEvent::note_finished(static_cast<float>(r), combo_, t.phrase_index, t.note_index));
+    finished_.events.push_back(ScoringEvent::note_finished(static_cast<float>(r), combo_, t.phrase_index, t.note_index));
 
-    const std::optional<double> mean = totals_.add(t.frames, t.start_s + t.duration_s / 2.0, deviations_);
+    const std::optional<double> mean =
+        finished_.totals.add(t.frames, t.start_s + t.duration_s / 2.0, finished_.deviations);
     if (mean && t.frames.voiced_frames >= 10 && t.duration_s >= 0.8) {
       const double variance = t.frames.sum_sq_cents / static_cast<double>(t.frames.voiced_frames) - *mean * *mean;
       sum_long_stddev_ += std::sqrt(std::max(0.0, variance));
@@ -133,10 +130,9 @@ void NoteScorer::finish_note(std::size_t index) {
   const double ratio = duration_ratio / duration;
   const PhraseGrade grade = phrase_grade(ratio);
   sum_points_ += phrase_points(grade);
-  grades_.push_back(grade);
   const auto ratio_f = static_cast<float>(ratio);
-  if (!std::isnan(ratio_f)) best_phrase_accuracy_ = std::max(best_phrase_accuracy_, ratio_f);
-  events_.push_back(ScoringEvent::phrase_finished(grade, ratio_f, t.phrase_index));
+  finished_.add_grade(grade, ratio_f);
+  finished_.events.push_back(ScoringEvent::phrase_finished(grade, ratio_f, t.phrase_index));
 }
 
 double NoteScorer::note_ratio_part() const {
@@ -163,14 +159,11 @@ SessionResult NoteScorer::result() {
   r.phrase_part = phrase_ratio_part();
   r.score = clamp_score(r.note_part + r.phrase_part);
   r.accuracy = sum_duration_ > 0.0 ? static_cast<float>(sum_duration_ratio_ / sum_duration_) : 0.0F;
-  totals_.write_metrics(r);
+  finished_.write(r);
   if (long_notes_ > 0) r.stability_cents = static_cast<float>(sum_long_stddev_ / static_cast<double>(long_notes_));
   r.max_combo = max_combo_;
   r.notes_scored = notes_scored_;
   r.notes_passed = notes_passed_;
-  r.best_phrase_accuracy = best_phrase_accuracy_;
-  r.phrases = grades_;
-  r.deviations = deviations_;
   result_ = r;
   return r;
 }
@@ -183,10 +176,6 @@ LiveScore NoteScorer::live() const {
   return live;
 }
 
-std::vector<ScoringEvent> NoteScorer::take_events() {
-  std::vector<ScoringEvent> out;
-  out.swap(events_);
-  return out;
-}
+std::vector<ScoringEvent> NoteScorer::take_events() { return finished_.take_events(); }
 
 }  // namespace tarlumen::scoring

@@ -1,6 +1,9 @@
 // Frame counting for one target and the deviation totals over finished targets.
 #include "tarlumen/scoring/tally.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include "tarlumen/core/numeric.hpp"
 
 namespace tarlumen::scoring {
@@ -38,6 +41,37 @@ void DeviationTotals::write_metrics(SessionResult& result) const {
   const auto voiced = static_cast<double>(voiced_frames);
   result.mean_abs_error_cents = static_cast<float>(sum_abs_cents / voiced);
   result.bias_cents = static_cast<float>(sum_cents / voiced);
+}
+
+void grade_frame(Judgement& judgement, FrameTally& frames, float tolerance_cents, bool ignore_octave,
+                 std::optional<float> sung, float target) {
+  const GradedPitch graded = judge_pitch(tolerance_cents, ignore_octave, sung, target);
+  frames.add(graded);
+  judgement.grade = graded.grade;
+  judgement.cents = graded.cents;
+}
+
+void FinishedTargets::reserve(std::size_t graded, std::size_t scored) {
+  grades.reserve(graded);
+  deviations.reserve(scored);
+}
+
+void FinishedTargets::add_grade(PhraseGrade grade, float ratio) {
+  grades.push_back(grade);
+  if (!std::isnan(ratio)) best_phrase_accuracy = std::max(best_phrase_accuracy, ratio);
+}
+
+std::vector<ScoringEvent> FinishedTargets::take_events() {
+  std::vector<ScoringEvent> out;
+  out.swap(events);
+  return out;
+}
+
+void FinishedTargets::write(SessionResult& result) const {
+  totals.write_metrics(result);
+  result.best_phrase_accuracy = best_phrase_accuracy;
+  result.phrases = grades;
+  result.deviations = deviations;
 }
 
 }  // namespace tarlumen::scoring

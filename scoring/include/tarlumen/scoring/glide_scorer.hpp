@@ -55,11 +55,7 @@ class GlideScorer {
   std::size_t next_to_close_ = 0;
   double sum_duration_ratio_ = 0.0;
   double sum_duration_ = 0.0;
-  DeviationTotals totals_;
-  float best_phrase_accuracy_ = 0.0F;
-  std::vector<PhraseGrade> grades_;
-  std::vector<DeviationPoint> deviations_;
-  std::vector<ScoringEvent> events_;
+  FinishedTargets finished_;
   std::optional<SessionResult> result_;
 };
 

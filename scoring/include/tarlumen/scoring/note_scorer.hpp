@@ -98,18 +98,13 @@ class NoteScorer {
   double phrase_duration_ = 0.0;
   double sum_points_ = 0.0;
 
-  DeviationTotals totals_;
+  FinishedTargets finished_;
   double sum_long_stddev_ = 0.0;
   std::uint32_t long_notes_ = 0;
 
   std::uint32_t combo_ = 0;
   std::uint32_t max_combo_ = 0;
   std::uint32_t notes_passed_ = 0;
-  float best_phrase_accuracy_ = 0.0F;
-
-  std::vector<PhraseGrade> grades_;
-  std::vector<DeviationPoint> deviations_;
-  std::vector<ScoringEvent> events_;
   std::optional<SessionResult> result_;
 };
 

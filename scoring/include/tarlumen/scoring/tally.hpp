@@ -1,5 +1,5 @@
-// The frame counts and cent sums that notes and glides collect, and the totals over finished
-// targets that the result's metrics come from. Shared by both scorers.
+// What scored targets collect and leave behind, alike for notes and glides: the frame counts and
+// cent sums of one target, the totals over finished ones, their grades, points and events.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +39,29 @@ struct DeviationTotals {
   std::optional<double> add(const FrameTally& tally, double middle_s, std::vector<DeviationPoint>& points);
   // Σ|cents| / voiced and Σcents / voiced into the result; both absent without voiced frames.
   void write_metrics(SessionResult& result) const;
+};
+
+// Grades a judged frame into the judgement and counts it in the target's tally.
+void grade_frame(Judgement& judgement, FrameTally& frames, float tolerance_cents, bool ignore_octave,
+                 std::optional<float> sung, float target);
+
+// What finished targets leave behind, alike for notes and glides: the deviation totals and
+// points, the grades with the best ratio, and the events not yet taken.
+struct FinishedTargets {
+  DeviationTotals totals;
+  float best_phrase_accuracy = 0.0F;
+  std::vector<PhraseGrade> grades;
+  std::vector<DeviationPoint> deviations;
+  std::vector<ScoringEvent> events;
+
+  // Room for every grade and deviation point up front.
+  void reserve(std::size_t graded, std::size_t scored);
+  // Appends the grade; a NaN ratio leaves the best unchanged.
+  void add_grade(PhraseGrade grade, float ratio);
+  // Moves the events out, leaving the list empty.
+  std::vector<ScoringEvent> take_events();
+  // Metrics, best phrase accuracy, grades and deviation points into the result.
+  void write(SessionResult& result) const;
 };
 
 }  // namespace tarlumen::scoring
