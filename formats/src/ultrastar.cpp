@@ -12,8 +12,8 @@
 
 #include "tarlumen/core/log.hpp"
 #include "tarlumen/core/text.hpp"
-#include "song_text.hpp"
 #include "tarlumen/formats/text.hpp"
+#include "song_text.hpp"
 #include "unicode_case.hpp"
 #include "utf8.hpp"
 
