@@ -7,6 +7,7 @@
 
 #include "fixtures.hpp"
 #include "song_text.hpp"
+#include "tarlumen/formats/source.hpp"
 #include "tarlumen/formats/ultrastar.hpp"
 
 namespace tarlumen::formats {
@@ -33,7 +34,7 @@ std::vector<std::uint8_t> with_mark(std::string_view mark, const std::string& en
   return bytes_of(std::string(mark) + encoded);
 }
 
-// Two tracks, "Anna" style names given by the header lines.
+// A duet of one note per singer, with the given header lines after the usual ones.
 std::string duet(std::vector<std::string> headers) {
   UltraStarText t = UltraStarText::song();
   for (const auto& h : headers) t.line(h);
@@ -116,19 +117,25 @@ TEST(UltraStarFiles, EncodingsAndDuetNamesAsSongPacksWriteThem) {
       {"empty #P1 gives way", bytes_of(duet({"#P1:", "#DUETSINGERP1:Anna"})), "UTF-8", "Song", "Artist", "one",
        {"Anna", std::nullopt}},
   };
-  for (const auto& c : cases) {
+  // Each fixture goes through a file on disk and the loader, as a song from a pack does.
+  const testing::TempDir dir;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const FileCase& c = cases[i];
     SCOPED_TRACE(c.name);
-    const auto parsed = ultrastar::parse_ultrastar(c.bytes, kFolder);
-    ASSERT_TRUE(parsed) << parsed.error().message();
-    EXPECT_EQ(parsed->encoding, c.encoding);
-    EXPECT_EQ(parsed->song.meta().title, c.title);
-    EXPECT_EQ(parsed->song.meta().artist, c.artist);
-    EXPECT_EQ(parsed->song.meta().bpm, 120.0);
-    EXPECT_EQ(syllables_of(parsed->song.tracks().front()), c.syllables);
+    const std::string_view content(reinterpret_cast<const char*>(c.bytes.data()), c.bytes.size());
+    const auto path = dir.write(std::to_string(i) + ".txt", content);
+    const auto loaded = source::load_song_file(path, SongFormat::UltraStar);
+    ASSERT_TRUE(loaded) << loaded.error().message();
+    const core::Song& got = loaded->song;
+    EXPECT_EQ(got.meta().title, c.title);
+    EXPECT_EQ(got.meta().artist, c.artist);
+    EXPECT_EQ(got.meta().bpm, 120.0);
+    EXPECT_EQ(syllables_of(got.tracks().front()), c.syllables);
     std::vector<std::optional<std::string>> names;
-    for (const auto& t : parsed->song.tracks()) names.push_back(t.name);
+    for (const auto& t : got.tracks()) names.push_back(t.name);
     EXPECT_EQ(names, c.track_names);
-    EXPECT_TRUE(parsed->warnings.empty()) << parsed->warnings.front().message;
+    EXPECT_TRUE(loaded->warnings.empty()) << loaded->warnings.front().message;
+    EXPECT_EQ(ultrastar::parse_ultrastar(c.bytes, kFolder)->encoding, c.encoding);
   }
 }
 
