@@ -82,6 +82,19 @@ TEST(CoverThumbnail, ReducingAveragesTheAreaEachPixelCovers) {
   for (const std::uint32_t at : {0U, 77U, 255U}) EXPECT_EQ(thumb_at(*thumb, at, at), (Rgba{100, 100, 100, 255}));
 }
 
+TEST(CoverThumbnail, TransparentPixelsDoNotDarkenTheColour) {
+  // One opaque white pixel in each 2 x 2 block, three transparent black ones: a quarter of
+  // the alpha, but the colour of the only pixel that shows.
+  const Picture sparse = cover_test::picture(512, 512, [](int x, int y) {
+    return (x & 1) == 0 && (y & 1) == 0 ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 0, 0};
+  });
+  const auto thumb = decode(cover_test::png(sparse));
+  ASSERT_TRUE(thumb) << thumb.error().message();
+  const Rgba centre = thumb_at(*thumb, 128, 128);
+  EXPECT_NEAR(centre[3], 64, 1);
+  EXPECT_NEAR(centre[0], 255, 1);
+}
+
 TEST(CoverThumbnail, EveryFormatByItsContent) {
   const Picture teal = cover_test::solid(64, 40, {20, 160, 150, 255});
   std::string rle = cover_test::bmp(teal);

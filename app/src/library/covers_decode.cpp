@@ -90,6 +90,17 @@ int read_header(CoverFormat format, std::span<const std::uint8_t> bytes, int* wi
   return 0;
 }
 
+// Every alpha byte of the side x side square (rows `stride` pixels apart) is 255.
+bool opaque(const stbi_uc* square, std::uint64_t side, std::uint64_t stride) {
+  for (std::uint64_t y = 0; y < side; ++y) {
+    const stbi_uc* row = square + y * stride * 4;
+    for (std::uint64_t x = 0; x < side; ++x) {
+      if (row[x * 4 + 3] != 255) return false;
+    }
+  }
+  return true;
+}
+
 struct StbFree {
   void operator()(stbi_uc* pixels) const { stbi_image_free(pixels); }
 };
@@ -140,12 +151,14 @@ CoverResult decode_thumbnail(std::span<const std::uint8_t> bytes, std::uint32_t 
   thumb.source_width = static_cast<std::uint32_t>(width);
   thumb.source_height = static_cast<std::uint32_t>(height);
   thumb.pixels.resize(static_cast<std::size_t>(edge) * edge * 4);
-  // Box in stb's resizer is area averaging when reducing; colour is weighted by alpha while
-  // filtering, so transparent pixels do not bleed their colour into the thumbnail.
+  // Box in stb's resizer is area averaging when reducing. Where the square has transparent
+  // pixels, colour is weighted by alpha while filtering so they do not bleed their colour into
+  // the thumbnail; an opaque square skips that work.
   const stbir_filter filter = side > edge ? STBIR_FILTER_BOX : STBIR_FILTER_TRIANGLE;
+  const int alpha_channel = opaque(square, side, w) ? STBIR_ALPHA_CHANNEL_NONE : 3;
   const int ok = stbir_resize_uint8_generic(square, static_cast<int>(side), static_cast<int>(side), width * 4,
                                             thumb.pixels.data(), static_cast<int>(edge), static_cast<int>(edge),
-                                            static_cast<int>(edge) * 4, 4, 3, 0, STBIR_EDGE_CLAMP, filter,
+                                            static_cast<int>(edge) * 4, 4, alpha_channel, 0, STBIR_EDGE_CLAMP, filter,
                                             STBIR_COLORSPACE_LINEAR, nullptr);
   if (ok == 0) return fail(Kind::ImageTooLarge);  // the resizer could not get its work memory
   return thumb;
