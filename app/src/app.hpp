@@ -14,6 +14,7 @@
 
 #include "app_ports.hpp"
 #include "cli.hpp"
+#include "library/covers.hpp"
 #include "navigation.hpp"
 #include "paths.hpp"
 #include "settings.hpp"
@@ -146,6 +147,7 @@ class App {
   std::unique_ptr<AudioPort> audio;
   workers::TaskPool pool;
   LibraryScanSlot library;
+  library::CoverCache covers;  // built before host_ is moved in: members start in this order
   std::optional<workers::DbReply<db::Calibration>> calibration_reply;
   bool calibration_received = false;
   paths::DataPaths paths;

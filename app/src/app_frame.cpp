@@ -214,6 +214,8 @@ void App::pump() {
   update_mic_status();
   update_statistics();
   poll_library();
+  // The library's change counter; the library state's generation takes its place.
+  library::pump_covers(covers, library.version, library_version_seen, pool);
   poll_pending_replies();
 }
 
@@ -284,10 +286,6 @@ void App::poll_library() {
                                                                : "Не удалось обновить библиотеку");
       }
     }
-  }
-  if (library.version != library_version_seen) {
-    library_version_seen = library.version;
-    // The cover cache retries its failed covers here once it exists.
   }
 }
 
