@@ -196,9 +196,26 @@ double rms(const std::vector<float>& x) {
   return std::sqrt(s / static_cast<double>(std::max<std::size_t>(x.size(), 1)));
 }
 
+// A room: early reflections 4-29 ms after the direct sound and 200 sparse taps of a decaying
+// tail up to 0.3 s, which lower the correlation with the reference as a real room does.
+std::vector<float> through_room(const std::vector<float>& x) {
+  std::vector<std::pair<std::size_t, double>> taps = {{0, 1.0}, {192, 0.5}, {432, 0.4}, {624, -0.35}, {1008, 0.3}, {1392, -0.25}};
+  std::mt19937 rng(4);
+  std::uniform_real_distribution<double> uniform(0.0, 1.0);
+  for (int k = 0; k < 200; ++k) {
+    const double t = 0.03 + 0.27 * uniform(rng);
+    taps.emplace_back(static_cast<std::size_t>(t * kRate), (uniform(rng) < 0.5 ? -0.25 : 0.25) * std::exp(-t / 0.08));
+  }
+  std::vector<float> out(x.size(), 0.0f);
+  for (const auto& [delay, gain] : taps) {
+    for (std::size_t i = delay; i < x.size(); ++i) out[i] += static_cast<float>(gain * x[i - delay]);
+  }
+  return out;
+}
+
 // What the microphone hears of the backing: the mono sum, 15 ms late, through a 3 kHz second-order
-// low-pass (small loudspeakers and the room), scaled to `dbfs` RMS.
-std::vector<float> leaked(const std::vector<float>& stereo, double dbfs) {
+// low-pass (small loudspeakers), optionally through a room, scaled to `dbfs` RMS.
+std::vector<float> leaked(const std::vector<float>& stereo, double dbfs, bool room = false) {
   std::vector<float> mono(kLength, 0.0f);
   const double w = kTwoPi * 3000.0 / kRate;
   const double alpha = std::sin(w) / std::sqrt(2.0);
@@ -217,6 +234,7 @@ std::vector<float> leaked(const std::vector<float>& stereo, double dbfs) {
     y1 = y;
     mono[i] = static_cast<float>(y);
   }
+  if (room) mono = through_room(mono);
   const double gain = std::pow(10.0, dbfs / 20.0) / std::max(rms(mono), 1e-12);
   for (float& v : mono) v = static_cast<float>(v * gain);
   return mono;
@@ -320,12 +338,30 @@ int main(int argc, char** argv) {
     const std::string name = "music" + std::to_string(-level);
     write_case(name, leaked(music, level), rest_truth, "- " + std::to_string(level) + " backing.wav -");
   }
+  // Reverberant leak: the correlation alone is no longer conclusive and the spectral test decides.
+  for (int level : {-30, -50}) {
+    const std::string name = "music" + std::to_string(-level) + "_room";
+    write_case(name, leaked(music, level, true), rest_truth, "- " + std::to_string(level) + " backing.wav -");
+  }
+  {
+    std::vector<float> mixed = leaked(music, -62, true);
+    const std::vector<float> mic = voice_at(sung, -50);
+    for (std::size_t i = 0; i < kLength; ++i) mixed[i] += mic[i];
+    write_case("voice50_backing12_room", mixed, truth(&sung), "-50 -12 backing.wav voice50");
+  }
   // The held note over the looping speaker mix of the pitch tests: the case where a spectral
   // learning rule that follows the voice shows first.
   for (int level : {-40, -50, -58}) write_voice("held", held, loop, "loop.wav", level, {12}, true);
   for (int level : {-30, -50}) {
     const std::string name = "loop" + std::to_string(-level);
     write_case(name, leaked(loop, level), rest_truth, "- " + std::to_string(level) + " loop.wav -");
+    write_case(name + "_room", leaked(loop, level, true), rest_truth, "- " + std::to_string(level) + " loop.wav -");
+  }
+  {
+    std::vector<float> mixed = leaked(loop, -62, true);
+    const std::vector<float> mic = voice_at(held, -50);
+    for (std::size_t i = 0; i < kLength; ++i) mixed[i] += mic[i];
+    write_case("held50_loop12_room", mixed, truth(&held), "-50 -12 loop.wav held50");
   }
   ok = ok && write_text(dir / "cases.txt", cases);
   if (!ok) {

@@ -140,6 +140,37 @@ BandEnergies BandAnalyser::band_energies(std::span<const float> block) {
   return bands;
 }
 
+namespace {
+
+// A band learns only where the reference has a meaningful part of its power.
+bool learns(float ref, double ref_total) { return ref >= 0.001 * ref_total && ref >= 1e-12f; }
+
+}  // namespace
+
+double band_shape_correlation(const BandEnergies& mic, const BandEnergies& ref, double ref_total) {
+  double sx = 0.0, sy = 0.0, sxx = 0.0, syy = 0.0, sxy = 0.0;
+  std::size_t count = 0;
+  for (std::size_t b = 0; b < kBands; ++b) {
+    if (!learns(ref[b], ref_total)) continue;
+    // Per-bin power: the bands widen upwards, which alone would make any two spectra look alike.
+    const double width = static_cast<double>(kBandEdges[b + 1] - kBandEdges[b]);
+    const double x = std::log10(std::max(static_cast<double>(mic[b]) / width, 1e-30));
+    const double y = std::log10(static_cast<double>(ref[b]) / width);
+    sx += x;
+    sy += y;
+    sxx += x * x;
+    syy += y * y;
+    sxy += x * y;
+    ++count;
+  }
+  if (count < 3) return 0.0;
+  const double n = static_cast<double>(count);
+  const double vx = sxx - sx * sx / n;
+  const double vy = syy - sy * sy / n;
+  if (!(vx > 1e-12 && vy > 1e-12)) return 0.0;
+  return (sxy - sx * sy / n) / std::sqrt(vx * vy);
+}
+
 }  // namespace playback
 
 using namespace playback;
@@ -227,9 +258,14 @@ bool PlaybackLeakDetector::check_spectrum(float best_score, std::uint64_t best_l
   }
 
   if (best_score >= 0.09f) {
+    // A voice over music is as quiet as leakage and no correlation explains it either; only the
+    // band shape tells the two apart. Without that gate the gains climb to the voice's level and
+    // the voice itself is rejected.
+    const bool may_rise = band_shape_correlation(mic, ref, ref_total) >= kMinShapeCorrelation;
     for (std::size_t b = 0; b < kBands; ++b) {
-      if (!(ref[b] >= 0.001 * ref_total && ref[b] >= 1e-12f)) continue;
+      if (!learns(ref[b], ref_total)) continue;
       const float measured = static_cast<float>(10.0 * std::log10(std::max(static_cast<double>(mic[b]) / ref[b], 1e-12)));
+      if (!may_rise && (gain_count_[b] == 0 || measured > gain_db_[b])) continue;
       if (gain_count_[b] == 0) {
         gain_db_[b] = measured;
       } else if (measured > gain_db_[b]) {

@@ -304,5 +304,41 @@ TEST(PlaybackSpectrum, LoudMicrophoneOrNoScoreIsNeverLeak) {
   for (std::uint16_t count : s.scene.leak.gain_count()) EXPECT_EQ(count, 0u) << "no learning below a score of 0.09";
 }
 
+// A quiet voice over the music is as quiet as leakage and no correlation explains it: its band
+// shape is its own, so it may lower the learned gains but never raise them or set them first.
+TEST(PlaybackSpectrum, GainsRiseOnlyWhileTheBandShapeFollowsTheReference) {
+  SpectrumStep s;
+  const std::vector<float> sung = signals::voice(220.0, kWindow, {.vibrato_cents = 30, .amplitude = 0.01});
+  const std::size_t lag = 1500 - 256 - 200;
+  const auto voice_step = [&] {
+    float energy = 0.0f;
+    EXPECT_TRUE(s.scene.leak.prepare_mic(s.scene.window(kMid, 0.0f, 1600, sung), energy));
+    const playback::BandEnergies mic = playback::BandAnalyser().band_energies(s.scene.leak.mic());
+    return std::pair(mic, s.scene.leak.check_spectrum(0.5f, lag, 0.1f, 0.1f));
+  };
+
+  EXPECT_FALSE(voice_step().second);
+  for (std::uint16_t count : s.scene.leak.gain_count()) EXPECT_EQ(count, 0u) << "a voice sets no first gain";
+
+  EXPECT_FALSE(s.step(0.01f, 0.1f, 0.1f));
+  for (std::uint16_t count : s.scene.leak.gain_count()) ASSERT_EQ(count, 1u) << "the leak itself does";
+  const std::array<float, 12> learned = s.scene.leak.gain_db();
+  for (int i = 0; i < 20; ++i) voice_step();
+  for (std::size_t b = 0; b < 12; ++b) EXPECT_LE(s.scene.leak.gain_db()[b], learned[b] + 1e-6f) << "band " << b;
+
+  // The shape measure itself: an exact copy follows the reference, the voice does not.
+  float energy = 0.0f;
+  ASSERT_TRUE(s.scene.leak.prepare_mic(s.scene.window(kMid, 0.01f, 1600), energy));
+  playback::BandAnalyser bands;
+  const playback::BandEnergies copy = bands.band_energies(s.scene.leak.mic());
+  playback::BandEnergies ref = bands.band_energies(s.scene.leak.ring(2).window().subspan(lag, 256));
+  const playback::BandEnergies right = bands.band_energies(s.scene.leak.ring(3).window().subspan(lag, 256));
+  double total = 0.0;
+  for (std::size_t b = 0; b < 12; ++b) total += ref[b] += right[b];
+  EXPECT_GT(playback::band_shape_correlation(copy, ref, total), 0.99);
+  EXPECT_LT(playback::band_shape_correlation(voice_step().first, ref, total), playback::kMinShapeCorrelation);
+  EXPECT_EQ(playback::band_shape_correlation(copy, playback::BandEnergies{}, 0.0), 0.0) << "no band takes part";
+}
+
 }  // namespace
 }  // namespace tarlumen::pitch

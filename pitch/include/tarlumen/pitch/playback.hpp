@@ -90,6 +90,16 @@ class BandAnalyser {
 // The band edges in bins of 6000 / 256 Hz.
 inline constexpr std::array<std::size_t, kBands + 1> kBandEdges = {3, 4, 6, 8, 11, 15, 21, 29, 40, 55, 76, 104, 128};
 
+// A band gain may rise only when the microphone's band powers follow the reference's band shape
+// at least this closely (see band_shape_correlation): leaked music is the reference through a
+// smooth loudspeaker and room response, a voice has a band shape of its own.
+inline constexpr double kMinShapeCorrelation = 0.75;
+
+// Pearson correlation of the log power per bin of each band of the microphone and of the reference over the
+// bands that learn (reference power at least 0.001 of its total and at least 1e-12); 0 when fewer
+// than three bands take part or either side is flat.
+double band_shape_correlation(const BandEnergies& mic, const BandEnergies& ref, double ref_total);
+
 }  // namespace playback
 
 struct LastLeak {
@@ -113,7 +123,10 @@ class PlaybackLeakDetector {
   // Steps of check_frame, public so that tests can drive them directly.
   // Decimates the window into mic() and removes its mean; false when the frame cannot be compared.
   bool prepare_mic(std::span<const float> window, float& energy);
-  // Spectral leak test against the learned band gains, then learning (when best_score >= 0.09).
+  // Spectral leak test against the learned band gains, then learning (when best_score >= 0.09):
+  // falling gains always, rising ones and first measurements only while the frame's band shape
+  // follows the reference's, so that a quiet voice heard over unrelated music is not learned
+  // as leaked music.
   bool check_spectrum(float best_score, std::uint64_t best_lag, float up_step, float down_step);
   std::span<const float> mic() const { return mic_; }
 
