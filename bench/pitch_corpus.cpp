@@ -109,14 +109,13 @@ Voice sung_voice() {
   return v;
 }
 
-// One held note of 220 Hz (vowel "a", 30-cent vibrato, slight jitter) over the whole case, as the
-// pitch tests sing it.
-Voice held_voice() {
-  const pitch::signals::VoiceShape shape{.vibrato_cents = 30, .jitter = 0.002, .amplitude = 0.5};
-  Voice v{pitch::signals::voice(220.0, kLength, shape), std::vector<float>(kLength),
+// One held note (30-cent vibrato, slight jitter) over the whole case, as the pitch tests sing it.
+Voice held_voice(double hz, int vowel) {
+  const pitch::signals::VoiceShape shape{.vibrato_cents = 30, .jitter = 0.002, .vowel = vowel, .amplitude = 0.5};
+  Voice v{pitch::signals::voice(hz, kLength, shape), std::vector<float>(kLength),
           std::vector<VoiceState>(kLength, VoiceState::Steady)};
   for (std::size_t i = 0; i < kLength; ++i) {
-    v.hz[i] = static_cast<float>(pitch::signals::voice_hz(220.0, shape, static_cast<double>(i) / kRate));
+    v.hz[i] = static_cast<float>(pitch::signals::voice_hz(hz, shape, static_cast<double>(i) / kRate));
   }
   return v;
 }
@@ -301,7 +300,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   const Voice sung = sung_voice();
-  const Voice held = held_voice();
   const std::vector<float> music = backing();
   const std::vector<float> loop = pitch::signals::music(kLength);
   const std::string rest_truth = truth(nullptr);
@@ -314,55 +312,58 @@ int main(int argc, char** argv) {
          write_text(dir / (name + ".truth"), truth_text);
     cases += name + " " + description + "\n";
   };
-  // A voice clean, with the music playing but not heard (reference only), and over the music
-  // leaking `under` dB below it.
-  const auto write_voice = [&](const std::string& prefix, const Voice& voice, const std::vector<float>& track,
-                               const std::string& track_file, int level, std::initializer_list<int> unders,
-                               bool reference_only) {
+  struct Track {
+    const std::vector<float>& stereo;
+    std::string file;
+    std::string stem() const { return file.substr(0, file.size() - 4); }
+  };
+  const Track backing_track{music, "backing.wav"};
+  const Track loop_track{loop, "loop.wav"};
+  struct Leak {
+    const Track& track;
+    int under;  // dB below the voice
+    bool room = false;
+  };
+  // A voice clean, optionally with the music playing but not heard (reference only), and over
+  // each of the given leaks.
+  const auto write_voice = [&](const std::string& prefix, const Voice& voice, int level, bool reference_only,
+                               const Track& reference, std::initializer_list<Leak> leaks) {
     const std::string clean = prefix + std::to_string(-level);
     const std::string voice_truth = truth(&voice);
     const std::vector<float> mic = voice_at(voice, level);
     write_case(clean, mic, voice_truth, std::to_string(level) + " - - -");
     if (reference_only) {
-      write_case(clean + "_refonly", mic, voice_truth, std::to_string(level) + " none " + track_file + " " + clean);
+      write_case(clean + "_refonly", mic, voice_truth, std::to_string(level) + " none " + reference.file + " " + clean);
     }
-    for (int under : unders) {
-      std::vector<float> mixed = leaked(track, level - under);
+    for (const Leak& leak : leaks) {
+      std::vector<float> mixed = leaked(leak.track.stereo, level - leak.under, leak.room);
       for (std::size_t i = 0; i < kLength; ++i) mixed[i] += mic[i];
-      const std::string name = clean + "_" + track_file.substr(0, track_file.size() - 4) + std::to_string(under);
-      write_case(name, mixed, voice_truth, std::to_string(level) + " -" + std::to_string(under) + " " + track_file + " " + clean);
+      const std::string name = clean + "_" + leak.track.stem() + std::to_string(leak.under) + (leak.room ? "_room" : "");
+      write_case(name, mixed, voice_truth,
+                 std::to_string(level) + " -" + std::to_string(leak.under) + " " + leak.track.file + " " + clean);
     }
   };
-  for (int level : {-20, -40, -50, -58}) write_voice("voice", sung, music, "backing.wav", level, {12, 6}, level != -20);
-  for (int level : {-30, -50}) {
-    const std::string name = "music" + std::to_string(-level);
-    write_case(name, leaked(music, level), rest_truth, "- " + std::to_string(level) + " backing.wav -");
-  }
-  // Reverberant leak: the correlation alone is no longer conclusive and the spectral test decides.
-  for (int level : {-30, -50}) {
-    const std::string name = "music" + std::to_string(-level) + "_room";
-    write_case(name, leaked(music, level, true), rest_truth, "- " + std::to_string(level) + " backing.wav -");
-  }
-  {
-    std::vector<float> mixed = leaked(music, -62, true);
-    const std::vector<float> mic = voice_at(sung, -50);
-    for (std::size_t i = 0; i < kLength; ++i) mixed[i] += mic[i];
-    write_case("voice50_backing12_room", mixed, truth(&sung), "-50 -12 backing.wav voice50");
-  }
-  // The held note over the looping speaker mix of the pitch tests: the case where a spectral
-  // learning rule that follows the voice shows first.
-  for (int level : {-40, -50, -58}) write_voice("held", held, loop, "loop.wav", level, {12}, true);
-  for (int level : {-30, -50}) {
-    const std::string name = "loop" + std::to_string(-level);
-    write_case(name, leaked(loop, level), rest_truth, "- " + std::to_string(level) + " loop.wav -");
-    write_case(name + "_room", leaked(loop, level, true), rest_truth, "- " + std::to_string(level) + " loop.wav -");
-  }
-  {
-    std::vector<float> mixed = leaked(loop, -62, true);
-    const std::vector<float> mic = voice_at(held, -50);
-    for (std::size_t i = 0; i < kLength; ++i) mixed[i] += mic[i];
-    write_case("held50_loop12_room", mixed, truth(&held), "-50 -12 loop.wav held50");
-  }
+  // Music alone leaking at `dbfs`, straight and through a room (where the correlation alone is no
+  // longer conclusive and the spectral test decides).
+  const auto write_music = [&](const Track& track, int dbfs) {
+    const std::string name = track.stem() + std::to_string(-dbfs);
+    const std::string description = "- " + std::to_string(dbfs) + " " + track.file + " -";
+    write_case(name, leaked(track.stereo, dbfs), rest_truth, description);
+    write_case(name + "_room", leaked(track.stereo, dbfs, true), rest_truth, description);
+  };
+
+  write_voice("voice", sung, -20, false, backing_track, {{backing_track, 12}, {backing_track, 6}});
+  for (int level : {-40, -58}) write_voice("voice", sung, level, true, backing_track, {{backing_track, 12}, {backing_track, 6}});
+  write_voice("voice", sung, -50, true, backing_track, {{backing_track, 12}, {backing_track, 6}, {backing_track, 12, true}});
+  for (int dbfs : {-30, -50}) write_music(backing_track, dbfs);
+  // Held notes over the looping speaker mix of the pitch tests: where a spectral learning rule
+  // that follows the voice shows first.
+  const Voice held = held_voice(220.0, 0);
+  for (int level : {-40, -58}) write_voice("held", held, level, true, loop_track, {{loop_track, 12}});
+  write_voice("held", held, -50, true, loop_track, {{loop_track, 12}, {loop_track, 12, true}, {backing_track, 12}});
+  write_voice("heldi", held_voice(330.0, 1), -50, true, loop_track, {{loop_track, 12}, {backing_track, 12}});
+  write_voice("heldu", held_voice(147.0, 2), -50, true, loop_track, {{loop_track, 12}, {backing_track, 12}});
+  for (int dbfs : {-30, -50}) write_music(loop_track, dbfs);
   ok = ok && write_text(dir / "cases.txt", cases);
   if (!ok) {
     std::fprintf(stderr, "pitch_corpus: cannot write into %s\n", dir.c_str());
