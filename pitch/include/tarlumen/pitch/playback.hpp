@@ -74,6 +74,8 @@ Correlation correlate(std::span<const float> mic, float mic_energy, std::span<co
                       float level_dbfs, bool recent_leak);
 
 using BandEnergies = std::array<float, kBands>;
+// Power of each bin of the 256-point band spectrum (bins 3 ... 127 lie inside the bands).
+using BinPowers = std::array<float, kBandFftLen / 2>;
 
 // Hann-windowed 256-point spectrum of a block, summed into 12 bands.
 class BandAnalyser {
@@ -81,6 +83,8 @@ class BandAnalyser {
   BandAnalyser();
   // The last min(size, 256) samples of `block`; 12 zeros when the transform is missing.
   BandEnergies band_energies(std::span<const float> block);
+  // The same, also keeping the power of every bin of the bands in `bins` (others left as given).
+  BandEnergies band_energies(std::span<const float> block, BinPowers& bins);
 
  private:
   std::array<float, kBandFftLen> hann_{};
@@ -90,15 +94,16 @@ class BandAnalyser {
 // The band edges in bins of 6000 / 256 Hz.
 inline constexpr std::array<std::size_t, kBands + 1> kBandEdges = {3, 4, 6, 8, 11, 15, 21, 29, 40, 55, 76, 104, 128};
 
-// A band gain may rise only when the microphone's band powers follow the reference's band shape
-// at least this closely (see band_shape_correlation): leaked music is the reference through a
-// smooth loudspeaker and room response, a voice has a band shape of its own.
-inline constexpr double kMinShapeCorrelation = 0.75;
+// A band gain may rise only when the microphone's spectrum follows the reference's at least this
+// closely (see spectrum_shape_correlation): leaked music is the reference through a smooth
+// loudspeaker and room response, a voice has partials and formants of its own.
+inline constexpr double kMinShapeCorrelation = 0.8;
 
-// Pearson correlation of the log power per bin of each band of the microphone and of the reference over the
-// bands that learn (reference power at least 0.001 of its total and at least 1e-12); 0 when fewer
-// than three bands take part or either side is flat.
-double band_shape_correlation(const BandEnergies& mic, const BandEnergies& ref, double ref_total);
+// Pearson correlation of the log bin powers of the microphone and of the reference over the bins
+// of the bands (3 ... 127). Bins where both sides are negligible (the reference below 1e-6 of its
+// mean bin power and the microphone below the same share of its own) do not take part; 0 when
+// fewer than three bins do or either side is flat. mic_total and ref_total: the band totals.
+double spectrum_shape_correlation(const BinPowers& mic, double mic_total, const BinPowers& ref, double ref_total);
 
 }  // namespace playback
 
