@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "tarlumen/core/text.hpp"
-#include "utf8.hpp"
 #include "tarlumen/formats/json.hpp"
 #include "tarlumen/formats/source.hpp"
 
@@ -64,7 +63,7 @@ class Printer {
     out.append(depth_ * 2, ' ');
   }
   void quoted(std::string_view raw) {
-    if (is_valid_utf8_fast(raw)) {
+    if (text::is_valid_utf8(raw)) {
       text::append_json_string(out, raw);
     } else {
       text::append_json_string(out, text::to_valid_utf8(raw));

@@ -10,7 +10,6 @@
 #include <cstring>
 
 #include "decimal.hpp"
-#include "utf8.hpp"
 #include "tarlumen/core/text.hpp"
 
 namespace tarlumen::formats {
@@ -87,7 +86,7 @@ std::string_view encoding_name(Encoding encoding) {
 
 Encoding detect_encoding(std::string_view bytes) {
   if (bytes.starts_with(kBom)) return Encoding::Utf8;
-  if (is_valid_utf8_fast(bytes)) return Encoding::Utf8;
+  if (text::is_valid_utf8(bytes)) return Encoding::Utf8;
   // The whole text is the detector's only chunk. It gets no language hint; the text is not
   // valid UTF-8, so a UTF-8 guess cannot be right and falls under "any other guess".
   uchardet_t detector = uchardet_new();
@@ -105,7 +104,7 @@ Encoding detect_encoding(std::span<const std::uint8_t> bytes) { return detect_en
 std::string decode_text(std::string_view bytes, Encoding encoding) {
   if (encoding == Encoding::Utf8) {
     if (bytes.starts_with(kBom)) bytes.remove_prefix(kBom.size());
-    if (is_valid_utf8_fast(bytes)) return std::string(bytes);
+    if (text::is_valid_utf8(bytes)) return std::string(bytes);
     return text::to_valid_utf8(bytes);
   }
   const ByteTable& table = table_for(encoding);

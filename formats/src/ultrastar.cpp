@@ -14,7 +14,6 @@
 #include "tarlumen/core/text.hpp"
 #include "tarlumen/formats/text.hpp"
 #include "unicode_case.hpp"
-#include "utf8.hpp"
 
 namespace tarlumen::formats::ultrastar {
 namespace {
@@ -425,7 +424,7 @@ std::expected<ParsedUltraStar, FormatError> parse_ultrastar(std::span<const std:
   }
   // Most files are plain UTF-8: validate once and take the bytes as they are.
   const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  const bool plain_utf8 = !raw.starts_with("\xEF\xBB\xBF") && is_valid_utf8_fast(raw);
+  const bool plain_utf8 = !raw.starts_with("\xEF\xBB\xBF") && text::is_valid_utf8(raw);
   const Encoding encoding = plain_utf8 ? Encoding::Utf8 : detect_encoding(bytes);
   const std::string decoded = plain_utf8 ? std::string(raw) : decode_text(bytes, encoding);
 
