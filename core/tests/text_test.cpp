@@ -90,7 +90,7 @@ TEST(JsonString, QuotesAndEscapes) {
   for (const auto& c : cases) {
     std::string out = "x";
     text::append_json_string(out, c.in);
-    EXPECT_EQ(out, "x" + std::string(c.out)) << c.in;
+    EXPECT_EQ(out, std::string("x").append(c.out)) << c.in;
   }
 }
 

@@ -132,7 +132,7 @@ struct InputCore {
 
   bool ready() {
     if (!state && handoff.valid()) {
-      if (auto s = handoff.try_pop()) state.emplace(std::move(*s));
+      handoff.pop_into(state);  // straight into the optional: no moved-from temporary
     }
     return state.has_value();
   }
