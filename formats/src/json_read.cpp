@@ -7,8 +7,8 @@
 #include <fmt/format.h>
 #include <limits>
 
-#include "decimal.hpp"
 #include "json_sax.hpp"
+#include "tarlumen/core/decimal.hpp"
 #include "tarlumen/core/log.hpp"
 #include "tarlumen/core/text.hpp"
 #include "tarlumen/formats/json.hpp"
@@ -347,7 +347,7 @@ class SongHandler final : public json_sax::EventSink {
     const auto r = std::from_chars(v.text.data(), v.text.data() + v.text.size(), out);
     if (r.ec == std::errc::result_out_of_range) {
       // Underflow reads as a signed zero; overflow is refused.
-      if (significant_exponent(v.text) < 0) {
+      if (text::significant_exponent(v.text) < 0) {
         out = v.text.starts_with('-') ? -0.0 : 0.0;
         return true;
       }
