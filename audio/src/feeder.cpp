@@ -13,6 +13,7 @@
 #include "tarlumen/audio/decode.hpp"
 #include "tarlumen/audio/resample.hpp"
 #include "tarlumen/core/log.hpp"
+#include "tarlumen/core/mul_div.hpp"
 #include "tarlumen/core/thread.hpp"
 
 namespace tarlumen::audio {
@@ -34,10 +35,9 @@ Result stopped() { return {Outcome::Stopped}; }
 Result failed(AudioError e) { return {Outcome::Failed, std::move(e)}; }
 Result pushed(bool stop) { return stop ? stopped() : finished(); }
 
-// a * b / c in 128 bits, saturating at the 64-bit range.
+// a * b / c floored and saturated; a zero c counts as 1.
 std::uint64_t scale(std::uint64_t a, std::uint64_t b, std::uint64_t c) {
-  const unsigned __int128 q = static_cast<unsigned __int128>(a) * b / std::max<std::uint64_t>(c, 1);
-  return q > UINT64_MAX ? UINT64_MAX : static_cast<std::uint64_t>(q);
+  return mul_div(a, b, std::max<std::uint64_t>(c, 1));
 }
 
 Result feed_silence(feeder::Context& ctx, std::uint64_t frames) {
