@@ -73,6 +73,15 @@ TEST(MulDiv, SignedRoundsTowardTheRightSide) {
   for (const Case& c : cases) EXPECT_EQ(mul_div(c.a, c.b, c.c, c.rounding), c.expected) << c.why;
 }
 
+TEST(SatSub, SaturatesBothWays) {
+  EXPECT_EQ(sat_sub(std::int64_t{5}, std::int64_t{8}), -3);
+  EXPECT_EQ(sat_sub(i_max, std::int64_t{-1}), i_max);
+  EXPECT_EQ(sat_sub(i_min, std::int64_t{1}), i_min);
+  EXPECT_EQ(sat_sub(std::int64_t{0}, i_min), i_max);
+  EXPECT_EQ(sat_sub(std::int64_t{-1}, i_min), i_max);
+  EXPECT_EQ(sat_sub(std::int64_t{-1}, i_max), i_min);
+}
+
 TEST(SatAdd, SignedPlusUnsignedSaturates) {
   EXPECT_EQ(sat_add(std::int64_t{-5}, std::uint64_t{3}), -2);
   EXPECT_EQ(sat_add(std::int64_t{-5}, std::uint64_t{8}), 3);

@@ -39,6 +39,14 @@ constexpr T sat_add(T a, T b) {
   return sum < a ? std::numeric_limits<T>::max() : sum;
 }
 
+// Saturating subtraction of signed values.
+template <std::signed_integral T>
+constexpr T sat_sub(T a, T b) {
+  if (b < 0 && a > std::numeric_limits<T>::max() + b) return std::numeric_limits<T>::max();
+  if (b > 0 && a < std::numeric_limits<T>::min() + b) return std::numeric_limits<T>::min();
+  return static_cast<T>(a - b);
+}
+
 // A signed 64-bit value plus an unsigned one, saturated at the int64 range (a frame count added
 // to a position that may be negative).
 constexpr std::int64_t sat_add(std::int64_t a, std::uint64_t b) {
