@@ -439,14 +439,6 @@ std::string_view as_text(std::span<const std::uint8_t> bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-std::optional<core::NoteKind> kind_from_text(std::string_view text) {
-  if (text == "normal") return core::NoteKind::Normal;
-  if (text == "golden") return core::NoteKind::Golden;
-  if (text == "freestyle") return core::NoteKind::Freestyle;
-  if (text == "rap") return core::NoteKind::Rap;
-  return std::nullopt;
-}
-
 FormatError invalid_json(std::string text) { return FormatError::InvalidJson{std::move(text)}; }
 
 }  // namespace
@@ -455,7 +447,7 @@ std::expected<std::vector<core::Note>, FormatError> notes_from_dto(std::vector<N
   std::vector<core::Note> out;
   out.reserve(notes.size());
   for (NoteDto& n : notes) {
-    const auto kind = kind_from_text(n.kind);
+    const auto kind = kind_from_name(n.kind);
     if (!kind) return std::unexpected(invalid_json("unknown note kind: " + shorten(n.kind)));
     if (n.start + n.duration > kMaxEndSeconds) {
       return std::unexpected(invalid_json(fmt::format("note ends after {} seconds", kMaxEndSeconds)));

@@ -11,16 +11,6 @@
 namespace tarlumen::formats::json {
 namespace {
 
-std::string_view kind_text(core::NoteKind kind) {
-  switch (kind) {
-    case core::NoteKind::Normal: return "normal";
-    case core::NoteKind::Golden: return "golden";
-    case core::NoteKind::Freestyle: return "freestyle";
-    case core::NoteKind::Rap: return "rap";
-  }
-  return "normal";
-}
-
 // Builds the pretty-printed text: every container holds one member or element per line.
 class Printer {
  public:
@@ -229,7 +219,7 @@ std::expected<std::string, FormatError> write_song(const core::Song& song, const
         p.key("midi");
         p.integer(note.midi);
         p.key("kind");
-        p.string(kind_text(note.kind));
+        p.string(kind_name(note.kind));
         p.key("syllable");
         p.string(note.syllable);
         p.close('}', false);

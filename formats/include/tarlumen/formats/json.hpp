@@ -60,4 +60,8 @@ std::expected<std::string, FormatError> relative_media_path(const std::filesyste
 // The text form of a number in the written file: "0.0", "120.0", "0.25", "1e-6", "1e+16".
 std::string number_text(double value);
 
+// A note kind as the file names it: "normal", "golden", "freestyle", "rap"; and back.
+std::string_view kind_name(core::NoteKind kind);
+std::optional<core::NoteKind> kind_from_name(std::string_view name);
+
 }  // namespace tarlumen::formats::json
