@@ -16,14 +16,16 @@ constexpr std::uint64_t u_max = std::numeric_limits<std::uint64_t>::max();
 constexpr std::int64_t i_max = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t i_min = std::numeric_limits<std::int64_t>::min();
 
+template <typename T>
+struct Case {
+  T a, b, c;
+  Rounding rounding;
+  T expected;
+  const char* why;
+};
+
 TEST(MulDiv, UnsignedRoundsAndSaturates) {
-  struct Case {
-    std::uint64_t a, b, c;
-    Rounding rounding;
-    std::uint64_t expected;
-    const char* why;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<Case<std::uint64_t>> cases = {
       {7, 3, 2, Rounding::down, 10, "21 / 2 floored"},
       {7, 3, 2, Rounding::up, 11, "21 / 2 raised"},
       {7, 3, 2, Rounding::nearest, 11, "a half goes up"},
@@ -40,17 +42,11 @@ TEST(MulDiv, UnsignedRoundsAndSaturates) {
       {3, u_max, u_max, Rounding::nearest, 3, "remainder zero with the largest divisor"},
       {1, u_max - 1, u_max, Rounding::nearest, 1, "a remainder above half of the largest divisor"},
   };
-  for (const Case& c : cases) EXPECT_EQ(mul_div(c.a, c.b, c.c, c.rounding), c.expected) << c.why;
+  for (const auto& c : cases) EXPECT_EQ(mul_div(c.a, c.b, c.c, c.rounding), c.expected) << c.why;
 }
 
 TEST(MulDiv, SignedRoundsTowardTheRightSide) {
-  struct Case {
-    std::int64_t a, b, c;
-    Rounding rounding;
-    std::int64_t expected;
-    const char* why;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<Case<std::int64_t>> cases = {
       {-7, 3, 2, Rounding::down, -11, "-10.5 floored"},
       {-7, 3, 2, Rounding::up, -10, "-10.5 raised"},
       {-7, 3, 2, Rounding::nearest, -10, "a negative half goes up too"},
@@ -70,7 +66,7 @@ TEST(MulDiv, SignedRoundsTowardTheRightSide) {
       {-5, 7, 0, Rounding::down, i_min, "a zero divisor saturates by sign"},
       {0, -7, 0, Rounding::down, 0, "a zero product is zero"},
   };
-  for (const Case& c : cases) EXPECT_EQ(mul_div(c.a, c.b, c.c, c.rounding), c.expected) << c.why;
+  for (const auto& c : cases) EXPECT_EQ(mul_div(c.a, c.b, c.c, c.rounding), c.expected) << c.why;
 }
 
 TEST(SatSub, SaturatesBothWays) {
