@@ -157,7 +157,7 @@ TEST(SettingsJson, StringsAreEscapedAndValidUtf8) {
 }
 
 TEST(SettingsJson, NonFiniteValuesAreWrittenAsTheirDefaultsSoNothingElseIsLost) {
-  ProfileSettings s;
+  ProfileSettings s{};
   s.lang = Language::En;
   s.input_device = "USB mic";
   s.wizard_done = true;

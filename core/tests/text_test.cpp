@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tarlumen/core/numeric.hpp"
 #include "tarlumen/core/thread.hpp"
@@ -53,6 +55,26 @@ TEST(Utf8, ValidityReplacementAndCounting) {
   EXPECT_EQ(text::take_code_points("Ёжик", 2), "Ёж");
 }
 
+// The word-at-a-time validator must accept exactly what the decoder behind to_valid_utf8 reads
+// without a replacement, on every kind of sequence and at every position around a word.
+TEST(Utf8, ValidatorAgreesWithTheDecoder) {
+  const auto decodes_whole = [](const std::string& s) { return text::to_valid_utf8(s) == s; };
+  const std::vector<std::string> samples = {
+      "", "plain ascii text", "Ёжик в тумане", "\xC0\x80", "\xE0\x80\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80",
+      "\xF0\x9F\x8E\xA4 mic", "abcdefg\xC3", "\xC3\xA9", "12345678\xE2\x82", "\xFF", "\x80",
+  };
+  for (const auto& s : samples) EXPECT_EQ(text::is_valid_utf8(s), decodes_whole(s)) << s;
+  std::mt19937 rng(7);
+  for (int i = 0; i < 20000; ++i) {
+    std::string s(rng() % 24, '\0');
+    for (char& c : s) {
+      const unsigned r = rng() % 4;
+      c = static_cast<char>(r == 0 ? 'a' + rng() % 26 : r == 1 ? 0x80 + rng() % 64 : r == 2 ? 0xC0 + rng() % 64 : rng() % 256);
+    }
+    ASSERT_EQ(text::is_valid_utf8(s), decodes_whole(s)) << i;
+  }
+}
+
 TEST(JsonString, QuotesAndEscapes) {
   const struct {
     std::string_view in;
@@ -68,7 +90,7 @@ TEST(JsonString, QuotesAndEscapes) {
   for (const auto& c : cases) {
     std::string out = "x";
     text::append_json_string(out, c.in);
-    EXPECT_EQ(out, "x" + std::string(c.out)) << c.in;
+    EXPECT_EQ(out, std::string("x").append(c.out)) << c.in;
   }
 }
 
