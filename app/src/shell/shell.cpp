@@ -157,6 +157,8 @@ std::chrono::steady_clock::duration Shell::wait_time() const {
 }
 
 void Shell::run(FrameHandler& handler) {
+  const auto started = std::chrono::steady_clock::now();
+  const std::uint64_t frames_before = frames_drawn_;
   while (!closed_) {
     const auto wait = wait_time();
     if (wait > std::chrono::steady_clock::duration::zero()) {
@@ -167,6 +169,8 @@ void Shell::run(FrameHandler& handler) {
     }
     run_frame(handler);
   }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  log::info(kTarget, "frame loop ended", {{"frames", frames_drawn_ - frames_before}, {"seconds", seconds}});
 }
 
 bool Shell::run_frame(FrameHandler& handler) {
@@ -237,7 +241,10 @@ void Shell::frame(FrameHandler& handler, int offscreen_width, int offscreen_heig
   glClearColor(0.0F, 0.0F, 0.0F, 1.0F);
   glClear(GL_COLOR_BUFFER_BIT);
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-  if (offscreen_width == 0) SDL_GL_SwapWindow(im.window);
+  if (offscreen_width == 0) {
+    SDL_GL_SwapWindow(im.window);
+    ++frames_drawn_;
+  }
 
   for (const ViewportCommand& c : collector_.take_commands()) {
     if (c.kind == ViewportCommand::Kind::Fullscreen && c.on != fullscreen_) {

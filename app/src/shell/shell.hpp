@@ -102,6 +102,7 @@ class Shell {
   bool closed_ = false;
   bool fullscreen_ = false;
   bool had_input_ = true;
+  std::uint64_t frames_drawn_ = 0;  // on screen, for the count logged when the loop ends
 };
 
 // Opens the window, builds the application once through `create` (which may fail), runs
