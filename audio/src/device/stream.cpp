@@ -201,7 +201,12 @@ std::expected<SelectedDevice, AudioError> select_device(device::AudioHost& host,
   const std::optional<std::string> default_id = device::default_endpoint(host, direction, &default_device);
   DeviceHandle chosen;
   if (!saved_id) {
-    if (!default_device) return std::unexpected(AudioError::no_default_device(std::string(device::direction_name(direction))));
+    if (!default_device) {
+      // An audio layer that could not start at all gives its own reason (SDL's text), which
+      // "no default device" would hide.
+      if (auto all = host.devices(direction); !all) return std::unexpected(AudioError::stream(all.error()));
+      return std::unexpected(AudioError::no_default_device(std::string(device::direction_name(direction))));
+    }
     chosen = default_device;
   } else {
     const std::size_t colon = saved_id->find(':');
