@@ -86,6 +86,26 @@ TEST(SatCast, SaturatesAndMapsNanToZero) {
   EXPECT_EQ(sat_add<std::uint32_t>(0xFFFFFFF0u, 0x20u), 0xFFFFFFFFu);
 }
 
+TEST(CaseMapping, FullMappingInTheRootLocale) {
+  const struct {
+    std::string_view in;
+    std::string_view lower;
+    std::string_view upper;
+    const char* why;
+  } cases[] = {
+      {"ABBA Gold", "abba gold", "ABBA GOLD", "ASCII short path"},
+      {"КИНО Группа", "кино группа", "КИНО ГРУППА", "Cyrillic"},
+      {"ΟΔΟΣ", "οδος", "ΟΔΟΣ", "a capital sigma ending a word lowers to the final sigma"},
+      {"Straße", "straße", "STRASSE", "one character may map to two"},
+      {"İ", "i̇", "İ", "no Turkish rule: the root locale keeps the dot as a combining mark"},
+      {"a\xff", "a\xff", "A\xff", "invalid bytes pass through, the rest is mapped"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(text::to_lower(c.in), c.lower) << c.why;
+    EXPECT_EQ(text::to_upper(c.in), c.upper) << c.why;
+  }
+}
+
 TEST(ThreadName, CutsToFifteenBytes) {
   EXPECT_EQ(os_thread_name("tarlumen-analysis"), "tarlumen-analys");
   EXPECT_EQ(os_thread_name("tarlumen-db"), "tarlumen-db");

@@ -1,23 +1,37 @@
-// Case mapping through ICU's UTF-8 case map; ASCII-only text takes a short path.
-#include "unicode_case.hpp"
-
+// Case mapping through ICU's UTF-8 case map with the root locale (no language-specific rules);
+// ASCII-only text takes a short path. Each thread keeps one case map, so callers that fold
+// thousands of texts per call (the song search) do not open one per text.
 #include <unicode/ucasemap.h>
 
 #include <memory>
 
-namespace tarlumen::formats {
+#include "tarlumen/core/text.hpp"
+
+namespace tarlumen::text {
 namespace {
 
 using MapFunction = int32_t (*)(const UCaseMap*, char*, int32_t, const char*, int32_t, UErrorCode*);
 
+const UCaseMap* root_case_map() {
+  struct Closer {
+    void operator()(UCaseMap* map) const { ucasemap_close(map); }
+  };
+  thread_local const std::unique_ptr<UCaseMap, Closer> map = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UCaseMap, Closer> opened(ucasemap_open("", 0, &status));
+    if (U_FAILURE(status)) opened.reset();
+    return opened;
+  }();
+  return map.get();
+}
+
 std::string map_case(std::string_view utf8, MapFunction function) {
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<UCaseMap, decltype(&ucasemap_close)> map(ucasemap_open("", 0, &status), &ucasemap_close);
-  if (U_FAILURE(status)) return std::string(utf8);
+  const UCaseMap* map = root_case_map();
+  if (map == nullptr) return std::string(utf8);
   std::string out(utf8.size() + 8, '\0');
   for (int attempt = 0; attempt < 2; ++attempt) {
-    status = U_ZERO_ERROR;
-    const int32_t n = function(map.get(), out.data(), static_cast<int32_t>(out.size()), utf8.data(),
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t n = function(map, out.data(), static_cast<int32_t>(out.size()), utf8.data(),
                                static_cast<int32_t>(utf8.size()), &status);
     if (status == U_BUFFER_OVERFLOW_ERROR) {
       out.resize(static_cast<std::size_t>(n));
@@ -61,4 +75,4 @@ std::string to_lower(std::string_view utf8) {
   return map_case(utf8, &ucasemap_utf8ToLower);
 }
 
-}  // namespace tarlumen::formats
+}  // namespace tarlumen::text
