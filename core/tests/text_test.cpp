@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tarlumen/core/numeric.hpp"
 #include "tarlumen/core/thread.hpp"
@@ -42,6 +43,15 @@ TEST(Trim, RemovesUnicodeWhiteSpaceOnly) {
   EXPECT_EQ(text::trim("\u200bx"), "\u200bx");
   // Invalid bytes are kept.
   EXPECT_EQ(text::trim(" \xff "), "\xff");
+}
+
+TEST(SplitWhiteSpace, CutsAtEveryUnicodeWhiteSpace) {
+  using Pieces = std::vector<std::string_view>;
+  EXPECT_EQ(text::split_white_space("  ABBA  waterloo "), (Pieces{"ABBA", "waterloo"}));
+  EXPECT_EQ(text::split_white_space("a\u00a0b\u3000c\u2028d\u0085e\tf"), (Pieces{"a", "b", "c", "d", "e", "f"}));
+  EXPECT_EQ(text::split_white_space("a\u200bb"), (Pieces{"a\u200bb"}));  // zero-width space is not White_Space
+  EXPECT_EQ(text::split_white_space("\xff x"), (Pieces{"\xff", "x"}));
+  EXPECT_TRUE(text::split_white_space(" \t\u2003 ").empty());
 }
 
 TEST(Utf8, ValidityReplacementAndCounting) {

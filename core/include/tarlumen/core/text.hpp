@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarlumen::text {
 
@@ -21,6 +22,10 @@ bool is_white_space(char32_t cp);
 // Never the C locale. Invalid bytes pass through unchanged.
 std::string to_lower(std::string_view utf8);
 std::string to_upper(std::string_view utf8);
+
+// The pieces of a UTF-8 text between Unicode white-space characters, empty pieces dropped.
+// Invalid bytes are not white space and stay inside their piece.
+std::vector<std::string_view> split_white_space(std::string_view utf8);
 
 // Removes every Unicode white-space character at both ends of a UTF-8 text. Invalid bytes are
 // not white space and stay.
