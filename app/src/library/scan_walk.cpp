@@ -71,7 +71,7 @@ class Walk {
         }
         continue;
       }
-      for (const fs::path& entry : *listing) {
+      for (const platform::FolderEntry& entry : *listing) {
         if (cancelled()) return false;
         if (!classify(entry, depth, stack)) return false;
       }
@@ -90,22 +90,23 @@ class Walk {
 
   // Only regular files are files: a FIFO, socket or device, also behind a link, is skipped
   // without being counted, so nothing ever opens it.
-  bool classify(const fs::path& entry, std::uint32_t depth, std::vector<std::pair<fs::path, std::uint32_t>>& stack) {
-    auto info = platform::entry_info(entry);
+  bool classify(const platform::FolderEntry& entry, std::uint32_t depth,
+                std::vector<std::pair<fs::path, std::uint32_t>>& stack) {
+    std::optional<platform::EntryInfo> info = entry.info;
     if (!info) return true;
     if (info->kind == EntryKind::SymbolicLink) {
-      info = platform::target_info(entry);  // linked folders are never entered
+      info = entry.target;  // linked folders are never entered
       if (!info || info->kind != EntryKind::RegularFile) return true;
     }
     if (info->kind == EntryKind::Directory) {
       if (depth >= MAX_DEPTH) return true;
-      const std::string name = name_text(entry);
+      const std::string name = name_text(entry.path);
       if (!name.empty() && name.front() == '.') return true;
-      stack.emplace_back(entry, depth + 1);
+      stack.emplace_back(entry.path, depth + 1);
       return true;
     }
     if (info->kind != EntryKind::RegularFile) return true;
-    return file(entry, info->size, info->mtime);
+    return file(entry.path, info->size, info->mtime);
   }
 
   bool file(const fs::path& path, std::uint64_t size, std::int64_t mtime) {

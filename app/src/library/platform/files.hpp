@@ -41,10 +41,17 @@ struct FileError {
   std::string message() const;
 };
 
-// The full paths of the folder's entries ("." and ".." left out), sorted byte by byte. An
-// entry that cannot be read ends the listing there: `on_entry_error` hears of it and the
-// entries read so far are returned.
-std::expected<std::vector<std::filesystem::path>, FileError> list_folder(
+// One entry of a folder listing with its metadata, read while the folder was open.
+struct FolderEntry {
+  std::filesystem::path path;       // the folder joined with the entry's name
+  std::optional<EntryInfo> info;    // the entry itself, links not followed; none when unreadable
+  std::optional<EntryInfo> target;  // a link's target after following; none otherwise or on failure
+};
+
+// The folder's entries ("." and ".." left out), sorted by name byte by byte, each with its
+// metadata. An entry that cannot be read ends the listing there: `on_entry_error` hears of it
+// and the entries read so far are returned. Size and time are read only for files and links.
+std::expected<std::vector<FolderEntry>, FileError> list_folder(
     const std::filesystem::path& folder, const std::function<void(const FileError&)>& on_entry_error);
 
 // Joined to the current folder when relative, then normalised lexically; links are not

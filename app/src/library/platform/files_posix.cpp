@@ -1,5 +1,6 @@
 // The library's file-system layer on POSIX systems: lstat/stat, readdir, realpath.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -65,14 +66,18 @@ std::string_view FileError::kind_text() const {
 
 std::string FileError::message() const { return std::error_code(code, std::system_category()).message(); }
 
-std::expected<std::vector<std::filesystem::path>, FileError> list_folder(
+std::expected<std::vector<FolderEntry>, FileError> list_folder(
     const std::filesystem::path& folder, const std::function<void(const FileError&)>& on_entry_error) {
   struct Closer {
     void operator()(DIR* dir) const { ::closedir(dir); }
   };
   std::unique_ptr<DIR, Closer> dir(::opendir(folder.c_str()));
   if (!dir) return std::unexpected(FileError{errno});
-  std::vector<std::string> names;
+  struct Named {
+    std::string name;
+    unsigned char type;
+  };
+  std::vector<Named> names;
   for (;;) {
     errno = 0;
     const dirent* entry = ::readdir(dir.get());
@@ -82,15 +87,40 @@ std::expected<std::vector<std::filesystem::path>, FileError> list_folder(
     }
     const std::string_view name(entry->d_name);
     if (name == "." || name == "..") continue;
-    names.emplace_back(name);
+    names.push_back(Named{std::string(name), entry->d_type});
   }
-  dir.reset();
   // std::string compares as unsigned bytes: no locale, no case folding.
-  std::sort(names.begin(), names.end());
-  std::vector<std::filesystem::path> paths;
-  paths.reserve(names.size());
-  for (auto& name : names) paths.push_back(folder / std::move(name));
-  return paths;
+  std::sort(names.begin(), names.end(), [](const Named& a, const Named& b) { return a.name < b.name; });
+
+  // Metadata relative to the open folder: no path walk from the root for every entry.
+  const int fd = ::dirfd(dir.get());
+  const auto stat_at = [fd](const std::string& name, int flags) -> std::optional<EntryInfo> {
+    struct stat st {};
+    if (::fstatat(fd, name.c_str(), &st, flags) != 0) return std::nullopt;
+    return info_of(st);
+  };
+  std::vector<FolderEntry> entries;
+  entries.reserve(names.size());
+  for (auto& named : names) {
+    FolderEntry entry;
+    switch (named.type) {
+      case DT_DIR:
+        entry.info = EntryInfo{EntryKind::Directory, 0, 0};
+        break;
+      case DT_FIFO:
+      case DT_SOCK:
+      case DT_CHR:
+      case DT_BLK:
+        entry.info = EntryInfo{EntryKind::Other, 0, 0};
+        break;
+      default:  // files, links, and systems that do not tell the type
+        entry.info = stat_at(named.name, AT_SYMLINK_NOFOLLOW);
+        if (entry.info && entry.info->kind == EntryKind::SymbolicLink) entry.target = stat_at(named.name, 0);
+    }
+    entry.path = folder / std::move(named.name);
+    entries.push_back(std::move(entry));
+  }
+  return entries;
 }
 
 std::expected<std::filesystem::path, FileError> absolute_path(const std::filesystem::path& path) {
