@@ -271,22 +271,13 @@ void App::update_statistics() {
 }
 
 void App::poll_library() {
-  if (library.task) {
-    if (auto finished = library.task->poll()) {
-      library.task.reset();
-      ++library.version;
-      const std::optional<std::string> failure =
-          !*finished ? std::optional<std::string>(finished->error())
-                     : (!**finished ? std::optional<std::string>((*finished)->error()) : std::nullopt);
-      if (failure) {
-        log::warn(APP_LOG_TARGET, "library scan failed", {{"error", *failure}});
-        host_->toast(ToastLevel::Error, english(settings.lang) ? "The library could not be updated"
-                                                               : "Не удалось обновить библиотеку");
-      }
-    }
+  if (const auto failure = library.poll(db)) {
+    log::warn(APP_LOG_TARGET, "library scan failed", {{"error", *failure}});
+    host_->toast(ToastLevel::Error, english(settings.lang) ? "The library could not be updated"
+                                                           : "Не удалось обновить библиотеку");
   }
-  if (library.version != library_version_seen) {
-    library_version_seen = library.version;
+  if (library.generation != library_generation_seen) {
+    library_generation_seen = library.generation;
     // The cover cache retries its failed covers here once it exists.
   }
 }
