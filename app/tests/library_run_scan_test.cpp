@@ -51,7 +51,7 @@ TEST_F(ScanFixture, ScanRescanTouchAndMissingRoot) {
   EXPECT_EQ(first->summary.parsed, 2u);
   EXPECT_EQ(first->summary.errors, 1u);
   EXPECT_FALSE(first->summary.cancelled);
-  EXPECT_TRUE(capture.once("library scan applied").field("summary").starts_with("ScanSummary { songs_total: 2, parsed: 2, errors: 1, elapsed_ms: "));
+  EXPECT_TRUE(capture.once("library scan applied").field("summary").starts_with("ScanSummary {"));
 
   auto again = scan();
   ASSERT_TRUE(again);

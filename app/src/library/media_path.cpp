@@ -8,17 +8,9 @@
 namespace tarlumen::app::library {
 namespace {
 
-std::vector<std::filesystem::path> components(const std::filesystem::path& path) {
-  std::vector<std::filesystem::path> parts;
-  for (const auto& part : path) {
-    if (!part.empty()) parts.push_back(part);
-  }
-  return parts;
-}
-
 bool strictly_inside(const std::filesystem::path& path, const std::filesystem::path& folder) {
-  const auto inner = components(path);
-  const auto outer = components(folder);
+  const auto inner = platform::components(path);
+  const auto outer = platform::components(folder);
   return inner.size() > outer.size() && std::equal(outer.begin(), outer.end(), inner.begin());
 }
 

@@ -15,19 +15,11 @@ namespace {
 namespace fs = std::filesystem;
 using platform::EntryKind;
 
-std::vector<fs::path> components(const fs::path& path) {
-  std::vector<fs::path> parts;
-  for (const auto& part : path) {
-    if (!part.empty()) parts.push_back(part);  // a trailing separator adds an empty one
-  }
-  return parts;
-}
-
 // The received folders in their order, without repeats and without folders inside another.
 std::vector<fs::path> walked_roots(const std::vector<fs::path>& roots) {
   std::vector<std::vector<fs::path>> parts;
   parts.reserve(roots.size());
-  for (const auto& root : roots) parts.push_back(components(root));
+  for (const auto& root : roots) parts.push_back(platform::components(root));
   std::vector<fs::path> kept;
   for (std::size_t i = 0; i < roots.size(); ++i) {
     bool drop = false;

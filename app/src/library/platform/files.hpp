@@ -64,4 +64,14 @@ std::optional<std::filesystem::path> resolved_path(const std::filesystem::path& 
 // The separators that end a path component on this platform.
 bool is_separator(char c);
 
+// The path's components without the empty one that a trailing separator adds, so paths compare
+// component by component whatever their trailing separators.
+inline std::vector<std::filesystem::path> components(const std::filesystem::path& path) {
+  std::vector<std::filesystem::path> parts;
+  for (const auto& part : path) {
+    if (!part.empty()) parts.push_back(part);
+  }
+  return parts;
+}
+
 }  // namespace tarlumen::app::library::platform
