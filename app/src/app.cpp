@@ -73,6 +73,7 @@ ScreenId start_screen(const std::optional<storage::Profile>& profile, const Prof
 App::App(AppDeps deps, workers::DbWorker worker, workers::TaskPool tasks)
     : db(std::move(worker)),
       pool(std::move(tasks)),
+      covers(library::CoverLimits{}, deps.host),
       paths(std::move(deps.paths)),
       started_at(deps.started_at),
       host_(std::move(deps.host)),

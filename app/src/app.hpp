@@ -14,6 +14,7 @@
 
 #include "app_ports.hpp"
 #include "cli.hpp"
+#include "library/covers.hpp"
 #include "library/state.hpp"
 #include "navigation.hpp"
 #include "paths.hpp"
@@ -129,6 +130,7 @@ class App {
   std::unique_ptr<AudioPort> audio;
   workers::TaskPool pool;
   library::LibraryState library;
+  library::CoverCache covers;  // built before host_ is moved in: members start in this order
   std::optional<workers::DbReply<db::Calibration>> calibration_reply;
   bool calibration_received = false;
   paths::DataPaths paths;

@@ -214,6 +214,7 @@ void App::pump() {
   update_mic_status();
   update_statistics();
   poll_library();
+  library::pump_covers(covers, library.generation, library_generation_seen, pool);
   poll_pending_replies();
 }
 
@@ -275,10 +276,6 @@ void App::poll_library() {
     log::warn(APP_LOG_TARGET, "library scan failed", {{"error", *failure}});
     host_->toast(ToastLevel::Error, english(settings.lang) ? "The library could not be updated"
                                                            : "Не удалось обновить библиотеку");
-  }
-  if (library.generation != library_generation_seen) {
-    library_generation_seen = library.generation;
-    // The cover cache retries its failed covers here once it exists.
   }
 }
 

@@ -61,6 +61,10 @@ void ShellHost::central_panel(float margin, const std::function<void(ScreenRegio
 
 void ShellHost::end_frame(App&, bool) { toasts_.show(shell_.context(), shell_.repaint()); }
 
+ui::TextureId ShellHost::create_texture(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> rgba) {
+  return shell_.upload_rgba(shell::RgbaImage{static_cast<int>(width), static_cast<int>(height), std::move(rgba)});
+}
+
 AppInput AppFrameHandler::input_of(const shell::Frame& frame) const {
   AppInput in;
   in.close_requested = frame.input.close_requested;

@@ -516,5 +516,26 @@ TEST(LibraryScan, ARestartCancelsTheRunningScanAndAFailureIsReported) {
   EXPECT_EQ(h.host->toasts[0].second, "Не удалось обновить библиотеку");
 }
 
+TEST(Covers, PumpedEveryFrameAndRetriedWhenTheLibraryChanged) {
+  AppHarness h;
+  h.start();
+  tarlumen::testing::LogCapture capture;
+  const std::string missing = (h.dir.path() / "missing" / "cover.png").string();
+  const std::uint64_t tick = h.app->covers.tick();
+  for (int i = 0; i < 2000 && h.app->covers.state(3) != library::CoverState::Failed; ++i) {
+    h.app->pump();
+    h.app->covers.request(3, missing);
+    std::this_thread::sleep_for(1ms);
+  }
+  ASSERT_EQ(h.app->covers.state(3), library::CoverState::Failed);
+  EXPECT_GT(h.app->covers.tick(), tick);
+  EXPECT_EQ(capture.once("cover is not usable").field("reason"), "file is not readable");
+  h.app->pump();
+  EXPECT_EQ(h.app->covers.state(3), library::CoverState::Failed) << "same song list: stays failed";
+  ++h.app->library.generation;  // a new song list arrived
+  h.app->pump();
+  EXPECT_FALSE(h.app->covers.state(3).has_value());
+}
+
 }  // namespace
 }  // namespace tarlumen::app

@@ -56,8 +56,10 @@ struct ByteTable {
 };
 
 const ByteTable& table_for(Encoding encoding) {
+  static const ByteTable cp1250("WINDOWS-1250");
   static const ByteTable cp1251("WINDOWS-1251");
   static const ByteTable cp1252("WINDOWS-1252");
+  if (encoding == Encoding::Windows1250) return cp1250;
   return encoding == Encoding::Windows1251 ? cp1251 : cp1252;
 }
 
@@ -74,6 +76,26 @@ bool ascii_iequals(std::string_view a, std::string_view b) {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// The detector's choice for text that is not UTF-8. The whole text is its only chunk. It gets
+// no language hint; the text is not valid UTF-8, so a UTF-8 guess cannot be right and falls
+// under "any other guess".
+Encoding from_detector(std::string_view bytes, bool central_european) {
+  uchardet_t detector = uchardet_new();
+  if (detector == nullptr) return Encoding::Windows1252;
+  uchardet_handle_data(detector, bytes.data(), bytes.size());
+  uchardet_data_end(detector);
+  const char* charset = uchardet_get_charset(detector);
+  const std::string_view guess = charset != nullptr ? charset : "";
+  Encoding encoding = Encoding::Windows1252;
+  if (ascii_iequals(guess, "windows-1251")) {
+    encoding = Encoding::Windows1251;
+  } else if (central_european && (ascii_iequals(guess, "windows-1250") || ascii_iequals(guess, "iso-8859-2"))) {
+    encoding = Encoding::Windows1250;
+  }
+  uchardet_delete(detector);
+  return encoding;
+}
+
 }  // namespace
 
 std::string_view encoding_name(Encoding encoding) {
@@ -81,6 +103,7 @@ std::string_view encoding_name(Encoding encoding) {
     case Encoding::Utf8: return "UTF-8";
     case Encoding::Windows1251: return "windows-1251";
     case Encoding::Windows1252: return "windows-1252";
+    case Encoding::Windows1250: return "windows-1250";
   }
   return "UTF-8";
 }
@@ -88,19 +111,15 @@ std::string_view encoding_name(Encoding encoding) {
 Encoding detect_encoding(std::string_view bytes) {
   if (bytes.starts_with(kBom)) return Encoding::Utf8;
   if (is_valid_utf8_fast(bytes)) return Encoding::Utf8;
-  // The whole text is the detector's only chunk. It gets no language hint; the text is not
-  // valid UTF-8, so a UTF-8 guess cannot be right and falls under "any other guess".
-  uchardet_t detector = uchardet_new();
-  if (detector == nullptr) return Encoding::Windows1252;
-  uchardet_handle_data(detector, bytes.data(), bytes.size());
-  uchardet_data_end(detector);
-  const char* guess = uchardet_get_charset(detector);
-  const bool cyrillic = guess != nullptr && ascii_iequals(guess, "windows-1251");
-  uchardet_delete(detector);
-  return cyrillic ? Encoding::Windows1251 : Encoding::Windows1252;
+  return from_detector(bytes, false);
 }
 
 Encoding detect_encoding(std::span<const std::uint8_t> bytes) { return detect_encoding(as_chars(bytes)); }
+
+Encoding detect_song_text_encoding(std::string_view bytes) {
+  if (bytes.starts_with(kBom) || text::is_valid_utf8(bytes)) return Encoding::Utf8;
+  return from_detector(bytes, true);
+}
 
 std::string decode_text(std::string_view bytes, Encoding encoding) {
   if (encoding == Encoding::Utf8) {
