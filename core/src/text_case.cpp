@@ -53,26 +53,21 @@ bool is_ascii(std::string_view s) {
 
 }  // namespace
 
-std::string to_upper(std::string_view utf8) {
-  if (is_ascii(utf8)) {
-    std::string out(utf8);
-    for (char& c : out) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return out;
+// ASCII text maps letter by letter without ICU: `from` to `from + 25` become `to` onwards.
+static std::string map_ascii(std::string_view ascii, char from, char to) {
+  std::string out(ascii);
+  for (char& c : out) {
+    if (c >= from && c <= from + 25) c = static_cast<char>(c - from + to);
   }
-  return map_case(utf8, &ucasemap_utf8ToUpper);
+  return out;
+}
+
+std::string to_upper(std::string_view utf8) {
+  return is_ascii(utf8) ? map_ascii(utf8, 'a', 'A') : map_case(utf8, &ucasemap_utf8ToUpper);
 }
 
 std::string to_lower(std::string_view utf8) {
-  if (is_ascii(utf8)) {
-    std::string out(utf8);
-    for (char& c : out) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-  }
-  return map_case(utf8, &ucasemap_utf8ToLower);
+  return is_ascii(utf8) ? map_ascii(utf8, 'A', 'a') : map_case(utf8, &ucasemap_utf8ToLower);
 }
 
 }  // namespace tarlumen::text
