@@ -101,7 +101,7 @@ std::unique_ptr<App> App::create(AppDeps deps, storage::Storage storage) {
 App::~App() {
   // A running scan is told to stop before the database thread goes, so it does not keep
   // posting to a thread that has ended.
-  if (library.cancel) library.cancel->store(true, std::memory_order_relaxed);
+  if (library.scan_task) library.scan_task->cancel->store(true, std::memory_order_relaxed);
   db.shutdown();
   pool.shutdown();
   audio.reset();

@@ -99,7 +99,7 @@ std::unique_ptr<App> create_app(shell::Shell& shell, StartupState state, AudioSt
   auto app = App::create(std::move(deps), std::move(state.storage));
   app->audio_wanted = true;
   app->audio_restart_requested = true;
-  app->library.songs_requested = true;  // the library screen's list follows the active profile
+  app->library.request_songs(app->db, app->active_profile_id());
   app->restart_library_scan();
   app->set_run_options(std::move(state.options), state.exit_code);
   if (state.screenshot) app->set_screenshot_request(std::move(*state.screenshot), state.exit_code);

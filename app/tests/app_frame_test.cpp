@@ -472,14 +472,14 @@ TEST(Shutdown, ARunningScanIsCancelledBeforeTheDatabaseStops) {
   {
     AppHarness h;
     h.start([&](AppDeps& deps, storage::Storage&) {
-      deps.scan = [saw_cancel](ScanJob job) -> ScanOutcome {
+      deps.scan = [saw_cancel](library::ScanRequest& job) -> library::ScanReply {
         bool cancelled = false;
         for (int i = 0; i < 5000 && !cancelled; ++i) {
           cancelled = job.cancel->load();
           if (!cancelled) std::this_thread::sleep_for(1ms);
         }
         saw_cancel->set_value(cancelled);
-        return {};
+        return library::ScanResult{};
       };
     });
     h.app->restart_library_scan();
@@ -494,20 +494,20 @@ TEST(LibraryScan, ARestartCancelsTheRunningScanAndAFailureIsReported) {
   auto gate = release->get_future().share();
   AppHarness h;
   h.start([&](AppDeps& deps, storage::Storage&) {
-    deps.scan = [gate](ScanJob job) -> ScanOutcome {
+    deps.scan = [gate](library::ScanRequest& job) -> library::ScanReply {
       gate.wait();
-      if (job.cancel->load()) return {};
+      if (job.cancel->load()) return library::ScanResult{};
       return std::unexpected(std::string("database error"));
     };
   });
   h.app->restart_library_scan();
-  const auto first = h.app->library.cancel;
+  const auto first = h.app->library.scan_task->cancel;
   h.app->restart_library_scan();
   EXPECT_TRUE(first->load());
-  EXPECT_FALSE(h.app->library.cancel->load());
+  EXPECT_FALSE(h.app->library.scan_task->cancel->load());
   release->set_value();
   tarlumen::testing::LogCapture capture;
-  for (int i = 0; i < 2000 && h.app->library.task; ++i) {
+  for (int i = 0; i < 2000 && h.app->library.scan_task; ++i) {
     std::this_thread::sleep_for(1ms);
     h.app->pump();
   }
@@ -532,7 +532,7 @@ TEST(Covers, PumpedEveryFrameAndRetriedWhenTheLibraryChanged) {
   EXPECT_EQ(capture.once("cover is not usable").field("reason"), "file is not readable");
   h.app->pump();
   EXPECT_EQ(h.app->covers.state(3), library::CoverState::Failed) << "same song list: stays failed";
-  ++h.app->library.version;  // a new song list arrived
+  ++h.app->library.generation;  // a new song list arrived
   h.app->pump();
   EXPECT_FALSE(h.app->covers.state(3).has_value());
 }

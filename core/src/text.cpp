@@ -58,6 +58,21 @@ std::string_view trim(std::string_view utf8) {
   return utf8.substr(begin, end - begin);
 }
 
+std::vector<std::string_view> split_white_space(std::string_view utf8) {
+  std::vector<std::string_view> pieces;
+  std::size_t piece = 0;
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    const std::size_t start = i;
+    const UChar32 cp = next_code_point(utf8, i);
+    if (cp < 0 || !is_white_space(static_cast<char32_t>(cp))) continue;
+    if (start > piece) pieces.push_back(utf8.substr(piece, start - piece));
+    piece = i;
+  }
+  if (utf8.size() > piece) pieces.push_back(utf8.substr(piece));
+  return pieces;
+}
+
 bool is_valid_utf8(std::string_view bytes) {
   // Whole words of ASCII are skipped at once, so the common all-ASCII or mostly-ASCII song file
   // costs little. Accepts exactly what U8_NEXT decodes (no overlong forms, no surrogates, nothing

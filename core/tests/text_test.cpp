@@ -46,6 +46,15 @@ TEST(Trim, RemovesUnicodeWhiteSpaceOnly) {
   EXPECT_EQ(text::trim(" \xff "), "\xff");
 }
 
+TEST(SplitWhiteSpace, CutsAtEveryUnicodeWhiteSpace) {
+  using Pieces = std::vector<std::string_view>;
+  EXPECT_EQ(text::split_white_space("  ABBA  waterloo "), (Pieces{"ABBA", "waterloo"}));
+  EXPECT_EQ(text::split_white_space("a\u00a0b\u3000c\u2028d\u0085e\tf"), (Pieces{"a", "b", "c", "d", "e", "f"}));
+  EXPECT_EQ(text::split_white_space("a\u200bb"), (Pieces{"a\u200bb"}));  // zero-width space is not White_Space
+  EXPECT_EQ(text::split_white_space("\xff x"), (Pieces{"\xff", "x"}));
+  EXPECT_TRUE(text::split_white_space(" \t\u2003 ").empty());
+}
+
 TEST(Utf8, ValidityReplacementAndCounting) {
   EXPECT_TRUE(text::is_valid_utf8("Привет"));
   EXPECT_FALSE(text::is_valid_utf8("a\xc3"));
@@ -106,6 +115,26 @@ TEST(SatCast, SaturatesAndMapsNanToZero) {
   EXPECT_EQ(sat_round<std::int32_t>(-2.5), -3);
   EXPECT_EQ(safe_clamp(5, 10, 1), 10);
   EXPECT_EQ(sat_add<std::uint32_t>(0xFFFFFFF0u, 0x20u), 0xFFFFFFFFu);
+}
+
+TEST(CaseMapping, FullMappingInTheRootLocale) {
+  const struct {
+    std::string_view in;
+    std::string_view lower;
+    std::string_view upper;
+    const char* why;
+  } cases[] = {
+      {"ABBA Gold", "abba gold", "ABBA GOLD", "ASCII short path"},
+      {"КИНО Группа", "кино группа", "КИНО ГРУППА", "Cyrillic"},
+      {"ΟΔΟΣ", "οδος", "ΟΔΟΣ", "a capital sigma ending a word lowers to the final sigma"},
+      {"Straße", "straße", "STRASSE", "one character may map to two"},
+      {"İ", "i̇", "İ", "no Turkish rule: the root locale keeps the dot as a combining mark"},
+      {"a\xff", "a\xff", "A\xff", "invalid bytes pass through, the rest is mapped"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(text::to_lower(c.in), c.lower) << c.why;
+    EXPECT_EQ(text::to_upper(c.in), c.upper) << c.why;
+  }
 }
 
 TEST(ThreadName, CutsToFifteenBytes) {

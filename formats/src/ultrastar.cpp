@@ -15,7 +15,6 @@
 #include "tarlumen/core/text.hpp"
 #include "tarlumen/formats/text.hpp"
 #include "song_text.hpp"
-#include "unicode_case.hpp"
 
 namespace tarlumen::formats::ultrastar {
 namespace {
@@ -465,7 +464,7 @@ std::expected<ParsedUltraStar, FormatError> parse_ultrastar(std::span<const std:
         warnings.push_str(n, "заголовок без двоеточия пропущен");
         continue;
       }
-      const std::string tag = to_upper(text::trim(line.substr(1, colon - 1)));
+      const std::string tag = text::to_upper(text::trim(line.substr(1, colon - 1)));
       const std::string_view value = text::trim(line.substr(colon + 1));
       const auto index = tag_index(tag);
       if (!index) {
