@@ -40,8 +40,8 @@ FinishedAttempt heavy_attempt(std::int64_t profile, std::int64_t song, int i) {
 }
 
 void BM_SaveAttemptHeavyProfile(benchmark::State& state) {
-  tarlumen::bench::TempFolder folder;
-  auto storage = tarlumen::bench::open_quiet(folder.path / "tarlumen.db");
+  tarlumen::testing::TempDir folder;
+  auto storage = tarlumen::bench::open_quiet(folder.path() / "tarlumen.db");
   const auto seeded = tarlumen::bench::seed_library(storage);
   const std::int64_t profile = seeded.profiles[1];
   int i = 0;
