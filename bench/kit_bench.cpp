@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "kit/note_lane.hpp"
+#include "kit/paint/note_lane.hpp"
 #include "theme/apply.hpp"
 #include "theme/fonts.hpp"
 #include "ui/context.hpp"

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app.hpp"
+#include "app/app.hpp"
 #include "tarlumen/testing/temp_dir.hpp"
 
 namespace tarlumen::app::testing {

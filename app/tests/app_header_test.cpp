@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "app_fixture.hpp"
-#include "kit/header.hpp"
+#include "kit/widgets/header.hpp"
 #include "kit/format.hpp"
-#include "kit/meters.hpp"
-#include "shell_chip.hpp"
+#include "kit/widgets/meters.hpp"
+#include "shell/status_chip.hpp"
 #include "theme/palette.hpp"
 #include "tarlumen/core/text.hpp"
 #include "theme/texts.hpp"

@@ -11,12 +11,12 @@
 // Shots name only what differs from the default.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
-#include "app_window.hpp"
+#include "shell/app_window.hpp"
 #include "screens/placeholder_draw.hpp"
 #include "tarlumen/testing/log_capture.hpp"
 #include "tarlumen/testing/temp_dir.hpp"
 #include "theme/palette.hpp"
-#include "window_icon.hpp"
+#include "shell/window_icon.hpp"
 
 namespace tarlumen::app {
 namespace {

@@ -14,7 +14,7 @@
 #include "theme/apply.hpp"
 #include "theme/fonts.hpp"
 #include "theme/palette.hpp"
-#include "toasts.hpp"
+#include "shell/toasts.hpp"
 #include "ui/ui.hpp"
 
 namespace tarlumen::app {

@@ -3,8 +3,8 @@
 
 #include <map>
 
-#include "kit/cover_tile.hpp"
-#include "kit/pictogram.hpp"
+#include "kit/paint/cover_tile.hpp"
+#include "kit/paint/pictogram.hpp"
 #include "kit_fixtures.hpp"
 
 namespace tarlumen::app::kit {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/session_view.hpp"
+#include "kit/paint/session_view.hpp"
 #include "tarlumen/core/song.hpp"
 #include "ui/recording_painter.hpp"
 

@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "kit/charts.hpp"
-#include "kit/cover_tile.hpp"
-#include "kit/keyboard.hpp"
-#include "kit/lane.hpp"
-#include "kit/lyrics.hpp"
-#include "kit/note_lane.hpp"
-#include "kit/progress_row.hpp"
-#include "kit/session_view.hpp"
+#include "kit/paint/charts.hpp"
+#include "kit/paint/cover_tile.hpp"
+#include "kit/paint/keyboard.hpp"
+#include "kit/paint/lane.hpp"
+#include "kit/paint/lyrics.hpp"
+#include "kit/paint/note_lane.hpp"
+#include "kit/widgets/progress_row.hpp"
+#include "kit/paint/session_view.hpp"
 #include "gallery_support.hpp"
 #include "shell/shell.hpp"
 #include "theme/apply.hpp"

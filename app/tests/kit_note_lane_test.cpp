@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "kit/note_lane.hpp"
+#include "kit/paint/note_lane.hpp"
 #include "kit_fixtures.hpp"
 
 namespace tarlumen::app::kit {

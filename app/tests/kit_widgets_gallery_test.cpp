@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "kit/buttons.hpp"
-#include "kit/chips.hpp"
-#include "kit/labels.hpp"
-#include "kit/meters.hpp"
-#include "kit/setting_rows.hpp"
-#include "kit/toggles.hpp"
+#include "kit/widgets/buttons.hpp"
+#include "kit/widgets/chips.hpp"
+#include "kit/widgets/labels.hpp"
+#include "kit/widgets/meters.hpp"
+#include "kit/widgets/setting_rows.hpp"
+#include "kit/widgets/toggles.hpp"
 #include "gallery_support.hpp"
 #include "shell/shell.hpp"
 #include "shell/sidebar.hpp"

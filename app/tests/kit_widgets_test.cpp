@@ -5,13 +5,13 @@
 #include <cmath>
 #include <limits>
 
-#include "kit/access.hpp"
-#include "kit/buttons.hpp"
-#include "kit/chips.hpp"
-#include "kit/labels.hpp"
-#include "kit/meters.hpp"
-#include "kit/setting_rows.hpp"
-#include "kit/toggles.hpp"
+#include "kit/widgets/access.hpp"
+#include "kit/widgets/buttons.hpp"
+#include "kit/widgets/chips.hpp"
+#include "kit/widgets/labels.hpp"
+#include "kit/widgets/meters.hpp"
+#include "kit/widgets/setting_rows.hpp"
+#include "kit/widgets/toggles.hpp"
 #include "kit_harness.hpp"
 
 namespace tarlumen::app {

@@ -1,5 +1,5 @@
 // LOG_LEVEL reading, the log file's open rule and the writer's whole lines.
-#include "logging.hpp"
+#include "platform/logging.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

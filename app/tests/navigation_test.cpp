@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app_fixture.hpp"
-#include "navigation.hpp"
+#include "app/navigation.hpp"
 #include "tarlumen/testing/log_capture.hpp"
 
 namespace tarlumen::app {

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "kit/access.hpp"
+#include "kit/widgets/access.hpp"
 #include "kit_harness.hpp"
 #include "shell/sidebar.hpp"
 #include "tarlumen/testing/log_capture.hpp"

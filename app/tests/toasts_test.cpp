@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "theme/apply.hpp"
-#include "toasts.hpp"
+#include "shell/toasts.hpp"
 #include "ui/recording_painter.hpp"
 #include "ui_headless.hpp"
 

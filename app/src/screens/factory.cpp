@@ -1,6 +1,6 @@
 // create_screen: what each new screen takes from the App. Screens that do not exist yet are
 // placeholders; the hand-overs that belong to the factory (the settings section) happen here.
-#include "app.hpp"
+#include "app/app.hpp"
 #include "screens/placeholder.hpp"
 
 namespace tarlumen::app {

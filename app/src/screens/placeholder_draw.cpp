@@ -2,9 +2,9 @@
 // request opens the settings screen on its audio section.
 #include "screens/placeholder_draw.hpp"
 
-#include "app.hpp"
+#include "app/app.hpp"
 #include "kit/current_palette.hpp"
-#include "kit/header.hpp"
+#include "kit/widgets/header.hpp"
 
 namespace tarlumen::app::screens {
 

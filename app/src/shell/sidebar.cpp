@@ -9,8 +9,8 @@
 #include <numbers>
 #include <string>
 
-#include "kit/access.hpp"
-#include "kit/buttons.hpp"
+#include "kit/widgets/access.hpp"
+#include "kit/widgets/buttons.hpp"
 #include "kit/widget_support.hpp"
 #include "tarlumen/core/log.hpp"
 #include "theme/apply.hpp"
