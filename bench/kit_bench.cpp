@@ -41,9 +41,9 @@ class NullPainter final : public ui::Painter {
 
 struct DenseLane {
   core::Track track;
-  game::LaneNoteIndex index;
-  std::vector<game::TrailPoint> trail;
-  std::vector<game::NoteTarget> targets;
+  kit::LaneNoteIndex index;
+  std::vector<kit::TrailPoint> trail;
+  std::vector<kit::NoteTarget> targets;
   std::vector<std::size_t> first_target;
   double song_time = 1000.0;
 
@@ -62,22 +62,22 @@ struct DenseLane {
       phrases.push_back(core::Phrase::create(std::move(notes)).value());
     }
     track = core::Track::create(std::move(phrases)).value();
-    index = game::LaneNoteIndex::build(track);
+    index = kit::LaneNoteIndex::build(track);
     // One point per 10-ms analysis frame up to the song time.
     for (int k = 0; k <= 100000; ++k) {
-      game::TrailPoint pt;
+      kit::TrailPoint pt;
       pt.time = k * 0.01;
       pt.voiced = k % 50 != 0;
       pt.midi = 64.0F + 6.0F * static_cast<float>(std::sin(k * 0.013));
       pt.has_target = true;
       pt.target = 64.0F;
-      pt.grade = static_cast<game::PitchGrade>(k / 7 % 6);
+      pt.grade = static_cast<kit::PitchGrade>(k / 7 % 6);
       trail.push_back(pt);
     }
   }
 
-  game::SessionView session() const {
-    return {&track, {}, true, trail, game::NoteScorerView{targets, first_target}};
+  kit::SessionView session() const {
+    return {&track, {}, true, trail, kit::NoteScorerView{targets, first_target}};
   }
 };
 
@@ -114,7 +114,7 @@ BENCHMARK(BM_NoteLaneRecordingPainter)->Unit(benchmark::kMicrosecond);
 void BM_NoteLaneToolkitFrame(benchmark::State& state) {
   const DenseLane lane;
   ui::Context ctx;
-  fonts::install(ctx);
+  theme::install_fonts(ctx);
   theme::configure_toolkit(ctx);
   ImGui::GetIO().DisplaySize = {1440, 480};
   ImGui::GetIO().DeltaTime = 1.0F / 60.0F;

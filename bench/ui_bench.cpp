@@ -28,11 +28,11 @@ BENCHMARK(BM_CurrentThemePalette);
 // Baking the atlas of the start-up sizes (both text families, icons) from the embedded fonts.
 void BM_FontAtlasBuild(benchmark::State& state) {
   ui::Context ctx;
-  fonts::install(ctx);
+  theme::install_fonts(ctx);
   for (auto _ : state) {
     ctx.set_font_definitions({});
     ctx.prepare_frame();
-    fonts::install(ctx);
+    theme::install_fonts(ctx);
     ctx.prepare_frame();
   }
 }
@@ -41,7 +41,7 @@ BENCHMARK(BM_FontAtlasBuild)->Unit(benchmark::kMillisecond)->Iterations(5);
 // 100 labels and 100 rounded rectangles, as a busy screen draws them.
 void BM_LayoutAndPaintFrame(benchmark::State& state) {
   ui::Context ctx;
-  fonts::install(ctx);
+  theme::install_fonts(ctx);
   theme::configure_toolkit(ctx);
   ImGui::GetIO().DisplaySize = {1280, 720};
   ImGui::GetIO().DeltaTime = 1.0F / 60.0F;

@@ -312,25 +312,25 @@ TEST(EscapeAndSidebar, EachItemBecomesASectionRequest) {
 }
 
 // A calibration reply the test answers itself.
-std::pair<workers::ReplySender<db::Reply<db::Calibration>>, workers::DbReply<db::Calibration>> calibration_slot() {
-  auto [sender, receiver] = workers::make_reply<db::Reply<db::Calibration>>();
-  return {std::move(sender), workers::DbReply<db::Calibration>(std::move(receiver))};
+std::pair<workers::ReplySender<workers::Reply<workers::Calibration>>, workers::DbReply<workers::Calibration>> calibration_slot() {
+  auto [sender, receiver] = workers::make_reply<workers::Reply<workers::Calibration>>();
+  return {std::move(sender), workers::DbReply<workers::Calibration>(std::move(receiver))};
 }
 
 TEST(SavedCalibration, AppliedRoundedOrIgnored) {
   struct Case {
     const char* why;
-    db::Reply<db::Calibration> reply;
+    workers::Reply<workers::Calibration> reply;
     double latency;
     bool calibrated;
     std::vector<float> gates;
   };
   const Case cases[] = {
-      {"latency rounded, gate sent", db::Calibration{-42.0F, 12.4}, 10.0, true, {-42.0F}},
-      {"a tie goes away from zero", db::Calibration{std::nullopt, -12.5}, -15.0, true, {}},
-      {"clamped to 300", db::Calibration{std::nullopt, 512.0}, 300.0, true, {}},
-      {"NaN gives 0 but counts as calibrated", db::Calibration{std::nullopt, std::nan("")}, 0.0, true, {}},
-      {"nothing stored", db::Calibration{}, 0.0, false, {}},
+      {"latency rounded, gate sent", workers::Calibration{-42.0F, 12.4}, 10.0, true, {-42.0F}},
+      {"a tie goes away from zero", workers::Calibration{std::nullopt, -12.5}, -15.0, true, {}},
+      {"clamped to 300", workers::Calibration{std::nullopt, 512.0}, 300.0, true, {}},
+      {"NaN gives 0 but counts as calibrated", workers::Calibration{std::nullopt, std::nan("")}, 0.0, true, {}},
+      {"nothing stored", workers::Calibration{}, 0.0, false, {}},
       {"a failure is ignored", std::unexpected(std::string("database error")), 0.0, false, {}},
   };
   for (const auto& c : cases) {
@@ -343,7 +343,7 @@ TEST(SavedCalibration, AppliedRoundedOrIgnored) {
     r.app->calibration_received = false;
     r.frame();
     EXPECT_FALSE(r.app->calibration_received);  // not answered yet: waits
-    sender.send(db::Reply<db::Calibration>(c.reply));
+    sender.send(workers::Reply<workers::Calibration>(c.reply));
     r.frame();
     EXPECT_TRUE(r.app->calibration_received);
     EXPECT_FALSE(r.app->calibration_reply.has_value());
@@ -361,7 +361,7 @@ TEST(SavedCalibration, ARestartDropsThePendingReply) {
   auto [old_sender, old_reply] = calibration_slot();
   r.app->calibration_reply.emplace(std::move(old_reply));
   r.app->restart_audio();
-  old_sender.send(db::Calibration{-30.0F, 100.0});
+  old_sender.send(workers::Calibration{-30.0F, 100.0});
   r.frame();
   EXPECT_EQ(r.app->latency_ms, 0.0);
   EXPECT_TRUE(r.audio->gates.empty());

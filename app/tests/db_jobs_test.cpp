@@ -9,7 +9,7 @@
 #include "db_test_support.hpp"
 #include "tarlumen/testing/log_capture.hpp"
 
-namespace tarlumen::app::db {
+namespace tarlumen::app::workers {
 namespace {
 
 using tarlumen::testing::TempDir;
@@ -306,4 +306,4 @@ TEST_F(DbJobsTest, SaveAttemptForwardsTheAttemptAndRepliesTheOutcomeWhole) {
 }
 
 }  // namespace
-}  // namespace tarlumen::app::db
+}  // namespace tarlumen::app::workers

@@ -26,7 +26,7 @@ using Clock = std::chrono::steady_clock;
 
 // Polls until the reply answers; the database thread asks for nothing else meanwhile.
 template <typename T>
-db::Reply<T> wait_for(DbReply<T>& reply) {
+workers::Reply<T> wait_for(DbReply<T>& reply) {
   for (;;) {
     if (auto result = reply.poll()) return std::move(*result);
     std::this_thread::yield();
@@ -58,8 +58,8 @@ TEST(DbErrorText, FiveFixedTextsAndTheDiagnosticForm) {
       {StorageError::db("near \"x\":\nsyntax error"), "database error", R"(Db("near \"x\":\nsyntax error"))"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(db::error_text(c.error), c.text) << c.debug;
-    EXPECT_EQ(db::debug_text(c.error), c.debug);
+    EXPECT_EQ(workers::error_text(c.error), c.text) << c.debug;
+    EXPECT_EQ(workers::debug_text(c.error), c.debug);
   }
 }
 

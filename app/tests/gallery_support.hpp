@@ -29,7 +29,7 @@ inline std::unique_ptr<shell::Shell> open_hidden_shell() {
     ADD_FAILURE() << opened.error().message();
     return nullptr;
   }
-  fonts::install((*opened)->context());
+  theme::install_fonts((*opened)->context());
   theme::configure_toolkit((*opened)->context());
   return std::move(*opened);
 }

@@ -25,8 +25,8 @@ inline core::Track track(std::vector<std::vector<core::Note>> phrases) {
   return core::Track::create(std::move(out)).value();
 }
 
-inline game::TrailPoint voiced(double t, float midi, game::PitchGrade grade = game::PitchGrade::Hit) {
-  game::TrailPoint p;
+inline kit::TrailPoint voiced(double t, float midi, kit::PitchGrade grade = kit::PitchGrade::Hit) {
+  kit::TrailPoint p;
   p.voiced = true;
   p.midi = midi;
   p.grade = grade;

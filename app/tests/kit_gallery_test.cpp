@@ -36,7 +36,7 @@ namespace {
 using gallery_test::expect_colour;
 
 using core::NoteKind;
-using game::PitchGrade;
+using kit::PitchGrade;
 using theme::Palette;
 using ui::Family;
 using ui::Rect;
@@ -79,8 +79,8 @@ core::Track english_track() {
 // What the singer did: close to the notes with a little vibrato, an octave jump in "мо",
 // breaths between phrases and a slide into the golden note.
 struct Performance {
-  std::vector<game::TrailPoint> trail;
-  std::vector<game::NoteTarget> targets;
+  std::vector<kit::TrailPoint> trail;
+  std::vector<kit::NoteTarget> targets;
   std::vector<std::size_t> first_target;
 };
 
@@ -98,7 +98,7 @@ Performance perform(const core::Track& track, double from, double to) {
     }
   }
   for (double t = from; t <= to + 1e-9; t += 0.01) {
-    game::TrailPoint pt;
+    kit::TrailPoint pt;
     pt.time = t;
     const core::Note* at = nullptr;
     for (const auto& ph : track.phrases()) {
@@ -140,17 +140,17 @@ Performance perform(const core::Track& track, double from, double to) {
 struct Scene {
   core::Track ru = russian_track();
   core::Track en = english_track();
-  game::LaneNoteIndex index = game::LaneNoteIndex::build(ru);
+  kit::LaneNoteIndex index = kit::LaneNoteIndex::build(ru);
   Performance perf = perform(ru, 17.0, kSongTime);
   // Siren: up and back down over 8 s, sung a little behind the glide.
   core::Track no_notes;
   std::vector<core::GlideSegment> glides{{2.0, 4.0, 55.0F, 67.0F}, {6.0, 4.0, 67.0F, 55.0F}};
-  std::vector<game::TrailPoint> siren_trail;
+  std::vector<kit::TrailPoint> siren_trail;
   Rect lane;
 
   Scene() {
     for (double t = 2.0; t <= 5.0; t += 0.01) {
-      game::TrailPoint pt;
+      kit::TrailPoint pt;
       pt.time = t;
       pt.voiced = true;
       pt.has_target = true;
@@ -177,8 +177,8 @@ void left_column(ui::Ui& ui, Scene& s, const Palette& p, NoteNames names) {
   s.lane = {{keys.max.x + 6.0F, row.min.y}, row.max};
   paint_octave_labels(painter, labels, kView, p, names);
   paint_piano_keys(painter, keys, kView.low_pitch, kView.high_pitch, p);
-  const game::SessionView session{&s.ru, {}, false, s.perf.trail,
-                                  game::NoteScorerView{s.perf.targets, s.perf.first_target}};
+  const kit::SessionView session{&s.ru, {}, false, s.perf.trail,
+                                  kit::NoteScorerView{s.perf.targets, s.perf.first_target}};
   paint_note_lane(painter, s.lane, kView, kSongTime, session, s.index, p, names);
 
   paint_lyric_lines(ui, s.ru, {1, 2}, kSongTime, p);
@@ -190,9 +190,9 @@ void left_column(ui::Ui& ui, Scene& s, const Palette& p, NoteNames names) {
   const LaneView siren_view{8.0, 0.25F, 52.0F, 70.0F};
   const Rect siren_keys{siren_row.min, {siren_row.min.x + 36.0F, siren_row.max.y}};
   paint_piano_keys(painter, siren_keys, siren_view.low_pitch, siren_view.high_pitch, p);
-  const game::SessionView siren{&s.no_notes, s.glides, false, s.siren_trail, std::nullopt};
+  const kit::SessionView siren{&s.no_notes, s.glides, false, s.siren_trail, std::nullopt};
   paint_note_lane(painter, {{siren_keys.max.x + 6.0F, siren_row.min.y}, siren_row.max}, siren_view, 5.0, siren,
-                  game::LaneNoteIndex{}, p, names);
+                  kit::LaneNoteIndex{}, p, names);
 
   caption(ui, p, "Range: song C4–C5 above, voice G3–G4 below");
   range_comparison_keys(ui, 60, 72, VoiceRange{55, 67}, p);

@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "app/ports.hpp"
-#include "platform/cli.hpp"
 #include "app/navigation.hpp"
+#include "app/ports.hpp"
+#include "app/profile_activation.hpp"
+#include "platform/cli.hpp"
 #include "platform/paths.hpp"
 #include "settings.hpp"
 #include "tarlumen/storage/profiles.hpp"
@@ -146,7 +147,7 @@ class App {
   std::unique_ptr<AudioPort> audio;
   workers::TaskPool pool;
   LibraryScanSlot library;
-  std::optional<workers::DbReply<db::Calibration>> calibration_reply;
+  std::optional<workers::DbReply<workers::Calibration>> calibration_reply;
   bool calibration_received = false;
   paths::DataPaths paths;
   ProfileSettings settings;
@@ -205,9 +206,6 @@ class App {
   };
   std::vector<LatencyStore> latency_stores_;
 };
-
-// Reads the active profile straight from the open storage, before the database thread takes it.
-std::optional<storage::Profile> load_active_profile(storage::Storage& storage);
 
 // The screen for an id (placeholders until each screen exists).
 std::unique_ptr<Screen> create_screen(ScreenId id, std::int64_t argument, App& app);

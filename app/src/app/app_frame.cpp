@@ -224,7 +224,7 @@ void App::take_calibration() {
   calibration_received = true;
   calibration_reply.reset();
   if (!*reply) return;  // a failed or missing calibration is simply not applied
-  const db::Calibration& saved = **reply;
+  const workers::Calibration& saved = **reply;
   if (saved.noise_gate_dbfs) audio->set_noise_gate(*saved.noise_gate_dbfs);
   latency_calibrated = saved.latency_ms.has_value();
   latency_ms = saved.latency_ms && !std::isnan(*saved.latency_ms) ? round_latency_ms(*saved.latency_ms) : 0.0;

@@ -1,5 +1,7 @@
 // Which profile is active, saving what the user changed, and (re)starting the long-running
 // services: the audio service and the library scan. Nothing here waits for a worker.
+#include "app/profile_activation.hpp"
+
 #include <charconv>
 #include <ctime>
 #include <utility>
@@ -87,7 +89,7 @@ void App::restart_audio() {
   audio = std::move(*started);
   const auto input = audio->input_device();
   if (input && active_profile) {
-    calibration_reply = db.request(db::calibration_job(active_profile->id, *input, audio->output_device()));
+    calibration_reply = db.request(workers::calibration_job(active_profile->id, *input, audio->output_device()));
     calibration_received = false;
   }
 }
@@ -96,7 +98,7 @@ void App::save_settings() {
   if (!active_profile) return;
   std::string text = settings::to_json(settings);
   active_profile->settings_json = text;
-  pending_replies.push_back(db.request(db::save_settings_job(active_profile->id, std::move(text))));
+  pending_replies.push_back(db.request(workers::save_settings_job(active_profile->id, std::move(text))));
 }
 
 void App::save_device_latency(double value_ms, bool manual) {
@@ -110,7 +112,7 @@ void App::save_device_latency(double value_ms, bool manual) {
                                                 {"store_requested", true}});
     const std::int64_t at = unix_now_ ? unix_now_() : static_cast<std::int64_t>(std::time(nullptr));
     latency_stores_.push_back(LatencyStore{
-        db.request(db::save_latency_job(active_profile->id, *input, audio->output_device(), value, at)), value,
+        db.request(workers::save_latency_job(active_profile->id, *input, audio->output_device(), value, at)), value,
         manual});
     return;
   }

@@ -85,7 +85,7 @@ void AppFrameHandler::ui(shell::Frame& frame) {
 }
 
 std::unique_ptr<App> create_app(shell::Shell& shell, StartupState state, AudioStarter start_audio) {
-  fonts::install(shell.context());
+  theme::install_fonts(shell.context());
   theme::configure_toolkit(shell.context());
   AppDeps deps;
   deps.host = std::make_shared<ShellHost>(shell);

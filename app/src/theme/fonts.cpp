@@ -6,7 +6,7 @@
 #include "tarlumen/core/log.hpp"
 #include "ui/context.hpp"
 
-namespace tarlumen::app::fonts {
+namespace tarlumen::app::theme {
 
 namespace embedded {
 extern const unsigned char inter_variable[];
@@ -93,9 +93,9 @@ FontDefinitions toolkit_defaults() {
   return d;
 }
 
-InstalledFonts definitions(Bytes inter, Bytes icons) { return definitions(inter, icons, toolkit_defaults()); }
+InstalledFonts font_definitions(Bytes inter, Bytes icons) { return font_definitions(inter, icons, toolkit_defaults()); }
 
-InstalledFonts definitions(Bytes inter, Bytes icons, FontDefinitions defaults) {
+InstalledFonts font_definitions(Bytes inter, Bytes icons, FontDefinitions defaults) {
   InstalledFonts out;
   out.definitions = std::move(defaults);
   FontDefinitions& defs = out.definitions;
@@ -160,8 +160,8 @@ const FamilyHandle& icon_family_name() {
   return handle;
 }
 
-void install(ui::Context& context) {
-  InstalledFonts fonts = definitions(embedded_inter(), embedded_icons());
+void install_fonts(ui::Context& context) {
+  InstalledFonts fonts = font_definitions(embedded_inter(), embedded_icons());
   if (!fonts.inter) log::warn(kTarget, "the Inter font is not usable, falling back to the built-in font");
   if (!fonts.icons) log::warn(kTarget, "the icon font is not usable, icons will be drawn as empty boxes");
   context.set_font_definitions(fonts.definitions);
@@ -169,4 +169,4 @@ void install(ui::Context& context) {
             {{"families", fonts.families}, {"bytes", fonts.bytes}, {"inter", fonts.inter}, {"icons", fonts.icons}});
 }
 
-}  // namespace tarlumen::app::fonts
+}  // namespace tarlumen::app::theme

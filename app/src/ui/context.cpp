@@ -89,7 +89,7 @@ Context::Context() {
   io.LogFilename = nullptr;
   io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
   atlas_ = std::make_unique<FontAtlas>(io.Fonts);
-  atlas_->set_definitions(fonts::toolkit_defaults());
+  atlas_->set_definitions(theme::toolkit_defaults());
 }
 
 Context::~Context() {
@@ -108,9 +108,9 @@ void Context::set_zoom(float zoom) {
   write([z](ToolkitState& s) { s.zoom = z; });
 }
 
-void Context::set_font_definitions(fonts::FontDefinitions definitions) { atlas_->set_definitions(std::move(definitions)); }
+void Context::set_font_definitions(theme::FontDefinitions definitions) { atlas_->set_definitions(std::move(definitions)); }
 
-const fonts::FontDefinitions& Context::font_definitions() const { return atlas_->definitions(); }
+const theme::FontDefinitions& Context::font_definitions() const { return atlas_->definitions(); }
 
 bool Context::prepare_frame() {
   make_current();

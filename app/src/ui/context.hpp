@@ -72,8 +72,8 @@ class Context {
   void set_zoom(float zoom);  // clamped to 0.5 .. 4
 
   // Taken into use from the next frame; equal definitions change nothing.
-  void set_font_definitions(fonts::FontDefinitions definitions);
-  const fonts::FontDefinitions& font_definitions() const;
+  void set_font_definitions(theme::FontDefinitions definitions);
+  const theme::FontDefinitions& font_definitions() const;
   FontAtlas& atlas() { return *atlas_; }
 
   // Between frames: rebuilds the font atlas when sizes, glyphs or definitions changed (true:

@@ -7,7 +7,7 @@
 
 #include "ui/painter.hpp"
 
-namespace tarlumen::app::library {
+namespace tarlumen::app::kit {
 
 class CoverSource {
  public:
@@ -17,4 +17,4 @@ class CoverSource {
   virtual std::optional<ui::TextureId> request(std::int64_t song_id, std::string_view cover_path) = 0;
 };
 
-}  // namespace tarlumen::app::library
+}  // namespace tarlumen::app::kit

@@ -107,7 +107,7 @@ void paint_cover_placeholder(ui::Painter& painter, ui::Rect rect, std::uint8_t r
   }
 }
 
-void cover_tile(ui::Ui& ui, ui::Rect rect, std::uint8_t radius, library::CoverSource* covers, std::int64_t song_id,
+void cover_tile(ui::Ui& ui, ui::Rect rect, std::uint8_t radius, kit::CoverSource* covers, std::int64_t song_id,
                 std::optional<std::string_view> cover_path, const theme::Palette& palette) {
   ui::Painter& painter = ui.painter();
   if (!(rect.width() > 0.0F) || !(rect.height() > 0.0F) || !rect_visible(ui, rect)) return;

@@ -36,7 +36,7 @@ void paint_cover_placeholder(ui::Painter& painter, ui::Rect rect, std::uint8_t r
                              const theme::Palette& palette);
 
 // The cover when the cache holds it, else the placeholder. Asks the cache only for songs with a path.
-void cover_tile(ui::Ui& ui, ui::Rect rect, std::uint8_t radius, library::CoverSource* covers, std::int64_t song_id,
+void cover_tile(ui::Ui& ui, ui::Rect rect, std::uint8_t radius, kit::CoverSource* covers, std::int64_t song_id,
                 std::optional<std::string_view> cover_path, const theme::Palette& palette);
 
 void exercise_thumbnail(ui::Painter& painter, ui::Rect rect, core::ExerciseKind kind, const theme::Palette& palette);

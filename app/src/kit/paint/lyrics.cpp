@@ -178,7 +178,7 @@ const core::Phrase* shown_phrase(const core::Track& track, std::optional<std::si
   return any ? &phrase : nullptr;
 }
 
-void paint_lyric_lines(ui::Ui& ui, const core::Track& track, const game::LyricCursor& cursor, double song_time,
+void paint_lyric_lines(ui::Ui& ui, const core::Track& track, const kit::LyricCursor& cursor, double song_time,
                        const theme::Palette& palette) {
   ui::Painter& painter = ui.painter();
   const core::Phrase* current = shown_phrase(track, cursor.current);

@@ -81,7 +81,7 @@ inline float lyric_row_heights(ui::Ui& ui) { return lyric_row_heights(ui.painter
 // A phrase is shown when it exists and has a syllable that is not blank.
 const core::Phrase* shown_phrase(const core::Track& track, std::optional<std::size_t> index);
 
-void paint_lyric_lines(ui::Ui& ui, const core::Track& track, const game::LyricCursor& cursor, double song_time,
+void paint_lyric_lines(ui::Ui& ui, const core::Track& track, const kit::LyricCursor& cursor, double song_time,
                        const theme::Palette& palette);
 
 }  // namespace tarlumen::app::kit

@@ -13,7 +13,7 @@
 
 namespace tarlumen::app::kit {
 
-using game::PitchGrade;
+using kit::PitchGrade;
 using theme::Colour;
 using ui::Vec2;
 
@@ -31,13 +31,13 @@ NoteBar note_bar(const LaneMap& map, std::uint8_t midi, double start, double dur
   return bar;
 }
 
-float hit_fraction(const std::optional<game::NoteScorerView>& scorer, std::size_t phrase, std::size_t note) {
+float hit_fraction(const std::optional<kit::NoteScorerView>& scorer, std::size_t phrase, std::size_t note) {
   if (!scorer || phrase >= scorer->phrase_first_target.size()) return 0.0F;
   const std::size_t first = scorer->phrase_first_target[phrase];
   if (first > std::numeric_limits<std::size_t>::max() - note) return 0.0F;
   const std::size_t target = first + note;
   if (target >= scorer->targets.size()) return 0.0F;
-  const game::NoteTarget& t = scorer->targets[target];
+  const kit::NoteTarget& t = scorer->targets[target];
   if (t.phrase != phrase || t.note != note || !t.scored) return 0.0F;
   const float expected = static_cast<float>(std::max<std::uint32_t>(t.expected_frames, 1));
   return std::min(1.0F, static_cast<float>(t.hit_frames) / expected);
@@ -115,8 +115,8 @@ void paint_star(ui::Painter& painter, const NoteBar& bar, Colour colour) {
   for (std::size_t k = 0; k < 10; ++k) painter.line(v[k], v[(k + 1) % 10], {1.5F, colour});
 }
 
-std::uint64_t paint_notes(ui::Painter& painter, const LaneMap& map, ui::Rect clip, const game::SessionView& session,
-                          const game::LaneNoteIndex& index, const theme::Palette& palette, NoteNames names) {
+std::uint64_t paint_notes(ui::Painter& painter, const LaneMap& map, ui::Rect clip, const kit::SessionView& session,
+                          const kit::LaneNoteIndex& index, const theme::Palette& palette, NoteNames names) {
   const core::Track& track = *session.track;
   const double t_left = map.t_left();
   const double t_right = map.t_right();
@@ -132,7 +132,7 @@ std::uint64_t paint_notes(ui::Painter& painter, const LaneMap& map, ui::Rect cli
   std::uint64_t count = 0;
   for (std::size_t i = i0; i < i1; ++i) {
     if (i >= index.refs.size()) break;
-    const game::NoteRef ref = index.refs[i];
+    const kit::NoteRef ref = index.refs[i];
     if (ref.phrase >= phrases.size()) continue;
     const auto& notes = phrases[ref.phrase].notes();
     if (ref.note >= notes.size()) continue;
@@ -190,11 +190,11 @@ struct Marker {
 };
 
 std::optional<Marker> paint_trail(ui::Painter& painter, const LaneMap& map, double song_time,
-                                  const game::SessionView& session, const theme::Palette& palette) {
+                                  const kit::SessionView& session, const theme::Palette& palette) {
   const auto trail = session.trail;
   const double t_left = map.t_left();
   const auto start = static_cast<std::size_t>(
-      std::partition_point(trail.begin(), trail.end(), [&](const game::TrailPoint& p) { return p.time < t_left; }) -
+      std::partition_point(trail.begin(), trail.end(), [&](const kit::TrailPoint& p) { return p.time < t_left; }) -
       trail.begin());
   if (start >= trail.size()) return std::nullopt;
 
@@ -208,7 +208,7 @@ std::optional<Marker> paint_trail(ui::Painter& painter, const LaneMap& map, doub
   std::optional<std::int64_t> last_slot;
   std::optional<Marker> marker;
   for (std::size_t i = start; i < trail.size(); ++i) {
-    const game::TrailPoint& pt = trail[i];
+    const kit::TrailPoint& pt = trail[i];
     if (pt.has_target) latest_target = pt.target;
     if (!pt.voiced) {
       in_run = false;
@@ -236,7 +236,7 @@ std::optional<Marker> paint_trail(ui::Painter& painter, const LaneMap& map, doub
     prev_p = p;
     prev_t = pt.time;
   }
-  const game::TrailPoint& newest = trail.back();
+  const kit::TrailPoint& newest = trail.back();
   if (!newest.voiced || !(song_time - newest.time <= 0.25)) return std::nullopt;
   return marker;
 }
@@ -244,7 +244,7 @@ std::optional<Marker> paint_trail(ui::Painter& painter, const LaneMap& map, doub
 }  // namespace
 
 std::uint64_t paint_note_lane(ui::Painter& painter, ui::Rect lane, const LaneView& view, double song_time,
-                              const game::SessionView& session, const game::LaneNoteIndex& index,
+                              const kit::SessionView& session, const kit::LaneNoteIndex& index,
                               const theme::Palette& palette, NoteNames names) {
   if (!(lane.width() > 0.0F) || !(lane.height() > 0.0F)) return 0;
   const LaneMap map{lane, view, song_time};

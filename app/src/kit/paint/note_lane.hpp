@@ -29,7 +29,7 @@ struct NoteBar {
 NoteBar note_bar(const LaneMap& map, std::uint8_t midi, double start, double duration);
 
 // Fraction of a note's frames that were hits, 0 when the scorer has no matching scored target.
-float hit_fraction(const std::optional<game::NoteScorerView>& scorer, std::size_t phrase, std::size_t note);
+float hit_fraction(const std::optional<kit::NoteScorerView>& scorer, std::size_t phrase, std::size_t note);
 
 // The octave of p nearest the reference: ref + ((p - ref + 6) mod 12 in 0..12) - 6.
 float fold_octave(float p, float ref);
@@ -38,14 +38,14 @@ float fold_octave(float p, float ref);
 std::int64_t quarter_slot(double t);
 
 // The pictogram a graded trail point gets, none for NoTarget and Pending.
-std::optional<PictogramKind> grade_pictogram(game::PitchGrade grade);
+std::optional<PictogramKind> grade_pictogram(kit::PitchGrade grade);
 
 // Trail colour of a grade.
-theme::Colour grade_colour(game::PitchGrade grade, const theme::Palette& palette);
+theme::Colour grade_colour(kit::PitchGrade grade, const theme::Palette& palette);
 
 // Draws the lane; returns the number of notes and glides drawn.
 std::uint64_t paint_note_lane(ui::Painter& painter, ui::Rect lane, const LaneView& view, double song_time,
-                              const game::SessionView& session, const game::LaneNoteIndex& index,
+                              const kit::SessionView& session, const kit::LaneNoteIndex& index,
                               const theme::Palette& palette, NoteNames names);
 
 }  // namespace tarlumen::app::kit

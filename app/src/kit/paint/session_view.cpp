@@ -1,7 +1,7 @@
 // Building the note index of a track.
 #include "kit/paint/session_view.hpp"
 
-namespace tarlumen::app::game {
+namespace tarlumen::app::kit {
 
 LaneNoteIndex LaneNoteIndex::build(const core::Track& track) {
   LaneNoteIndex index;
@@ -17,4 +17,4 @@ LaneNoteIndex LaneNoteIndex::build(const core::Track& track) {
   return index;
 }
 
-}  // namespace tarlumen::app::game
+}  // namespace tarlumen::app::kit

@@ -12,7 +12,7 @@
 #include "tarlumen/core/exercise.hpp"
 #include "tarlumen/core/song.hpp"
 
-namespace tarlumen::app::game {
+namespace tarlumen::app::kit {
 
 // How one analysed moment of the voice compares with its target.
 enum class PitchGrade : std::uint8_t {
@@ -79,4 +79,4 @@ struct SessionView {
   std::optional<NoteScorerView> scorer;
 };
 
-}  // namespace tarlumen::app::game
+}  // namespace tarlumen::app::kit
