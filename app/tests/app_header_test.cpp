@@ -33,12 +33,15 @@ TEST(AudioStatusChip, SizeAndLookByStatus) {
   const theme::Palette p = theme::Palette::for_theme(Theme::Dark);
   struct Case {
     MicStatus status;
+    Text text;
     theme::Colour dot;
     char32_t glyph;
   };
-  const Case cases[] = {{MicStatus::Ready, p.success, 0xE118},   {MicStatus::NoDevice, p.warning, 0xE119},
-                        {MicStatus::Error, p.error, 0xE193},     {MicStatus::Off, p.text_muted, 0xE119},
-                        {MicStatus::Starting, p.text_muted, 0xE118}};
+  const Case cases[] = {{MicStatus::Ready, Text::microphone_ready, p.success, 0xE118},
+                        {MicStatus::NoDevice, Text::no_microphone, p.warning, 0xE119},
+                        {MicStatus::Error, Text::audio_not_working, p.error, 0xE193},
+                        {MicStatus::Off, Text::audio_off, p.text_muted, 0xE119},
+                        {MicStatus::Starting, Text::audio_starting, p.text_muted, 0xE118}};
   for (const auto& c : cases) {
     SCOPED_TRACE(mic_status_name(c.status));
     h.app->mic_status = c.status;
@@ -48,7 +51,7 @@ TEST(AudioStatusChip, SizeAndLookByStatus) {
         shell::audio_status_chip(ui, *h.app, compact);
         chip = ui.min_rect();
       });
-      const std::string_view label = tr(Language::Ru, static_cast<std::uint16_t>(307 + static_cast<int>(c.status)));
+      const std::string_view label = tr(Language::Ru, c.text);
       const float label_width = static_cast<float>(text::code_point_count(label)) * 8.0F;
       EXPECT_FLOAT_EQ(chip.width(), compact ? 84.0F : 92.0F + label_width);
       EXPECT_FLOAT_EQ(chip.height(), 36.0F);
@@ -172,7 +175,7 @@ TEST(MicStatusPanel, MeterWhileTheInputRunsElseTheHint) {
   EXPECT_EQ(audio.stamps, 1);
   EXPECT_EQ(segments(), 0u);
   EXPECT_EQ(text_shape(headless.painter, "USB Microphone"), nullptr);
-  EXPECT_NE(text_shape(headless.painter, tr(Language::En, 163)), nullptr);
+  EXPECT_NE(text_shape(headless.painter, tr(Language::En, Text::no_microphone_check_settings)), nullptr);
 }
 
 TEST(ScreenHeader, BackButtonIsTheKitSquareButton) {

@@ -150,7 +150,7 @@ TEST(PendingReplies, AFailedSaveBecomesItsToast) {
   EXPECT_TRUE(h.app->pending_replies.empty());
   ASSERT_EQ(h.host->toasts.size(), 1u);
   EXPECT_EQ(h.host->toasts[0].first, ToastLevel::Error);
-  EXPECT_EQ(h.host->toasts[0].second, tr(Language::Ru, 6));
+  EXPECT_EQ(h.host->toasts[0].second, tr(Language::Ru, Text::internal_error));
 }
 
 TEST(RunOptions, LoggedAndPerfShownAtOnce) {

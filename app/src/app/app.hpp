@@ -190,7 +190,7 @@ class App {
   void apply_look(bool first);
   Navigation frame_navigation(Navigation screen_nav, bool escape, std::optional<ScreenId> sidebar);
   std::chrono::steady_clock::time_point now() const;
-  void toast_error_text(std::uint16_t id);
+  void toast_error_text(Text id);
 
   std::shared_ptr<AppHost> host_;
   AudioStarter start_audio_;

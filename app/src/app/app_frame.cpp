@@ -44,16 +44,15 @@ constexpr std::array<ScreenId, 6> kSidebarTargets = {ScreenId::MainMenu, ScreenI
 std::string_view notice_text(AudioNoticeCode code, Language lang) {
   switch (code) {
     case AudioNoticeCode::StreamFailed:
-      return tr(lang, 23);
+      return tr(lang, Text::audio_unavailable);
     case AudioNoticeCode::SourceFailed:
-      return tr(lang, 25);
+      return tr(lang, Text::could_not_play_audio_file);
     case AudioNoticeCode::AnalysisUnavailable:
-      return tr(lang, 26);
+      return tr(lang, Text::microphone_unavailable);
     case AudioNoticeCode::AnalysisStopped:
-      return tr(lang, 27);
+      return tr(lang, Text::voice_analysis_stopped);
     case AudioNoticeCode::DefaultDevicesUsed:
-      return english(lang) ? "The saved audio device was not found, using the default device"
-                           : "Сохранённое аудиоустройство не найдено, используется устройство по умолчанию";
+      return tr(lang, Text::default_devices_used);
   }
   return {};
 }
@@ -280,8 +279,7 @@ void App::poll_library() {
                      : (!**finished ? std::optional<std::string>((*finished)->error()) : std::nullopt);
       if (failure) {
         log::warn(APP_LOG_TARGET, "library scan failed", {{"error", *failure}});
-        host_->toast(ToastLevel::Error, english(settings.lang) ? "The library could not be updated"
-                                                               : "Не удалось обновить библиотеку");
+        host_->toast(ToastLevel::Error, tr(settings.lang, Text::library_not_updated));
       }
     }
   }
@@ -291,7 +289,7 @@ void App::poll_library() {
   }
 }
 
-void App::toast_error_text(std::uint16_t id) { host_->toast(ToastLevel::Error, tr(settings.lang, id)); }
+void App::toast_error_text(Text id) { host_->toast(ToastLevel::Error, tr(settings.lang, id)); }
 
 void App::poll_pending_replies() {
   std::erase_if(pending_replies, [&](workers::DbReply<void>& reply) {

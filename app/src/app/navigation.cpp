@@ -3,13 +3,13 @@
 
 namespace tarlumen::app {
 
-std::uint16_t error_text_key(std::string_view failure) {
-  if (failure == "invalid value") return 11;
-  if (failure == "database error") return 7;
-  if (failure == "record not found") return 9;
-  if (failure == "profile name is already used") return 10;
-  if (failure == "database is from a newer version") return 8;
-  return 6;
+Text error_text_key(std::string_view failure) {
+  if (failure == "invalid value") return Text::value_not_allowed;
+  if (failure == "database error") return Text::database_error;
+  if (failure == "record not found") return Text::record_not_found;
+  if (failure == "profile name is already used") return Text::profile_name_taken;
+  if (failure == "database is from a newer version") return Text::database_too_new;
+  return Text::internal_error;
 }
 
 }  // namespace tarlumen::app

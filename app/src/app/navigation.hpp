@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/screen_id.hpp"
+#include "theme/texts.hpp"
 
 namespace tarlumen::app {
 
@@ -80,6 +81,6 @@ inline bool matches(const ScreenEntry& entry, ScreenId id, std::int64_t argument
 }
 
 // The UI text id for a failure text from the database thread or the task pool (exact match).
-std::uint16_t error_text_key(std::string_view failure);
+Text error_text_key(std::string_view failure);
 
 }  // namespace tarlumen::app

@@ -81,8 +81,7 @@ void App::restart_audio() {
   if (!started) {
     log::error(APP_LOG_TARGET, "audio start failed", {{"error", started.error()}});
     audio_error = started.error();
-    host_->toast(ToastLevel::Error, english(settings.lang) ? "The audio device is unavailable"
-                                                           : "Аудиоустройство недоступно");
+    host_->toast(ToastLevel::Error, tr(settings.lang, Text::audio_unavailable));
     return;
   }
   audio_error.reset();

@@ -29,7 +29,11 @@ using theme::Family;
 }  // namespace
 
 const std::array<SidebarItem, 5>& sidebar_items() {
-  static constexpr std::array<SidebarItem, 5> kItems{{{0xE0F5, 306}, {0xE122, 12}, {0xE068, 13}, {kPaintedIcon, 14}, {0xE191, 15}}};
+  static constexpr std::array<SidebarItem, 5> kItems{{{0xE0F5, Text::home},
+                                                                  {0xE122, Text::songs},
+                                                                  {0xE068, Text::exercises},
+                                                                  {kPaintedIcon, Text::tuner},
+                                                                  {0xE191, Text::progress}}};
   return kItems;
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "theme/palette.hpp"
+#include "theme/texts.hpp"
 #include "ui/ui.hpp"
 
 namespace tarlumen::app::shell {
@@ -27,7 +28,7 @@ struct SidebarContext {
 
 struct SidebarItem {
   std::uint32_t icon;
-  std::uint16_t text_id;  // 0: an inline pair (Settings)
+  Text text_id;
 };
 // Items 0..4 in drawing order (Home, Songs, Exercises, Tuner, Progress).
 const std::array<SidebarItem, 5>& sidebar_items();

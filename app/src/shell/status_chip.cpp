@@ -34,20 +34,19 @@ std::string glyph(char32_t c) { return kit::glyph_text(static_cast<std::uint32_t
 
 MicStatusLook mic_status_look(MicStatus status, const theme::Palette& p) {
   static const std::string mic = glyph(0xE118), mic_off = glyph(0xE119), alert = glyph(0xE193);
-  const auto id = static_cast<std::uint16_t>(307 + static_cast<int>(status));
   switch (status) {
     case MicStatus::Ready:
-      return {id, p.success, mic};
+      return {Text::microphone_ready, p.success, mic};
     case MicStatus::NoDevice:
-      return {id, p.warning, mic_off};
+      return {Text::no_microphone, p.warning, mic_off};
     case MicStatus::Error:
-      return {id, p.error, alert};
+      return {Text::audio_not_working, p.error, alert};
     case MicStatus::Off:
-      return {id, p.text_muted, mic_off};
+      return {Text::audio_off, p.text_muted, mic_off};
     case MicStatus::Starting:
-      return {id, p.text_muted, mic};
+      return {Text::audio_starting, p.text_muted, mic};
   }
-  return {310, p.text_muted, mic_off};
+  return {Text::audio_off, p.text_muted, mic_off};
 }
 
 float audio_chip_width(bool compact, float label_width) { return compact ? 84.0F : 92.0F + label_width; }
@@ -123,7 +122,7 @@ bool mic_status_panel(ui::Ui& ui, App& app, MicStatus status) {
   const theme::Palette p = kit::current_palette(ui);
   const Language lang = app.settings.lang;
   ui.set_spacing({12.0F, 0.0F});
-  ui.label(tr(lang, static_cast<std::uint16_t>(307 + static_cast<int>(status))), theme::Family::Semibold, 16.0F,
+  ui.label(tr(lang, mic_status_look(status, p).text_id), theme::Family::Semibold, 16.0F,
            p.text);
   const auto input = app.audio ? app.audio->input_device_label() : std::nullopt;
   if (app.audio && app.audio->analysis_running() && input) {
@@ -136,14 +135,14 @@ bool mic_status_panel(ui::Ui& ui, App& app, MicStatus status) {
     kit::level_meter_row(ui, level.peak, level.dbfs, true, app.audio->noise_gate());
   } else if (status == MicStatus::NoDevice) {
     ui.add_space(4.0F);
-    ui.label(tr(lang, 163), theme::Family::Regular, 14.0F, p.text);
+    ui.label(tr(lang, Text::no_microphone_check_settings), theme::Family::Regular, 14.0F, p.text);
   } else if (status == MicStatus::Error && app.audio_error) {
     ui.add_space(4.0F);
     ui.label(*app.audio_error, theme::Family::Regular, 14.0F, p.text);
   }
   ui.add_space(12.0F);
   kit::IconButton button;
-  button.label = english(lang) ? "Audio settings" : "Настройки звука";
+  button.label = tr(lang, Text::audio_settings);
   button.icon = 0xE154;
   button.secondary = true;
   return kit::icon_button(ui, button).clicked;

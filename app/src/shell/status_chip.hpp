@@ -6,13 +6,14 @@
 #include <string_view>
 
 #include "app/app.hpp"
+#include "theme/texts.hpp"
 #include "ui/ui.hpp"
 
 namespace tarlumen::app::shell {
 
 // How a microphone state is shown: text id, dot colour role and glyph.
 struct MicStatusLook {
-  std::uint16_t text_id;
+  Text text_id;
   theme::Colour dot;
   std::string_view glyph;  // UTF-8 of the icon-family code point
 };
