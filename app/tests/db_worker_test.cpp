@@ -219,17 +219,23 @@ TEST_F(DbWorkerTest, CallRacingShutdownNeverHangs) {
   for (int round = 0; round < 20; ++round) {
     auto worker = start();
     auto client = worker.client();
-    std::atomic<bool> stopped = false;
+    std::promise<void> stopped;
+    auto caller_done = stopped.get_future();
     std::thread caller([&] {
       // Calls until one fails because the thread is gone.
       while (client.call([](storage::Storage&) -> Result { return 0; })) {
       }
-      stopped = true;
+      stopped.set_value();
     });
     std::this_thread::yield();
     worker.shutdown();
+    // A hung call would block the join for ever: wait a bounded time, and stop the test
+    // program with the failure rather than hang it.
+    if (caller_done.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+      ADD_FAILURE() << "a call still waits 30 s after the shutdown, round " << round;
+      std::abort();
+    }
     caller.join();
-    EXPECT_TRUE(stopped);
   }
 }
 

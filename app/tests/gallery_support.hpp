@@ -15,13 +15,18 @@
 
 namespace tarlumen::app::gallery_test {
 
+// A display to open windows on; without one the test fails (a window test that skips would
+// pass without looking).
+inline bool has_display() {
+  if (std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr) return true;
+  ADD_FAILURE() << "no display: this test needs an X server (scripts/test starts Xvfb and exports DISPLAY)";
+  return false;
+}
+
 // A hidden window with our fonts and toolkit style installed. Without a display (or when the
 // window cannot open) the test fails and none is returned.
 inline std::unique_ptr<shell::Shell> open_hidden_shell() {
-  if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
-    ADD_FAILURE() << "no display: this test needs an X server (scripts/test starts Xvfb and exports DISPLAY)";
-    return nullptr;
-  }
+  if (!has_display()) return nullptr;
   shell::WindowOptions options;
   options.visible = false;
   auto opened = shell::Shell::open(options);

@@ -299,6 +299,13 @@ struct StateRow {
   float height = 44.0F;
 };
 
+// The widgets whose look changes under the pointer; switches, sliders, fields and segments
+// keep their look (a segment's hover fill is the raised colour, which the light theme shares
+// with the surface).
+bool has_hover_look(std::string_view row) {
+  return row == "primary" || row == "secondary" || row == "square" || row == "play" || row == "link";
+}
+
 std::vector<StateRow> state_rows(Language lang) {
   static std::uint8_t seg[4] = {212, 212, 212, 212};
   static bool sw[4] = {true, true, true, true};
@@ -320,6 +327,20 @@ std::vector<StateRow> state_rows(Language lang) {
          if (i == 2) ImGui::SetKeyboardFocusHere();
          return kit::icon_text_field(u, "field" + std::to_string(i), 0xE151, text[i], t(Text::search), 300.0F); }},
   };
+}
+
+// Pixels that differ (by more than a rounding step in some channel) between two equally sized
+// areas of a picture whose top-left corners are `a` and `b`.
+int differing_pixels(const shell::RgbaImage& img, ui::Vec2 a, ui::Vec2 b, ui::Vec2 size) {
+  int count = 0;
+  for (int y = 0; y < static_cast<int>(size.y); ++y) {
+    for (int x = 0; x < static_cast<int>(size.x); ++x) {
+      const auto pa = gallery_test::pixel(img, static_cast<int>(a.x) + x, static_cast<int>(a.y) + y);
+      const auto pb = gallery_test::pixel(img, static_cast<int>(b.x) + x, static_cast<int>(b.y) + y);
+      if (std::abs(pa.r - pb.r) > 2 || std::abs(pa.g - pb.g) > 2 || std::abs(pa.b - pb.b) > 2) ++count;
+    }
+  }
+  return count;
 }
 
 }  // namespace
@@ -381,6 +402,17 @@ TEST_F(KitGallery, StatesNormalHoveredFocusedDisabled) {
       };
       const auto image = render(*shell_, sheet);
       ASSERT_TRUE(image);
+      // Each state looks different from the normal one around the widget (its focus ring lies
+      // just outside): the hover, the ring and the dimming are all drawn.
+      const ui::Vec2 margin{4.0F, 4.0F};
+      const ui::Vec2 size = responses[0].rect.size() + margin + margin;
+      for (int i = has_hover_look(row.name) ? 1 : 2; i < 4; ++i) {
+        const ui::Rect& r = responses[static_cast<std::size_t>(i)].rect;
+        EXPECT_FLOAT_EQ(r.width(), responses[0].rect.width()) << row.name << " state " << i;
+        EXPECT_GT(differing_pixels(*image, responses[0].rect.min - margin, r.min - margin, size), 8)
+            << row.name << " in state " << i << " (1 hovered, 2 focused, 3 disabled) looks like the normal one, theme "
+            << kThemeNames[ti];
+      }
       rows.push_back(*image);
     }
     save(stitch(rows, false), std::string("kit_states_") + kThemeNames[ti] + ".png");
@@ -402,7 +434,10 @@ TEST_F(KitGallery, SidebarWideAndCompact) {
           float height;
           std::optional<bool> layout;
           std::uint8_t current = 0;
+          int frames = 0;
+          int probed_frames = 0;  // frames that found the sidebar's windows to hover and focus in
           void ui(shell::Frame& frame) override {
+            ++frames;
             ui::Context& ctx = frame.context;
             theme::apply(ctx, theme);
             kit::set_tooltip_delay(ctx, 0.0);
@@ -426,6 +461,7 @@ TEST_F(KitGallery, SidebarWideAndCompact) {
                 w = scroll;
                 const ImGuiID seed = ImHashStr("tarlumen_sidebar_contents", 0, w->ID);
                 ImGui::SetFocusID(ImHashStr(compact ? "tarlumen_nav_4" : "tarlumen_nav_2", 0, seed), w);
+                ++probed_frames;
               }
               g.HoveredWindow = w;
               g.NavDisableHighlight = false;
@@ -442,6 +478,10 @@ TEST_F(KitGallery, SidebarWideAndCompact) {
         frame.current = compact ? 3 : 0;
         auto image = shell_->render_offscreen(frame, 1280, 720, 4);
         ASSERT_TRUE(image.has_value()) << image.error().message();
+        // Every frame after the first finds the windows an earlier one made; a renamed window
+        // would leave the hover and focus rows unprobed.
+        EXPECT_GE(frame.frames, 2);
+        EXPECT_GE(frame.probed_frames, frame.frames - 1) << "the sidebar's windows were not found by name";
         parts.push_back(crop(*image, compact ? 300 : 260, static_cast<int>(height)));
         const Palette p = Palette::for_theme(kThemes[ti]);
         expect_colour(*image, {compact ? 40.0F : 100.0F, height - 10.0F}, p.panel, 2, "sidebar fill");

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "theme/palette.hpp"
+#include "tarlumen/core/numeric.hpp"
 
 namespace tarlumen::app {
 namespace {
@@ -53,13 +54,13 @@ shell::RgbaImage window_icon() {
       // Colour: the bars' share of the covered samples; alpha: the tile's coverage.
       const float t = static_cast<float>(bar_hits) / static_cast<float>(tile_hits);
       const auto mix = [t](std::uint8_t a, std::uint8_t b) {
-        return static_cast<std::uint8_t>(std::lround(a + (b - a) * t));
+        return sat_round<std::uint8_t>(a + (b - a) * t);
       };
       std::uint8_t* p = &image.pixels[(static_cast<std::size_t>(y) * n + x) * 4];
       p[0] = mix(palette.bg.r, palette.accent.r);
       p[1] = mix(palette.bg.g, palette.accent.g);
       p[2] = mix(palette.bg.b, palette.accent.b);
-      p[3] = static_cast<std::uint8_t>(std::lround(255.0F * tile_hits / (ss * ss)));
+      p[3] = sat_round<std::uint8_t>(255.0F * tile_hits / (ss * ss));
     }
   }
   return image;

@@ -9,13 +9,14 @@
 
 #include "theme/apply.hpp"
 #include "ui/font_atlas.hpp"
+#include "tarlumen/core/numeric.hpp"
 
 namespace tarlumen::app::ui {
 
 namespace {
 
 theme::Colour colour_of(const ImVec4& v) {
-  const auto ch = [](float f) { return static_cast<std::uint8_t>(std::lround(std::clamp(f, 0.0F, 1.0F) * 255.0F)); };
+  const auto ch = [](float f) { return sat_round<std::uint8_t>(safe_clamp(f, 0.0F, 1.0F) * 255.0F); };
   // ImGui's colours are straight alpha; ours are premultiplied.
   return {ch(v.x * v.w), ch(v.y * v.w), ch(v.z * v.w), ch(v.w)};
 }

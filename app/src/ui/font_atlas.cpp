@@ -103,7 +103,7 @@ void decode_next(std::string_view s, std::size_t& i, std::uint32_t& cp) {
 FontAtlas::FontAtlas(ImFontAtlas* atlas) : atlas_(atlas) {
   // The sizes the text styles use at zoom 1, baked from the start.
   for (const auto& s : theme::text_styles()) {
-    if (s.size <= 44.0F) last_used_[{s.family, static_cast<int>(s.size)}] = 0;
+    if (s.size <= 44.0F) last_used_[{s.family, sat_cast<int>(s.size)}] = 0;
   }
   last_used_[{theme::Family::Icons, 18}] = 0;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "kit/widgets/access.hpp"
+#include "tarlumen/core/numeric.hpp"
 
 namespace tarlumen::app::kit {
 
@@ -75,8 +76,7 @@ ui::Vec2 icon_button_size(const IconButton& b, float label_width, float hint_wid
 
 Colour mix_towards(Colour from, Colour to, double t) {
   const auto ch = [t](std::uint8_t a, std::uint8_t b) {
-    const double v = std::round(static_cast<double>(a) * (1.0 - t) + static_cast<double>(b) * t);
-    return static_cast<std::uint8_t>(std::clamp(v, 0.0, 255.0));
+    return sat_round<std::uint8_t>(static_cast<double>(a) * (1.0 - t) + static_cast<double>(b) * t);
   };
   return {ch(from.r, to.r), ch(from.g, to.g), ch(from.b, to.b), 255};
 }

@@ -8,6 +8,7 @@
 #include "kit/widgets/buttons.hpp"
 #include "kit/format.hpp"
 #include "kit/paint/lane.hpp"
+#include "tarlumen/core/numeric.hpp"
 
 namespace tarlumen::app::kit {
 
@@ -20,13 +21,13 @@ float level_fraction(float v) {
 
 int meter_lit_count(float level) {
   if (std::isnan(level)) return 0;
-  return static_cast<int>(std::lround(level_fraction(level) * static_cast<float>(kMeterSegments)));
+  return sat_round<int>(level_fraction(level) * static_cast<float>(kMeterSegments));
 }
 
 int meter_peak_segment(float peak) {
   if (!std::isfinite(peak)) return 0;
   const double db = 20.0 * std::log10(std::max(static_cast<double>(peak), 0.000001));
-  return static_cast<int>(std::lround(level_fraction(static_cast<float>(db)) * static_cast<float>(kMeterSegments)));
+  return sat_round<int>(level_fraction(static_cast<float>(db)) * static_cast<float>(kMeterSegments));
 }
 
 bool meter_segment_lit(int k, int lit, int peak_segment) { return k < lit || k + 1 == peak_segment; }
