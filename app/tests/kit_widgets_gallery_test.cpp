@@ -433,7 +433,7 @@ TEST_F(KitGallery, SidebarWideAndCompact) {
           bool compact;
           float height;
           std::optional<bool> layout;
-          std::uint8_t current = 0;
+          SidebarEntry current = SidebarEntry::Home;
           int frames = 0;
           int probed_frames = 0;  // frames that found the sidebar's windows to hover and focus in
           void ui(shell::Frame& frame) override {
@@ -475,7 +475,7 @@ TEST_F(KitGallery, SidebarWideAndCompact) {
         frame.lang = lang;
         frame.compact = compact;
         frame.height = height;
-        frame.current = compact ? 3 : 0;
+        frame.current = compact ? SidebarEntry::Tuner : SidebarEntry::Home;
         auto image = shell_->render_offscreen(frame, 1280, 720, 4);
         ASSERT_TRUE(image.has_value()) << image.error().message();
         // Every frame after the first finds the windows an earlier one made; a renamed window

@@ -168,11 +168,11 @@ TEST(Navigate, ScreenClosedNamesTheClosedAndTheRevealedScreen) {
 TEST(CreateScreen, SettingsTakesTheSectionOnce) {
   AppHarness h;
   h.start({}, false);
-  h.app->settings_section = 3;
+  h.app->settings_section = SettingsSection::Game;
   auto first = create_screen(ScreenId::Settings, 0, *h.app);
-  EXPECT_EQ(h.app->settings_section, 255);
+  EXPECT_EQ(h.app->settings_section, std::nullopt);
   auto second = create_screen(ScreenId::Settings, 0, *h.app);
-  EXPECT_EQ(h.app->settings_section, 255);
+  EXPECT_EQ(h.app->settings_section, std::nullopt);
   EXPECT_NE(first, nullptr);
   EXPECT_NE(second, nullptr);
 }

@@ -15,9 +15,12 @@
 #include "app/navigation.hpp"
 #include "app/ports.hpp"
 #include "app/profile_activation.hpp"
+#include "app/settings_section.hpp"
 #include "platform/cli.hpp"
 #include "platform/paths.hpp"
 #include "settings.hpp"
+#include "tarlumen/core/exercise.hpp"
+#include "tarlumen/core/song.hpp"
 #include "tarlumen/storage/profiles.hpp"
 #include "tarlumen/storage/storage.hpp"
 #include "workers/db.hpp"
@@ -152,9 +155,9 @@ class App {
   paths::DataPaths paths;
   ProfileSettings settings;
   AudioPollResult audio_poll;
-  std::uint8_t exercise_difficulty = 255;
-  std::uint8_t exercise_kind = 255;
-  std::uint8_t requested_exercise_kind = 255;
+  std::optional<core::Difficulty> exercise_difficulty;        // of the last exercise started
+  std::optional<core::ExerciseKind> exercise_kind;            // of the last exercise started
+  std::optional<core::ExerciseKind> requested_exercise_kind;  // for the exercises screen to select
   std::vector<workers::DbReply<void>> pending_replies;
   std::optional<storage::Profile> active_profile;
   std::optional<std::string> audio_error;
@@ -165,7 +168,7 @@ class App {
   bool perf_visible = false;
   bool audio_wanted = false;
   MicStatus mic_status = MicStatus::Off;
-  std::uint8_t settings_section = 255;
+  std::optional<SettingsSection> settings_section;  // the next settings screen opens on it
   std::optional<ScreenshotRequest> screenshot;
   std::optional<ExitCodeCell> exit_code;
   ScreenEntry current;

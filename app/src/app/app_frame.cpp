@@ -19,20 +19,20 @@ std::uint64_t whole_ms_since(Clock::time_point from, Clock::time_point to) {
 }
 
 // The sidebar shows on the home screen and the five sections; its item numbers.
-std::optional<std::uint8_t> sidebar_item(ScreenId id) {
+std::optional<SidebarEntry> sidebar_item(ScreenId id) {
   switch (id) {
     case ScreenId::MainMenu:
-      return 0;
+      return SidebarEntry::Home;
     case ScreenId::Library:
-      return 1;
+      return SidebarEntry::Songs;
     case ScreenId::Exercises:
-      return 2;
+      return SidebarEntry::Exercises;
     case ScreenId::Tuner:
-      return 3;
+      return SidebarEntry::Tuner;
     case ScreenId::Progress:
-      return 4;
+      return SidebarEntry::Progress;
     case ScreenId::Settings:
-      return 5;
+      return SidebarEntry::Settings;
     default:
       return std::nullopt;
   }
@@ -118,13 +118,13 @@ void App::update(const AppInput& input) {
   // 8. Sidebar.
   std::optional<ScreenId> sidebar_target;
   if (const auto item = sidebar_item(current.id)) {
-    const std::uint8_t chosen = host_->sidebar(sidebar_layout, settings.lang, *item);
-    if (chosen <= 5) {
-      sidebar_target = kSidebarTargets[chosen];
+    const std::optional<SidebarEntry> chosen = host_->sidebar(sidebar_layout, settings.lang, *item);
+    if (chosen && *chosen != SidebarEntry::Quit) {
+      sidebar_target = kSidebarTargets[static_cast<std::size_t>(*chosen)];
       log::info(APP_LOG_TARGET, "sidebar item chosen",
                 {{"from", screen_name(current.id)}, {"to", screen_name(*sidebar_target)}});
       escape = false;
-    } else if (chosen != 254) {
+    } else if (chosen) {
       log::info(APP_LOG_TARGET, "exit requested from the sidebar", {{"from", screen_name(current.id)}});
       host_->close_window();
     }

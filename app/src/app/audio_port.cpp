@@ -59,12 +59,3 @@ AudioStarter service_audio_starter() {
 }
 
 }  // namespace tarlumen::app
-
-#include "app/app.hpp"
-
-namespace tarlumen::app {
-audio::AudioService* audio_service(App& app) {
-  auto* port = dynamic_cast<ServiceAudioPort*>(app.audio.get());
-  return port != nullptr ? &port->service() : nullptr;
-}
-}  // namespace tarlumen::app

@@ -34,10 +34,3 @@ class ServiceAudioPort final : public AudioPort {
 AudioStarter service_audio_starter();
 
 }  // namespace tarlumen::app
-
-namespace tarlumen::app {
-class App;
-// The running audio service, for screens that read its pitch frames and levels; null while
-// audio is stopped.
-audio::AudioService* audio_service(App& app);
-}  // namespace tarlumen::app

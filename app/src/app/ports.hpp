@@ -23,6 +23,9 @@ class App;
 
 enum class ToastLevel : std::uint8_t { Info = 0, Error = 1 };
 
+// The sidebar's rows: the five sections in drawing order, the settings and Quit.
+enum class SidebarEntry : std::uint8_t { Home, Songs, Exercises, Tuner, Progress, Settings, Quit };
+
 // This frame's input as the App reads it.
 struct AppInput {
   bool close_requested = false;  // the window asked to close in this frame
@@ -46,10 +49,10 @@ class AppHost {
   virtual void apply_theme(Theme theme) = 0;
   virtual void set_ui_scale(float scale) = 0;
   virtual void toast(ToastLevel level, std::string_view text) = 0;
-  // The sidebar's byte: 0..5 a section, 254 nothing, 255 Quit.
-  virtual std::uint8_t sidebar(std::optional<bool>& layout, Language lang, std::uint8_t current_item) {
-    (void)layout, (void)lang, (void)current_item;
-    return 254;
+  // Draws the sidebar with `current` highlighted; the row chosen in this frame, if any.
+  virtual std::optional<SidebarEntry> sidebar(std::optional<bool>& layout, Language lang, SidebarEntry current) {
+    (void)layout, (void)lang, (void)current;
+    return std::nullopt;
   }
   // Runs `body` inside the central panel with the given inner margin.
   virtual void central_panel(float margin, const std::function<void(ScreenRegion&)>& body) {

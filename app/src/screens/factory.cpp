@@ -8,7 +8,7 @@ namespace tarlumen::app {
 std::unique_ptr<Screen> create_screen(ScreenId id, std::int64_t, App& app) {
   if (id == ScreenId::Settings) {
     // The next settings screen opens on this section once; later ones on the first.
-    app.settings_section = 255;
+    app.settings_section.reset();
   }
   return std::make_unique<screens::PlaceholderScreen>(id);
 }

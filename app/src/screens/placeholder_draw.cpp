@@ -8,10 +8,6 @@
 
 namespace tarlumen::app::screens {
 
-namespace {
-constexpr std::uint8_t kAudioSection = 1;
-}
-
 Navigation draw_placeholder(ui::Ui& ui, App& app, ScreenId id) {
   kit::ScreenHeader header;
   header.title = screen_name(id);
@@ -21,7 +17,7 @@ Navigation draw_placeholder(ui::Ui& ui, App& app, ScreenId id) {
   const kit::ScreenHeaderResult result = kit::screen_header(ui, app, header);
   ui.add_space(16.0F);
   if (result.audio_settings) {
-    app.settings_section = kAudioSection;
+    app.settings_section = SettingsSection::Audio;
     return Navigation::open(ScreenId::Settings);
   }
   return Navigation::none();

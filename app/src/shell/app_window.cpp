@@ -36,11 +36,11 @@ void ShellHost::toast(ToastLevel level, std::string_view text) {
   }
 }
 
-std::uint8_t ShellHost::sidebar(std::optional<bool>& layout, Language lang, std::uint8_t current_item) {
+std::optional<SidebarEntry> ShellHost::sidebar(std::optional<bool>& layout, Language lang, SidebarEntry current) {
   ui::Context& context = shell_.context();
   const ui::Rect root = ui::Rect::from_min_size({0.0F, 0.0F}, ui::screen_size(context));
-  const std::uint8_t chosen =
-      shell::sidebar(layout, context, root, static_cast<std::uint8_t>(lang), current_item);
+  const std::optional<SidebarEntry> chosen =
+      shell::sidebar(layout, context, root, static_cast<std::uint8_t>(lang), current);
   sidebar_width_ = layout ? shell::sidebar_panel_width(*layout) : 0.0F;
   return chosen;
 }

@@ -24,7 +24,7 @@ class ShellHost final : public AppHost {
   void apply_theme(Theme theme) override;
   void set_ui_scale(float scale) override;
   void toast(ToastLevel level, std::string_view text) override;
-  std::uint8_t sidebar(std::optional<bool>& layout, Language lang, std::uint8_t current_item) override;
+  std::optional<SidebarEntry> sidebar(std::optional<bool>& layout, Language lang, SidebarEntry current) override;
   void central_panel(float margin, const std::function<void(ScreenRegion&)>& body) override;
   void end_frame(App& app, bool perf_visible) override;
 
