@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kit/paint/note_lane.hpp"
-#include "theme/apply.hpp"
+#include "ui/theme.hpp"
 #include "theme/fonts.hpp"
 #include "ui/context.hpp"
 #include "ui/recording_painter.hpp"
@@ -114,8 +114,8 @@ BENCHMARK(BM_NoteLaneRecordingPainter)->Unit(benchmark::kMicrosecond);
 void BM_NoteLaneToolkitFrame(benchmark::State& state) {
   const DenseLane lane;
   ui::Context ctx;
-  theme::install_fonts(ctx);
-  theme::configure_toolkit(ctx);
+  ui::install_fonts(ctx);
+  ui::configure_toolkit(ctx);
   ImGui::GetIO().DisplaySize = {1440, 480};
   ImGui::GetIO().DeltaTime = 1.0F / 60.0F;
   ImGui::GetIO().KeyMap[ImGuiKey_Space] = 1;

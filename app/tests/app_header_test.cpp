@@ -79,8 +79,7 @@ TEST(ScreenHeader, TitlePlacementAndTheDetailKeepsItsWidth) {
   // No back button: the title starts at the row's left edge.
   kit::ScreenHeader plain;
   plain.title = "Songs";
-  plain.status_chip = false;
-  headless.frame([&](ui::Ui& ui) { kit::screen_header(ui, *h.app, plain); }, row);
+  headless.frame([&](ui::Ui& ui) { kit::screen_header(ui, plain); }, row);
   const auto* title = text_shape(headless.painter, "Songs");
   ASSERT_NE(title, nullptr);
   EXPECT_FLOAT_EQ(title->rect.min.x, 0.0F);
@@ -92,7 +91,7 @@ TEST(ScreenHeader, TitlePlacementAndTheDetailKeepsItsWidth) {
   const std::string detail(60, 'x');  // 60 x 11 px
   wide.detail = detail;
   wide.detail_colour = p.text_muted;
-  headless.frame([&](ui::Ui& ui) { kit::screen_header(ui, *h.app, wide); }, row);
+  headless.frame([&](ui::Ui& ui) { kit::screen_header(ui, wide); }, row);
   EXPECT_EQ(text_shape(headless.painter, "Songs"), nullptr);
   const auto* shown = text_shape(headless.painter, detail);
   ASSERT_NE(shown, nullptr);
@@ -105,7 +104,8 @@ TEST(ScreenHeader, TitlePlacementAndTheDetailKeepsItsWidth) {
   long_title.title = name;
   long_title.compact = true;
   long_title.back_label = "Back";
-  headless.frame([&](ui::Ui& ui) { kit::screen_header(ui, *h.app, long_title); }, row);
+  long_title.status_chip = [&h](ui::Ui& ui, bool compact) { return shell::audio_status_chip(ui, *h.app, compact); };
+  headless.frame([&](ui::Ui& ui) { kit::screen_header(ui, long_title); }, row);
   const ui::Shape* cut = nullptr;
   for (const auto& s : headless.painter.shapes) {
     if (s.kind == ShapeKind::Text && s.family == theme::Family::Bold) cut = &s;
@@ -185,8 +185,7 @@ TEST(ScreenHeader, BackButtonIsTheKitSquareButton) {
   kit::ScreenHeader header;
   header.title = "Tuner";
   header.back_label = "Back";
-  header.status_chip = false;
-  headless.frame([&](ui::Ui& ui) { kit::screen_header(ui, *h.app, header); }, {{0, 0}, {600, 300}});
+  headless.frame([&](ui::Ui& ui) { kit::screen_header(ui, header); }, {{0, 0}, {600, 300}});
   const auto* chevron = text_shape(headless.painter, shell::glyph(0xE06E));
   ASSERT_NE(chevron, nullptr);
   EXPECT_FLOAT_EQ(chevron->size, 18.0F);

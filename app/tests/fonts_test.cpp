@@ -8,6 +8,7 @@
 
 #include "tarlumen/testing/log_capture.hpp"
 #include "theme/fonts.hpp"
+#include "ui/theme.hpp"
 #include "ui/context.hpp"
 #include "ui/font_atlas.hpp"
 
@@ -205,7 +206,7 @@ TEST(Fonts, FamilyHandlesAreBuiltOnceAndShared) {
 TEST(Fonts, InstallingTheEmbeddedFontsLogsTheSummary) {
   tarlumen::testing::LogCapture capture;
   ui::Context context;
-  install_fonts(context);
+  ui::install_fonts(context);
   const auto& r = capture.once("fonts installed");
   EXPECT_EQ(r.target, "tarlumen_app::theme::fonts");
   EXPECT_EQ(r.field("families"), "6");

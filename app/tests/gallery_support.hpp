@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "shell/shell.hpp"
-#include "theme/apply.hpp"
+#include "ui/theme.hpp"
 #include "theme/fonts.hpp"
 #include "theme/palette.hpp"
 #include "ui/geometry.hpp"
@@ -34,8 +34,8 @@ inline std::unique_ptr<shell::Shell> open_hidden_shell() {
     ADD_FAILURE() << opened.error().message();
     return nullptr;
   }
-  theme::install_fonts((*opened)->context());
-  theme::configure_toolkit((*opened)->context());
+  ui::install_fonts((*opened)->context());
+  ui::configure_toolkit((*opened)->context());
   return std::move(*opened);
 }
 

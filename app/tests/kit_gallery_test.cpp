@@ -22,7 +22,7 @@
 #include "kit/paint/session_view.hpp"
 #include "gallery_support.hpp"
 #include "shell/shell.hpp"
-#include "theme/apply.hpp"
+#include "ui/theme.hpp"
 #include "theme/fonts.hpp"
 #include "theme/palette.hpp"
 #include "ui/ui.hpp"
@@ -244,7 +244,7 @@ struct Gallery final : shell::FrameHandler {
   Scene scene;
   void ui(shell::Frame& frame) override {
     ui::Context& ctx = frame.context;
-    theme::apply(ctx, theme);
+    ui::apply_theme(ctx, theme);
     const Palette p = Palette::for_theme(theme);
     const NoteNames names = theme == Theme::Light ? NoteNames::Solfege : NoteNames::Letters;
     ui::panel(ctx, "kit-left", Rect{{0, 0}, {1000, static_cast<float>(kHeight)}}, p.bg, 24.0F, ui::Layout::top_down(),

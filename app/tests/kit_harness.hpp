@@ -10,7 +10,7 @@
 
 #include "kit/widget_support.hpp"
 #include "shell/frame_input.hpp"
-#include "theme/apply.hpp"
+#include "ui/theme.hpp"
 #include "ui/context.hpp"
 #include "ui/recording_painter.hpp"
 #include "ui/ui.hpp"
@@ -33,8 +33,8 @@ class Harness {
     io.KeyMap[ImGuiKey_UpArrow] = kKeyUp;
     io.KeyMap[ImGuiKey_DownArrow] = kKeyDown;
     io.KeyMap[ImGuiKey_Tab] = kKeyTab;
-    theme::configure_toolkit(ctx);
-    theme::apply(ctx, theme);
+    ui::configure_toolkit(ctx);
+    ui::apply_theme(ctx, theme);
     mouse(std::nullopt, false);
   }
 

@@ -24,7 +24,7 @@
 #include "gallery_support.hpp"
 #include "shell/shell.hpp"
 #include "shell/sidebar.hpp"
-#include "theme/apply.hpp"
+#include "ui/theme.hpp"
 #include "theme/fonts.hpp"
 #include "theme/texts.hpp"
 #include "ui/ui.hpp"
@@ -78,7 +78,7 @@ struct Sheet final : shell::FrameHandler {
 
   void ui(shell::Frame& frame) override {
     ui::Context& ctx = frame.context;
-    theme::apply(ctx, theme);
+    ui::apply_theme(ctx, theme);
     kit::set_tooltip_delay(ctx, 0.0);
     const Palette p = Palette::for_theme(theme);
     forced = next;
@@ -439,7 +439,7 @@ TEST_F(KitGallery, SidebarWideAndCompact) {
           void ui(shell::Frame& frame) override {
             ++frames;
             ui::Context& ctx = frame.context;
-            theme::apply(ctx, theme);
+            ui::apply_theme(ctx, theme);
             kit::set_tooltip_delay(ctx, 0.0);
             const Palette p = Palette::for_theme(theme);
             const Vec2 size = ui::screen_size(ctx);

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <vector>
 
-#include "theme/apply.hpp"
+#include "ui/theme.hpp"
 #include "shell/toasts.hpp"
 #include "ui/recording_painter.hpp"
 #include "ui_headless.hpp"

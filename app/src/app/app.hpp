@@ -142,6 +142,10 @@ class App {
   void set_screenshot_request(ScreenshotRequest request, ExitCodeCell exit_code);
 
   AppHost& host() { return *host_; }
+  // The status chip for a screen header (kit::ScreenHeader::status_chip), drawn by the host.
+  std::function<bool(ui::Ui& ui, bool compact)> status_chip() {
+    return [this](ui::Ui& ui, bool compact) { return host_->status_chip(ui, *this, compact); };
+  }
   ScreenId current_id() const { return current.id; }
 
   // --- state read and written by the screens

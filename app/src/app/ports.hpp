@@ -60,6 +60,12 @@ class AppHost {
     ScreenRegion region;
     body(region);
   }
+  // The audio status chip of the screen headers; true in the frame in which it asks for the
+  // audio settings. Without a window there is none.
+  virtual bool status_chip(ui::Ui& ui, App& app, bool compact) {
+    (void)ui, (void)app, (void)compact;
+    return false;
+  }
   // The end of a drawn frame: the performance overlay when visible, then the toasts.
   virtual void end_frame(App& app, bool perf_visible) { (void)app, (void)perf_visible; }
 };

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "settings.hpp"
+#include "theme/choices.hpp"
 
 namespace tarlumen::app::kit {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tarlumen/core/text.hpp"
-#include "theme/apply.hpp"
+#include "ui/theme.hpp"
 #include "ui/context.hpp"
 #include "ui/imgui_painter.hpp"
 
@@ -24,21 +24,21 @@ constexpr std::uint64_t kKeysKey = 0x6b69742d6b657973ULL;          // "kit-keys"
 // The key events of one frame, with the frame they belong to.
 struct FrameKeys {
   int frame = -1;
-  std::vector<shell::KeyEvent> keys;
+  std::vector<ui::KeyEvent> keys;
   bool window_focused = true;
 };
 
-int imgui_key(shell::Key key) {
+int imgui_key(ui::Key key) {
   switch (key) {
-    case shell::Key::Left: return ImGui::GetKeyIndex(ImGuiKey_LeftArrow);
-    case shell::Key::Right: return ImGui::GetKeyIndex(ImGuiKey_RightArrow);
-    case shell::Key::Up: return ImGui::GetKeyIndex(ImGuiKey_UpArrow);
-    case shell::Key::Down: return ImGui::GetKeyIndex(ImGuiKey_DownArrow);
-    case shell::Key::Space: return ImGui::GetKeyIndex(ImGuiKey_Space);
-    case shell::Key::Enter: return ImGui::GetKeyIndex(ImGuiKey_Enter);
-    case shell::Key::Escape: return ImGui::GetKeyIndex(ImGuiKey_Escape);
-    case shell::Key::Tab: return ImGui::GetKeyIndex(ImGuiKey_Tab);
-    case shell::Key::Backspace: return ImGui::GetKeyIndex(ImGuiKey_Backspace);
+    case ui::Key::Left: return ImGui::GetKeyIndex(ImGuiKey_LeftArrow);
+    case ui::Key::Right: return ImGui::GetKeyIndex(ImGuiKey_RightArrow);
+    case ui::Key::Up: return ImGui::GetKeyIndex(ImGuiKey_UpArrow);
+    case ui::Key::Down: return ImGui::GetKeyIndex(ImGuiKey_DownArrow);
+    case ui::Key::Space: return ImGui::GetKeyIndex(ImGuiKey_Space);
+    case ui::Key::Enter: return ImGui::GetKeyIndex(ImGuiKey_Enter);
+    case ui::Key::Escape: return ImGui::GetKeyIndex(ImGuiKey_Escape);
+    case ui::Key::Tab: return ImGui::GetKeyIndex(ImGuiKey_Tab);
+    case ui::Key::Backspace: return ImGui::GetKeyIndex(ImGuiKey_Backspace);
     default: return -1;
   }
 }
@@ -61,7 +61,7 @@ Look look_of(Theme theme) {
   return {theme, Palette::for_theme(theme), v.widgets.inactive.outline, v.selection_outline};
 }
 
-Look look(ui::Ui& ui) { return look_of(ui.context() != nullptr ? theme::current(*ui.context()) : Theme::Dark); }
+Look look(ui::Ui& ui) { return look_of(ui.context() != nullptr ? ui::current_theme(*ui.context()) : Theme::Dark); }
 
 void set_tooltip_delay(ui::Context& context, double seconds) {
   context.write([seconds](ui::ToolkitState& s) { s.data.insert_or_assign(kTooltipDelayKey, seconds); });
@@ -106,12 +106,12 @@ void hover_tooltip(ui::Ui& ui, const ui::Response& response, std::string_view te
   ImGui::PopStyleVar();
 }
 
-void set_frame_keys(ui::Context& context, const shell::FrameInput& input) {
+void set_frame_keys(ui::Context& context, const ui::FrameInput& input) {
   const int frame = in_frame() ? ImGui::GetFrameCount() : -1;
   context.write([&](ui::ToolkitState& s) { s.data.insert_or_assign(kKeysKey, FrameKeys{frame, input.keys, input.focused}); });
 }
 
-int key_presses(ui::Ui& ui, shell::Key key) {
+int key_presses(ui::Ui& ui, ui::Key key) {
   if (ui.context() == nullptr || !in_frame()) return 0;
   const int frame = ImGui::GetFrameCount();
   const int counted = ui.context()->read([key, frame](const ui::ToolkitState& s) {
@@ -120,7 +120,7 @@ int key_presses(ui::Ui& ui, shell::Key key) {
     const auto* keys = std::any_cast<FrameKeys>(&it->second);
     if (keys == nullptr || keys->frame != frame) return -1;
     return static_cast<int>(std::count_if(keys->keys.begin(), keys->keys.end(),
-                                          [key](const shell::KeyEvent& e) { return e.pressed && e.key == key; }));
+                                          [key](const ui::KeyEvent& e) { return e.pressed && e.key == key; }));
   });
   if (counted >= 0) return counted;
   // No events published for this frame: the toolkit's key state sees at most one press.
@@ -141,7 +141,7 @@ bool window_focused(ui::Ui& ui) {
 bool shows_focus(ui::Ui& ui, const ui::Response& response) { return response.focused && window_focused(ui); }
 
 bool keyboard_activation(ui::Ui& ui) {
-  return key_presses(ui, shell::Key::Space) > 0 || key_presses(ui, shell::Key::Enter) > 0;
+  return key_presses(ui, ui::Key::Space) > 0 || key_presses(ui, ui::Key::Enter) > 0;
 }
 
 void lock_horizontal_arrows(ui::Ui& ui) {

@@ -12,9 +12,9 @@ Navigation draw_placeholder(ui::Ui& ui, App& app, ScreenId id) {
   kit::ScreenHeader header;
   header.title = screen_name(id);
   header.detail_colour = kit::current_palette(ui).text_muted;
-  header.status_chip = id != ScreenId::Profiles && id != ScreenId::Settings;
+  if (id != ScreenId::Profiles && id != ScreenId::Settings) header.status_chip = app.status_chip();
   header.compact = ui.available_width() < 720.0F;
-  const kit::ScreenHeaderResult result = kit::screen_header(ui, app, header);
+  const kit::ScreenHeaderResult result = kit::screen_header(ui, header);
   ui.add_space(16.0F);
   if (result.audio_settings) {
     app.settings_section = SettingsSection::Audio;

@@ -8,7 +8,8 @@
 
 #include "kit/widget_support.hpp"
 #include "shell/sidebar.hpp"
-#include "theme/apply.hpp"
+#include "shell/status_chip.hpp"
+#include "ui/theme.hpp"
 #include "theme/fonts.hpp"
 #include "theme/palette.hpp"
 #include "ui/ui.hpp"
@@ -17,7 +18,7 @@ namespace tarlumen::app {
 
 void ShellHost::apply_theme(Theme theme) {
   theme_ = theme;
-  theme::apply(shell_.context(), theme);
+  ui::apply_theme(shell_.context(), theme);
 }
 
 void ShellHost::set_ui_scale(float scale) {
@@ -59,6 +60,8 @@ void ShellHost::central_panel(float margin, const std::function<void(ScreenRegio
             });
 }
 
+bool ShellHost::status_chip(ui::Ui& ui, App& app, bool compact) { return shell::audio_status_chip(ui, app, compact); }
+
 void ShellHost::end_frame(App&, bool) { toasts_.show(shell_.context(), shell_.repaint()); }
 
 AppInput AppFrameHandler::input_of(const shell::Frame& frame) const {
@@ -85,8 +88,8 @@ void AppFrameHandler::ui(shell::Frame& frame) {
 }
 
 std::unique_ptr<App> create_app(shell::Shell& shell, StartupState state, AudioStarter start_audio) {
-  theme::install_fonts(shell.context());
-  theme::configure_toolkit(shell.context());
+  ui::install_fonts(shell.context());
+  ui::configure_toolkit(shell.context());
   AppDeps deps;
   deps.host = std::make_shared<ShellHost>(shell);
   deps.paths = std::move(state.paths);

@@ -26,6 +26,7 @@ class ShellHost final : public AppHost {
   void toast(ToastLevel level, std::string_view text) override;
   std::optional<SidebarEntry> sidebar(std::optional<bool>& layout, Language lang, SidebarEntry current) override;
   void central_panel(float margin, const std::function<void(ScreenRegion&)>& body) override;
+  bool status_chip(ui::Ui& ui, App& app, bool compact) override;
   void end_frame(App& app, bool perf_visible) override;
 
   Toasts& toasts() { return toasts_; }

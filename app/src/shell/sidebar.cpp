@@ -13,7 +13,7 @@
 #include "kit/widgets/buttons.hpp"
 #include "kit/widget_support.hpp"
 #include "tarlumen/core/log.hpp"
-#include "theme/apply.hpp"
+#include "ui/theme.hpp"
 #include "theme/texts.hpp"
 #include "ui/context.hpp"
 #include "ui/imgui_painter.hpp"
@@ -179,7 +179,7 @@ std::optional<SidebarEntry> sidebar_contents(ui::Ui& ui, const SidebarContext& c
 std::optional<SidebarEntry> sidebar(std::optional<bool>& remembered, ui::Context& context, ui::Rect root,
                                     std::uint8_t language, SidebarEntry current) {
   const bool compact = sidebar_layout(remembered, root.min.x, root.max.x);
-  const Theme th = theme::current(context);
+  const Theme th = ui::current_theme(context);
   const SidebarContext ctx{theme::Palette::for_theme(th), static_cast<std::uint8_t>(th), language, compact};
   const ui::Rect rect{root.min, {root.min.x + sidebar_panel_width(compact), root.max.y}};
   std::optional<SidebarEntry> result;

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "theme/apply.hpp"
+#include "ui/theme.hpp"
 #include "ui/context.hpp"
 #include "ui/painter.hpp"
 #include "ui/ui.hpp"
@@ -94,7 +94,7 @@ void Toasts::show(ui::Context& context, const Repaint& repaint) {
   const auto next = expire(Clock::now());
   if (!next) return;
   repaint.after(std::chrono::ceil<std::chrono::milliseconds>(*next));
-  const theme::Palette palette = theme::Palette::for_theme(theme::current(context));
+  const theme::Palette palette = theme::Palette::for_theme(ui::current_theme(context));
   ui::foreground(context, [&](ui::Ui& ui) { paint(ui.painter(), ui.max_rect(), palette); });
 }
 

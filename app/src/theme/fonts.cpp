@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "tarlumen/core/log.hpp"
-#include "ui/context.hpp"
 
 namespace tarlumen::app::theme {
 
@@ -27,7 +26,6 @@ extern const std::size_t lucide_size;
 
 namespace {
 
-constexpr std::string_view kTarget = "tarlumen_app::theme::fonts";
 
 std::uint32_t be32(Bytes d, std::size_t at) {
   return (std::uint32_t{d[at]} << 24) | (std::uint32_t{d[at + 1]} << 16) | (std::uint32_t{d[at + 2]} << 8) |
@@ -158,15 +156,6 @@ const FamilyHandles& family_name() {
 const FamilyHandle& icon_family_name() {
   static const FamilyHandle handle = std::make_shared<const std::string>(kFamilyIcons);
   return handle;
-}
-
-void install_fonts(ui::Context& context) {
-  InstalledFonts fonts = font_definitions(embedded_inter(), embedded_icons());
-  if (!fonts.inter) log::warn(kTarget, "the Inter font is not usable, falling back to the built-in font");
-  if (!fonts.icons) log::warn(kTarget, "the icon font is not usable, icons will be drawn as empty boxes");
-  context.set_font_definitions(fonts.definitions);
-  log::info(kTarget, "fonts installed",
-            {{"families", fonts.families}, {"bytes", fonts.bytes}, {"inter", fonts.inter}, {"icons", fonts.icons}});
 }
 
 }  // namespace tarlumen::app::theme

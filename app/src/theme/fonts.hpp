@@ -1,6 +1,6 @@
 // The interface's font set: Inter at four weights, the Lucide icon font and the fallbacks,
 // as named fonts and families (ordered font lists; a glyph missing in one font is taken from
-// the next). Building the definitions is plain data; installing hands them to the toolkit.
+// the next). Building the definitions is plain data; ui::install_fonts hands them to the toolkit.
 #pragma once
 
 #include <cstdint>
@@ -11,10 +11,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-namespace tarlumen::app::ui {
-class Context;
-}
 
 namespace tarlumen::app::theme {
 
@@ -98,8 +94,5 @@ struct FamilyHandles {
 };
 const FamilyHandles& family_name();
 const FamilyHandle& icon_family_name();
-
-// Builds the definitions from the embedded fonts, logs, and hands them to the context.
-void install_fonts(ui::Context& context);
 
 }  // namespace tarlumen::app::theme

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "settings.hpp"
+#include "theme/choices.hpp"
 #include "tarlumen/app/text_ids.hpp"
 
 namespace tarlumen::app::theme {

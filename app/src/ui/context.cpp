@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "theme/apply.hpp"
+#include "ui/theme.hpp"
 #include "ui/font_atlas.hpp"
 #include "tarlumen/core/numeric.hpp"
 
@@ -124,7 +124,7 @@ bool Context::prepare_frame() {
   }
   const float z = zoom();
   io.FontDefault = atlas_->font(theme::Family::Regular, 16.0F * z);
-  read([](const ToolkitState& s) { theme::write_imgui_style(s, ImGui::GetStyle()); });
+  read([](const ToolkitState& s) { ui::write_imgui_style(s, ImGui::GetStyle()); });
   return rebuilt;
 }
 

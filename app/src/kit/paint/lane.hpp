@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "settings.hpp"
+#include "theme/choices.hpp"
 #include "theme/palette.hpp"
 #include "ui/geometry.hpp"
 #include "ui/painter.hpp"

@@ -8,7 +8,7 @@
 #include "kit/paint/lane.hpp"
 #include "kit/paint/pictogram.hpp"
 #include "kit/paint/session_view.hpp"
-#include "settings.hpp"
+#include "theme/choices.hpp"
 #include "theme/palette.hpp"
 #include "ui/painter.hpp"
 

@@ -7,7 +7,6 @@
 
 #include "kit/widgets/buttons.hpp"
 #include "kit/current_palette.hpp"
-#include "shell/status_chip.hpp"
 #include "tarlumen/core/text.hpp"
 
 namespace tarlumen::app::kit {
@@ -31,23 +30,23 @@ std::string fit_with_ellipsis(ui::Painter& painter, theme::Family family, float 
   return painter.text_size(family, size, "…").x <= width ? std::string("…") : std::string();
 }
 
-ScreenHeaderResult screen_header(ui::Ui& ui, App& app, const ScreenHeader& header) {
+ScreenHeaderResult screen_header(ui::Ui& ui, const ScreenHeader& header) {
   ScreenHeaderResult result;
   ui.horizontal(
       [&](ui::Ui& row) {
         row.set_spacing({16.0F, row.spacing().y});
         if (header.back_label) result.back_clicked = icon_square_button(row, 0xE06E, *header.back_label).clicked;
         row.scope(ui::Layout::right_to_left(ui::Align::Center),
-                  [&](ui::Ui& bar) { result.audio_settings = screen_header_bar(bar, app, header); });
+                  [&](ui::Ui& bar) { result.audio_settings = screen_header_bar(bar, header); });
       },
       kRowHeight);
   return result;
 }
 
-bool screen_header_bar(ui::Ui& ui, App& app, const ScreenHeader& header) {
+bool screen_header_bar(ui::Ui& ui, const ScreenHeader& header) {
   ui.set_spacing({16.0F, ui.spacing().y});
   bool asked = false;
-  if (header.status_chip) asked = shell::audio_status_chip(ui, app, header.compact);
+  if (header.status_chip) asked = header.status_chip(ui, header.compact);
   ui.scope(ui::Layout::left_to_right(ui::Align::Center), [&](ui::Ui& title) { screen_header_title(title, header); });
   return asked;
 }

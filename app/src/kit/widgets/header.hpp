@@ -2,25 +2,26 @@
 // optional detail after it, and the audio status chip at the right end.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string_view>
 
 #include "theme/palette.hpp"
 #include "ui/ui.hpp"
 
-namespace tarlumen::app {
-class App;
-}
-
 namespace tarlumen::app::kit {
+
+// Draws the status chip at the right end of the header (icon-only when `compact`); true in the
+// frame in which it asks for the audio settings. The window shell provides it.
+using HeaderChip = std::function<bool(ui::Ui& ui, bool compact)>;
 
 struct ScreenHeader {
   std::optional<std::string_view> back_label;  // shows the back button with this tooltip
   std::string_view title;
   std::optional<std::string_view> detail;
   theme::Colour detail_colour;
-  bool status_chip = true;
-  bool compact = false;  // icon-only chip
+  HeaderChip status_chip;  // none: no chip
+  bool compact = false;    // icon-only chip
 };
 
 struct ScreenHeaderResult {
@@ -29,10 +30,10 @@ struct ScreenHeaderResult {
 };
 
 // The caller adds 16 px of space after it.
-ScreenHeaderResult screen_header(ui::Ui& ui, App& app, const ScreenHeader& header);
+ScreenHeaderResult screen_header(ui::Ui& ui, const ScreenHeader& header);
 
 // The chip and the space left of it (a right-to-left region).
-bool screen_header_bar(ui::Ui& ui, App& app, const ScreenHeader& header);
+bool screen_header_bar(ui::Ui& ui, const ScreenHeader& header);
 
 // Title and detail (a left-to-right region): the detail keeps its width, the title gives way.
 void screen_header_title(ui::Ui& ui, const ScreenHeader& header);

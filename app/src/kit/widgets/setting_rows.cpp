@@ -107,7 +107,7 @@ ui::Response SegmentedToggle::show(ui::Ui& ui) const {
   std::optional<int> candidate;
   if (r.focused) {
     lock_horizontal_arrows(ui);
-    candidate = arrow_candidate(current, key_presses(ui, shell::Key::Left), key_presses(ui, shell::Key::Right));
+    candidate = arrow_candidate(current, key_presses(ui, ui::Key::Left), key_presses(ui, ui::Key::Right));
   }
   if (r.clicked) {
     const auto pos = pointer_pos(ui);
@@ -238,7 +238,7 @@ ui::Response themed_slider(ui::Ui& ui, const Slider& s, Language language) {
     }
     if (r.focused) {
       lock_horizontal_arrows(row);
-      const int n = key_presses(row, shell::Key::Right) - key_presses(row, shell::Key::Left);
+      const int n = key_presses(row, ui::Key::Right) - key_presses(row, ui::Key::Left);
       const float step = s.step > 0.0F ? s.step : (s.max - s.min) / 100.0F;
       v += static_cast<float>(n) * step;
     }

@@ -1,16 +1,30 @@
 // Theme application on our toolkit model and its mapping onto ImGui's style.
-#include "theme/apply.hpp"
+#include "ui/theme.hpp"
 
 #include <imgui.h>
 
 #include <any>
 
+#include "tarlumen/core/log.hpp"
+#include "theme/fonts.hpp"
 #include "ui/colour.hpp"
 #include "ui/context.hpp"
 
-namespace tarlumen::app::theme {
+namespace tarlumen::app::ui {
+
+using theme::BaseStyle;
+using theme::Colour;
+using theme::Family;
+using theme::Spacing;
+using theme::Visuals;
+using theme::WidgetStates;
+using theme::base_style;
+using theme::text_styles;
+using theme::visuals;
 
 namespace {
+
+constexpr std::string_view kFontsTarget = "tarlumen_app::theme::fonts";
 
 ImVec4 vec4(Colour premultiplied) {
   const Colour c = ui::to_straight(premultiplied);
@@ -19,7 +33,7 @@ ImVec4 vec4(Colour premultiplied) {
 
 }  // namespace
 
-Theme current(const ui::Context& context) {
+Theme current_theme(const Context& context) {
   return context.read([](const ui::ToolkitState& s) {
     const auto it = s.data.find(kThemeKey);
     if (it == s.data.end()) return Theme::Dark;
@@ -29,7 +43,7 @@ Theme current(const ui::Context& context) {
   });
 }
 
-void apply(ui::Context& context, Theme theme) {
+void apply_theme(Context& context, Theme theme) {
   const BaseStyle base = base_style(theme);
   context.write([&](ui::ToolkitState& s) { s.preference = base; });
   const Visuals v = visuals(theme);
@@ -140,4 +154,13 @@ void write_imgui_style(const ui::ToolkitState& state, ImGuiStyle& out) {
   out = st;
 }
 
-}  // namespace tarlumen::app::theme
+void install_fonts(Context& context) {
+  theme::InstalledFonts fonts = theme::font_definitions(theme::embedded_inter(), theme::embedded_icons());
+  if (!fonts.inter) log::warn(kFontsTarget, "the Inter font is not usable, falling back to the built-in font");
+  if (!fonts.icons) log::warn(kFontsTarget, "the icon font is not usable, icons will be drawn as empty boxes");
+  context.set_font_definitions(fonts.definitions);
+  log::info(kFontsTarget, "fonts installed",
+            {{"families", fonts.families}, {"bytes", fonts.bytes}, {"inter", fonts.inter}, {"icons", fonts.icons}});
+}
+
+}  // namespace tarlumen::app::ui
