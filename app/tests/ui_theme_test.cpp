@@ -19,13 +19,31 @@ ui::ToolkitStyle style(const ui::Context& c, BaseStyle base) {
 
 bool same_visuals(const ui::Context& c, BaseStyle base, const Visuals& v) { return style(c, base).visuals == v; }
 
-TEST(ThemeApply, NothingAppliedMeansDarkAndForeignValuesAreIgnored) {
+TEST(ThemeApply, NothingAppliedMeansDark) {
   ui::Context c;
   EXPECT_EQ(ui::current_theme(c), Theme::Dark);
-  c.write([](ui::ToolkitState& s) { s.data[ui::kThemeKey] = std::string("light"); });
-  EXPECT_EQ(ui::current_theme(c), Theme::Dark);
-  c.write([](ui::ToolkitState& s) { s.data[ui::kThemeKey] = std::uint8_t{7}; });
-  EXPECT_EQ(ui::current_theme(c), Theme::Dark);
+  EXPECT_EQ(c.read([](const ui::ToolkitState& s) { return s.theme; }), std::nullopt);
+}
+
+// The widgets' own state: one value per type and widget id, made on first use and kept.
+TEST(WidgetState, OneValuePerTypeAndWidget) {
+  struct Counter {
+    int n = 0;
+  };
+  struct Flag {
+    bool on = false;
+  };
+  ui::Context c;
+  EXPECT_EQ(c.find_widget_state<Counter>(7), nullptr);
+  c.widget_state<Counter>(7).n = 3;
+  c.widget_state<Counter>(8).n = 5;
+  c.widget_state<Flag>(7).on = true;
+  EXPECT_EQ(c.widget_state<Counter>(7).n, 3);
+  EXPECT_EQ(c.widget_state<Counter>(8).n, 5);
+  EXPECT_EQ(c.widget_state<Counter>().n, 0);  // the context-wide value is separate
+  ASSERT_NE(c.find_widget_state<Flag>(7), nullptr);
+  EXPECT_TRUE(c.find_widget_state<Flag>(7)->on);
+  EXPECT_EQ(c.find_widget_state<Flag>(8), nullptr);
 }
 
 TEST(ThemeApply, EachThemeGoesIntoItsBaseStyleAndLeavesTheOther) {

@@ -2,7 +2,6 @@
 #include "shell/sidebar.hpp"
 
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +16,7 @@
 #include "theme/texts.hpp"
 #include "ui/context.hpp"
 #include "ui/imgui_painter.hpp"
+#include "ui/toolkit.hpp"
 
 namespace tarlumen::app::shell {
 
@@ -197,8 +197,7 @@ std::optional<SidebarEntry> sidebar(std::optional<bool>& remembered, ui::Context
                     ImGui::GetID("tarlumen_sidebar_contents"));
     result = sidebar_contents(contents, ctx, current);
     // The bottom margin belongs to the scrolled contents too.
-    ImGuiWindow* window = ImGui::GetCurrentWindow();
-    window->DC.CursorMaxPos.y = std::max(window->DC.CursorMaxPos.y, (contents.min_rect().max.y + 16.0F) * z);
+    ui::extend_content_to(context, contents.min_rect().max.y + 16.0F);
     ImGui::EndChild();
     // The right edge line, inside the panel so the central panel does not cover it.
     const float w = ctx.palette.high_contrast() ? 1.5F : 1.0F;

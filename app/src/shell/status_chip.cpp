@@ -3,7 +3,6 @@
 #include "shell/status_chip.hpp"
 
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include <any>
 #include <chrono>
@@ -15,9 +14,16 @@
 #include "theme/texts.hpp"
 #include "ui/context.hpp"
 #include "ui/imgui_painter.hpp"
+#include "ui/toolkit.hpp"
 
 namespace tarlumen::app::shell {
 namespace {
+
+// The chip's popup as it stood at the end of the last frame.
+struct ChipState {
+  bool open_last_frame = false;
+  bool closed_by_press = false;  // a press on the chip closed the popup; its click must not reopen it
+};
 
 constexpr float kChipHeight = 36.0F;
 constexpr float kPanelWidth = 300.0F;
@@ -77,19 +83,11 @@ bool audio_status_chip(ui::Ui& ui, App& app, bool compact) {
   const char* popup = "audio-status-popup";
   // A press on the chip while its popup is open already closed the popup (a press outside
   // it), so the click that follows must not open it again: the chip toggles.
-  const std::uint64_t key = 0x617564696f636869ULL ^ r.id;
-  struct ChipState {
-    bool open_last_frame = false;
-    bool closed_by_press = false;
-  };
-  ChipState state = context->read([&](const ui::ToolkitState& s) {
-    const auto found = s.data.find(key);
-    return found != s.data.end() ? std::any_cast<ChipState>(found->second) : ChipState{};
-  });
+  ChipState& state = context->widget_state<ChipState>(r.id);
   if (r.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left) && state.open_last_frame) state.closed_by_press = true;
   if (r.clicked) {
     if (ImGui::IsPopupOpen(popup)) {
-      ImGui::ClosePopupToLevel(0, true);
+      ui::close_popups();
     } else if (!state.closed_by_press) {
       ImGui::OpenPopup(popup);
     }
@@ -114,7 +112,6 @@ bool audio_status_chip(ui::Ui& ui, App& app, bool compact) {
   }
   ImGui::PopStyleVar(2);
   state.open_last_frame = ImGui::IsPopupOpen(popup);
-  context->write([&](ui::ToolkitState& s) { s.data[key] = state; });
   return asked;
 }
 

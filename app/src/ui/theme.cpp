@@ -3,7 +3,6 @@
 
 #include <imgui.h>
 
-#include <any>
 
 #include "tarlumen/core/log.hpp"
 #include "theme/fonts.hpp"
@@ -34,13 +33,7 @@ ImVec4 vec4(Colour premultiplied) {
 }  // namespace
 
 Theme current_theme(const Context& context) {
-  return context.read([](const ui::ToolkitState& s) {
-    const auto it = s.data.find(kThemeKey);
-    if (it == s.data.end()) return Theme::Dark;
-    const auto* byte = std::any_cast<std::uint8_t>(&it->second);
-    if (byte == nullptr || *byte > 2) return Theme::Dark;
-    return static_cast<Theme>(*byte);
-  });
+  return context.read([](const ui::ToolkitState& s) { return s.theme.value_or(Theme::Dark); });
 }
 
 void apply_theme(Context& context, Theme theme) {
@@ -48,7 +41,7 @@ void apply_theme(Context& context, Theme theme) {
   context.write([&](ui::ToolkitState& s) { s.preference = base; });
   const Visuals v = visuals(theme);
   context.write([&](ui::ToolkitState& s) { s.style(base).visuals = v; });
-  context.write([&](ui::ToolkitState& s) { s.data.insert_or_assign(kThemeKey, static_cast<std::uint8_t>(theme)); });
+  context.write([&](ui::ToolkitState& s) { s.theme = theme; });
 }
 
 void configure_toolkit(ui::Context& context) {

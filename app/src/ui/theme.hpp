@@ -17,10 +17,7 @@ struct ToolkitState;
 
 using theme::TextStyle;
 
-// Key of the theme byte in the context's data store.
-inline constexpr std::uint64_t kThemeKey = 0x74686d2d62797465ULL;
-
-// The theme last applied to the context; Dark when none was (or the stored value has another type).
+// The theme last applied to the context; Dark when none was.
 Theme current_theme(const Context& context);
 
 // Sets the preference (light for Light, else dark), installs the theme's visuals into that base

@@ -7,7 +7,7 @@
 #include <numbers>
 
 #include "kit/paint/lane.hpp"
-#include "kit/visibility.hpp"
+#include "ui/toolkit.hpp"
 
 namespace tarlumen::app::kit {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "kit/paint/lane.hpp"
-#include "kit/visibility.hpp"
+#include "ui/toolkit.hpp"
 #include "tarlumen/core/numeric.hpp"
 
 namespace tarlumen::app::kit {

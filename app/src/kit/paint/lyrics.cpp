@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "kit/paint/lane.hpp"
-#include "kit/visibility.hpp"
+#include "ui/toolkit.hpp"
 #include "tarlumen/core/text.hpp"
 
 namespace tarlumen::app::kit {

@@ -7,7 +7,7 @@
 #include "kit/paint/charts.hpp"
 #include "kit/current_palette.hpp"
 #include "kit/widgets/meters.hpp"
-#include "kit/visibility.hpp"
+#include "ui/toolkit.hpp"
 #include "tarlumen/core/numeric.hpp"
 
 namespace tarlumen::app::kit {

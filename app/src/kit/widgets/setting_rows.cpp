@@ -2,7 +2,6 @@
 #include "kit/widgets/setting_rows.hpp"
 
 #include <imgui.h>
-#include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include "kit/widgets/toggles.hpp"
 #include "ui/context.hpp"
 #include "ui/font_atlas.hpp"
+#include "ui/toolkit.hpp"
 
 namespace tarlumen::app::kit {
 
@@ -291,8 +291,7 @@ ui::Response icon_text_field(ui::Ui& ui, std::string_view id, std::uint32_t glyp
   ui::Response r;
   r.rect = ui::Rect::from_min_size({content.min.x + 26.0F, content.min.y}, {edit_width, 36.0F});
   ui::Context* ctx = ui.context();
-  const ImGuiContext* g = ImGui::GetCurrentContext();
-  if (ctx != nullptr && g != nullptr && ImGui::GetCurrentWindowRead() != nullptr) {
+  if (ctx != nullptr && ui::in_window()) {
     const float z = ctx->zoom();
     ImFont* font = ctx->atlas().font(Family::Regular, 16.0F * z);
     if (font != nullptr) ImGui::PushFont(font);
@@ -313,7 +312,7 @@ ui::Response icon_text_field(ui::Ui& ui, std::string_view id, std::uint32_t glyp
     if (!ui.enabled()) ImGui::EndDisabled();
     r.hovered = ImGui::IsItemHovered();
     r.focused = ImGui::IsItemActive();
-    r.id = ImGui::GetItemID();
+    r.id = ui::last_item_id();
     ImGui::PopStyleColor(5);
     ImGui::PopStyleVar(2);
     if (font != nullptr) ImGui::PopFont();
