@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "kit/paint/note_lane.hpp"
-#include "ui/theme.hpp"
 #include "theme/fonts.hpp"
 #include "ui/context.hpp"
 #include "ui/recording_painter.hpp"
+#include "ui/theme.hpp"
 #include "ui/ui.hpp"
 
 namespace {

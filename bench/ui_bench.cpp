@@ -4,11 +4,11 @@
 
 #include <imgui.h>
 
-#include "ui/theme.hpp"
 #include "theme/fonts.hpp"
 #include "theme/palette.hpp"
 #include "ui/context.hpp"
 #include "ui/imgui_painter.hpp"
+#include "ui/theme.hpp"
 #include "ui/ui.hpp"
 
 namespace {

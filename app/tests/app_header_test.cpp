@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "app_fixture.hpp"
-#include "kit/widgets/header.hpp"
 #include "kit/format.hpp"
+#include "kit/widgets/header.hpp"
 #include "kit/widgets/meters.hpp"
 #include "shell/status_chip.hpp"
-#include "theme/palette.hpp"
 #include "tarlumen/core/text.hpp"
+#include "theme/palette.hpp"
 #include "theme/texts.hpp"
 #include "ui_headless.hpp"
 

@@ -12,12 +12,12 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 #include "gallery_support.hpp"
-#include "shell/app_window.hpp"
 #include "screens/placeholder_draw.hpp"
+#include "shell/app_window.hpp"
+#include "shell/window_icon.hpp"
 #include "tarlumen/testing/log_capture.hpp"
 #include "tarlumen/testing/temp_dir.hpp"
 #include "theme/palette.hpp"
-#include "shell/window_icon.hpp"
 
 namespace tarlumen::app {
 namespace {

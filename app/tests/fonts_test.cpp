@@ -8,9 +8,9 @@
 
 #include "tarlumen/testing/log_capture.hpp"
 #include "theme/fonts.hpp"
-#include "ui/theme.hpp"
 #include "ui/context.hpp"
 #include "ui/font_atlas.hpp"
+#include "ui/theme.hpp"
 
 #include <imgui.h>
 

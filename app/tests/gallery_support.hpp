@@ -8,10 +8,10 @@
 #include <memory>
 
 #include "shell/shell.hpp"
-#include "ui/theme.hpp"
 #include "theme/fonts.hpp"
 #include "theme/palette.hpp"
 #include "ui/geometry.hpp"
+#include "ui/theme.hpp"
 
 namespace tarlumen::app::gallery_test {
 

@@ -10,11 +10,11 @@
 
 #include "gallery_support.hpp"
 #include "shell/shell.hpp"
+#include "shell/toasts.hpp"
 #include "tarlumen/testing/log_capture.hpp"
-#include "ui/theme.hpp"
 #include "theme/fonts.hpp"
 #include "theme/palette.hpp"
-#include "shell/toasts.hpp"
+#include "ui/theme.hpp"
 #include "ui/ui.hpp"
 
 namespace tarlumen::app {

@@ -12,19 +12,19 @@
 #include <string>
 #include <vector>
 
+#include "gallery_support.hpp"
 #include "kit/paint/charts.hpp"
 #include "kit/paint/cover_tile.hpp"
 #include "kit/paint/keyboard.hpp"
 #include "kit/paint/lane.hpp"
 #include "kit/paint/lyrics.hpp"
 #include "kit/paint/note_lane.hpp"
-#include "kit/widgets/progress_row.hpp"
 #include "kit/paint/session_view.hpp"
-#include "gallery_support.hpp"
+#include "kit/widgets/progress_row.hpp"
 #include "shell/shell.hpp"
-#include "ui/theme.hpp"
 #include "theme/fonts.hpp"
 #include "theme/palette.hpp"
+#include "ui/theme.hpp"
 #include "ui/ui.hpp"
 
 // The system's D-Bus library, which SDL opens, keeps a buffer it never frees.

@@ -10,9 +10,9 @@
 
 #include "kit/widget_support.hpp"
 #include "shell/frame_input.hpp"
-#include "ui/theme.hpp"
 #include "ui/context.hpp"
 #include "ui/recording_painter.hpp"
+#include "ui/theme.hpp"
 #include "ui/ui.hpp"
 
 namespace tarlumen::app::testing_kit {

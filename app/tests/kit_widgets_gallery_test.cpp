@@ -15,18 +15,18 @@
 #include <string>
 #include <vector>
 
+#include "gallery_support.hpp"
 #include "kit/widgets/buttons.hpp"
 #include "kit/widgets/chips.hpp"
 #include "kit/widgets/labels.hpp"
 #include "kit/widgets/meters.hpp"
 #include "kit/widgets/setting_rows.hpp"
 #include "kit/widgets/toggles.hpp"
-#include "gallery_support.hpp"
 #include "shell/shell.hpp"
 #include "shell/sidebar.hpp"
-#include "ui/theme.hpp"
 #include "theme/fonts.hpp"
 #include "theme/texts.hpp"
+#include "ui/theme.hpp"
 #include "ui/ui.hpp"
 
 namespace tarlumen::app {

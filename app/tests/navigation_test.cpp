@@ -2,8 +2,8 @@
 // gets, the stack afterwards, the log line and the repaint; and the failure-text mapping.
 #include <gtest/gtest.h>
 
-#include "app_fixture.hpp"
 #include "app/navigation.hpp"
+#include "app_fixture.hpp"
 #include "tarlumen/testing/log_capture.hpp"
 
 namespace tarlumen::app {

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "ui/theme.hpp"
 #include "theme/palette.hpp"
 #include "ui/colour.hpp"
 #include "ui/context.hpp"
+#include "ui/theme.hpp"
 
 namespace tarlumen::app::theme {
 namespace {

@@ -1,8 +1,8 @@
 // The palette of the theme a region's toolkit context shows (Dark without a context).
 #pragma once
 
-#include "ui/theme.hpp"
 #include "theme/palette.hpp"
+#include "ui/theme.hpp"
 #include "ui/ui.hpp"
 
 namespace tarlumen::app::kit {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "tarlumen/core/text.hpp"
-#include "ui/theme.hpp"
 #include "ui/context.hpp"
 #include "ui/imgui_painter.hpp"
+#include "ui/theme.hpp"
 #include "ui/toolkit.hpp"
 
 namespace tarlumen::app::kit {

@@ -9,9 +9,9 @@
 #include "kit/widget_support.hpp"
 #include "shell/sidebar.hpp"
 #include "shell/status_chip.hpp"
-#include "ui/theme.hpp"
 #include "theme/fonts.hpp"
 #include "theme/palette.hpp"
+#include "ui/theme.hpp"
 #include "ui/ui.hpp"
 
 namespace tarlumen::app {

@@ -8,14 +8,14 @@
 #include <numbers>
 #include <string>
 
+#include "kit/widget_support.hpp"
 #include "kit/widgets/access.hpp"
 #include "kit/widgets/buttons.hpp"
-#include "kit/widget_support.hpp"
 #include "tarlumen/core/log.hpp"
-#include "ui/theme.hpp"
 #include "theme/texts.hpp"
 #include "ui/context.hpp"
 #include "ui/imgui_painter.hpp"
+#include "ui/theme.hpp"
 #include "ui/toolkit.hpp"
 
 namespace tarlumen::app::shell {

@@ -7,10 +7,10 @@
 #include <any>
 #include <chrono>
 
-#include "kit/widgets/buttons.hpp"
 #include "kit/current_palette.hpp"
-#include "kit/widgets/meters.hpp"
 #include "kit/widget_support.hpp"
+#include "kit/widgets/buttons.hpp"
+#include "kit/widgets/meters.hpp"
 #include "theme/texts.hpp"
 #include "ui/context.hpp"
 #include "ui/imgui_painter.hpp"

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/theme.hpp"
 #include "ui/context.hpp"
 #include "ui/painter.hpp"
+#include "ui/theme.hpp"
 #include "ui/ui.hpp"
 
 namespace tarlumen::app {

@@ -6,8 +6,8 @@
 #include <array>
 #include <cmath>
 
-#include "theme/palette.hpp"
 #include "tarlumen/core/numeric.hpp"
+#include "theme/palette.hpp"
 
 namespace tarlumen::app {
 namespace {

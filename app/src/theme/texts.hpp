@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "theme/choices.hpp"
 #include "tarlumen/app/text_ids.hpp"
+#include "theme/choices.hpp"
 
 namespace tarlumen::app::theme {
 

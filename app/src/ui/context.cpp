@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/theme.hpp"
-#include "ui/font_atlas.hpp"
 #include "tarlumen/core/numeric.hpp"
+#include "ui/font_atlas.hpp"
+#include "ui/theme.hpp"
 
 namespace tarlumen::app::ui {
 

@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "kit/format.hpp"
-#include "ui/toolkit.hpp"
 #include "tarlumen/core/numeric.hpp"
+#include "ui/toolkit.hpp"
 
 namespace tarlumen::app::kit {
 

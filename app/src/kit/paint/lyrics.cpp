@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "kit/paint/lane.hpp"
-#include "ui/toolkit.hpp"
 #include "tarlumen/core/text.hpp"
+#include "ui/toolkit.hpp"
 
 namespace tarlumen::app::kit {
 

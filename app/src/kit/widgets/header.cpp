@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <string>
 
-#include "kit/widgets/buttons.hpp"
 #include "kit/current_palette.hpp"
+#include "kit/widgets/buttons.hpp"
 #include "tarlumen/core/text.hpp"
 
 namespace tarlumen::app::kit {

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kit/widgets/access.hpp"
-#include "kit/widgets/buttons.hpp"
 #include "kit/format.hpp"
 #include "kit/paint/lane.hpp"
+#include "kit/widgets/access.hpp"
+#include "kit/widgets/buttons.hpp"
 #include "tarlumen/core/numeric.hpp"
 
 namespace tarlumen::app::kit {

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kit/paint/charts.hpp"
 #include "kit/current_palette.hpp"
+#include "kit/paint/charts.hpp"
 #include "kit/widgets/meters.hpp"
-#include "ui/toolkit.hpp"
 #include "tarlumen/core/numeric.hpp"
+#include "ui/toolkit.hpp"
 
 namespace tarlumen::app::kit {
 
