@@ -28,6 +28,8 @@ struct HostLog {
   int sidebar_calls = 0;
   std::vector<SidebarEntry> sidebar_items;  // the current item of each call
   std::vector<float> margins;
+  int status_chips = 0;             // chips drawn
+  bool chip_asks_settings = false;  // what the next chip returns
 };
 
 class FakeHost final : public AppHost {
@@ -45,6 +47,10 @@ class FakeHost final : public AppHost {
     ++log_->sidebar_calls;
     log_->sidebar_items.push_back(current);
     return std::exchange(log_->sidebar_result, std::nullopt);
+  }
+  bool status_chip(ui::Ui&, App&, bool) override {
+    ++log_->status_chips;
+    return std::exchange(log_->chip_asks_settings, false);
   }
   void central_panel(float margin, const std::function<void(ScreenRegion&)>& body) override {
     log_->margins.push_back(margin);

@@ -6,6 +6,7 @@
 #include "kit/format.hpp"
 #include "kit/widgets/header.hpp"
 #include "kit/widgets/meters.hpp"
+#include "screens/placeholder_draw.hpp"
 #include "shell/status_chip.hpp"
 #include "tarlumen/core/text.hpp"
 #include "theme/palette.hpp"
@@ -197,6 +198,26 @@ TEST(ScreenHeader, BackButtonIsTheKitSquareButton) {
   const auto* title = text_shape(headless.painter, "Tuner");
   ASSERT_NE(title, nullptr);
   EXPECT_FLOAT_EQ(title->rect.min.x, 36.0F + 16.0F);
+}
+
+// The placeholder screens draw the host's chip except on the profiles and settings screens;
+// the chip's request opens the settings on the audio section.
+TEST(ScreenHeader, TheChipsRequestOpensTheAudioSection) {
+  AppHarness h;
+  h.start();
+  HeadlessUi headless;
+  Navigation nav;
+  headless.frame([&](ui::Ui& ui) { nav = screens::draw_placeholder(ui, *h.app, ScreenId::Settings); });
+  EXPECT_EQ(h.host->status_chips, 0);
+  EXPECT_EQ(nav, Navigation::none());
+  headless.frame([&](ui::Ui& ui) { nav = screens::draw_placeholder(ui, *h.app, ScreenId::Tuner); });
+  EXPECT_EQ(h.host->status_chips, 1);
+  EXPECT_EQ(nav, Navigation::none());
+  EXPECT_EQ(h.app->settings_section, std::nullopt);
+  h.host->chip_asks_settings = true;
+  headless.frame([&](ui::Ui& ui) { nav = screens::draw_placeholder(ui, *h.app, ScreenId::Tuner); });
+  EXPECT_EQ(nav, Navigation::open(ScreenId::Settings));
+  EXPECT_EQ(h.app->settings_section, SettingsSection::Audio);
 }
 
 TEST(ScreenHeader, EllipsisFit) {
