@@ -3,7 +3,6 @@
 #pragma once
 
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include <functional>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "shell/frame_input.hpp"
 #include "ui/context.hpp"
 #include "ui/recording_painter.hpp"
+#include "ui/toolkit.hpp"
 #include "ui/theme.hpp"
 #include "ui/ui.hpp"
 
@@ -71,10 +71,7 @@ class Harness {
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                      ImGuiWindowFlags_NoBackground);
     if (focus_ != 0) {
-      ImGui::SetFocusID(focus_, ImGui::GetCurrentWindow());
-      ImGuiContext& g = *ImGui::GetCurrentContext();
-      g.NavDisableHighlight = false;
-      g.NavDisableMouseHover = false;
+      ui::inject_focus(focus_);
     }
     painter.shapes.clear();
     const ui::Rect r = region.width() > 0.0F ? region : ui::Rect{{0.0F, 0.0F}, size_};

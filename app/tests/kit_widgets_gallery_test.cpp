@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <imgui.h>
-#include <imgui_internal.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +25,7 @@
 #include "shell/shell.hpp"
 #include "shell/sidebar.hpp"
 #include "theme/fonts.hpp"
+#include "ui/toolkit.hpp"
 #include "theme/texts.hpp"
 #include "ui/theme.hpp"
 #include "ui/ui.hpp"
@@ -53,17 +54,8 @@ struct Forced {
   std::optional<Vec2> hover;
   ui::Id focus = 0;
   void apply(ui::Context& ctx) const {
-    ImGuiContext& g = *ImGui::GetCurrentContext();
-    if (hover) {
-      const float z = ctx.zoom();
-      g.IO.MousePos = {hover->x * z, hover->y * z};
-      g.HoveredWindow = g.CurrentWindow;
-    }
-    if (focus != 0) {
-      ImGui::SetFocusID(focus, g.CurrentWindow);
-      g.NavDisableHighlight = false;
-      g.NavDisableMouseHover = false;
-    }
+    if (hover) ui::inject_hover(ctx, *hover);
+    if (focus != 0) ui::inject_focus(focus);
   }
 };
 
@@ -448,24 +440,12 @@ TEST_F(KitGallery, SidebarWideAndCompact) {
             const float left = shell::sidebar_panel_width(compact);
             ui::panel(ctx, "central", Rect{{left, 0.0F}, size}, p.bg, 0.0F, ui::Layout::top_down(), [](ui::Ui&) {});
             // Hover one row and focus another: the sidebar's window and ids as the previous frame made them.
-            if (ImGuiWindow* w = ImGui::FindWindowByName("tarlumen_sidebar")) {
-              ImGuiContext& g = *ImGui::GetCurrentContext();
-              const float z = ctx.zoom();
-              g.IO.MousePos = {(compact ? 32.0F : 104.0F) * z, (compact ? 250.0F : 150.0F) * z};
-              g.HoveredWindow = w;
-              char name[128];
-              std::snprintf(name, sizeof name, "%s/%s_%08X", w->Name, "tarlumen_sidebar_scroll",
-                            ImHashStr("tarlumen_sidebar_scroll", 0, w->ID));
-              ImGuiWindow* scroll = ImGui::FindWindowByName(name);
-              if (scroll != nullptr) {
-                w = scroll;
-                const ImGuiID seed = ImHashStr("tarlumen_sidebar_contents", 0, w->ID);
-                ImGui::SetFocusID(ImHashStr(compact ? "tarlumen_nav_4" : "tarlumen_nav_2", 0, seed), w);
-                ++probed_frames;
-              }
-              g.HoveredWindow = w;
-              g.NavDisableHighlight = false;
-              g.NavDisableMouseHover = false;
+            const std::string scroll = ui::child_window_name("tarlumen_sidebar", "tarlumen_sidebar_scroll");
+            if (const auto scroll_id = ui::window_id(scroll)) {
+              const ui::Id seed = ui::hash_text("tarlumen_sidebar_contents", *scroll_id);
+              ui::inject_hover(ctx, scroll, {compact ? 32.0F : 104.0F, compact ? 250.0F : 150.0F});
+              ui::inject_focus(scroll, ui::hash_text(compact ? "tarlumen_nav_4" : "tarlumen_nav_2", seed));
+              ++probed_frames;
             }
             shell::sidebar(layout, ctx, root, english(lang) ? 1 : 0, current);
           }

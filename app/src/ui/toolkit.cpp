@@ -5,6 +5,8 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 #include "ui/context.hpp"
 
@@ -50,5 +52,64 @@ void extend_content_to(const Context& context, float y) {
 Id last_item_id() { return ImGui::GetItemID(); }
 
 Id hash_text(std::string_view text, Id seed) { return ImHashStr(text.data(), text.size(), seed); }
+
+namespace {
+
+ImGuiWindow* find_window(std::string_view name) {
+  if (ImGui::GetCurrentContext() == nullptr) return nullptr;
+  return ImGui::FindWindowByName(std::string(name).c_str());
+}
+
+void hover(ImGuiWindow* window, const Context& context, Vec2 pointer) {
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  const float z = context.zoom();
+  g.IO.MousePos = {pointer.x * z, pointer.y * z};
+  g.HoveredWindow = window;
+}
+
+void focus(ImGuiWindow* window, Id id) {
+  ImGui::SetFocusID(id, window);
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  g.NavDisableHighlight = false;
+  g.NavDisableMouseHover = false;
+}
+
+}  // namespace
+
+std::optional<Id> window_id(std::string_view window) {
+  const ImGuiWindow* w = find_window(window);
+  return w != nullptr ? std::optional<Id>(w->ID) : std::nullopt;
+}
+
+// The toolkit names a child "parent/child_XXXXXXXX" after the child's id within the parent.
+std::string child_window_name(std::string_view parent, std::string_view child) {
+  const auto parent_id = window_id(parent);
+  if (!parent_id) return {};
+  char hex[9];
+  std::snprintf(hex, sizeof hex, "%08X", hash_text(child, *parent_id));
+  return std::string(parent) + "/" + std::string(child) + "_" + hex;
+}
+
+void inject_hover(const Context& context, Vec2 pointer) {
+  if (ImGui::GetCurrentContext() != nullptr) hover(ImGui::GetCurrentContext()->CurrentWindow, context, pointer);
+}
+
+bool inject_hover(const Context& context, std::string_view window, Vec2 pointer) {
+  ImGuiWindow* w = find_window(window);
+  if (w == nullptr) return false;
+  hover(w, context, pointer);
+  return true;
+}
+
+void inject_focus(Id id) {
+  if (ImGui::GetCurrentContext() != nullptr) focus(ImGui::GetCurrentContext()->CurrentWindow, id);
+}
+
+bool inject_focus(std::string_view window, Id id) {
+  ImGuiWindow* w = find_window(window);
+  if (w == nullptr) return false;
+  focus(w, id);
+  return true;
+}
 
 }  // namespace tarlumen::app::ui

@@ -4,6 +4,8 @@
 // internals.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "ui/geometry.hpp"
@@ -30,6 +32,19 @@ void extend_content_to(const Context& context, float y);
 Id last_item_id();
 // The toolkit's hash of a text, as it makes ids.
 Id hash_text(std::string_view text, Id seed = 0);
+
+// For pictures and tests of hovered and focused states, which no real pointer or keyboard
+// drives. A window is named as the toolkit names it; a child window's name comes from
+// child_window_name. The window functions give nothing (or false) while the window does not
+// exist yet, that is before the frame that first draws it.
+std::optional<Id> window_id(std::string_view window);
+std::string child_window_name(std::string_view parent, std::string_view child);
+// The pointer at `pointer` (logical px), over the current window or the named one.
+void inject_hover(const Context& context, Vec2 pointer);
+bool inject_hover(const Context& context, std::string_view window, Vec2 pointer);
+// Keyboard focus, with its ring shown, on the widget `id` of the current window or the named one.
+void inject_focus(Id id);
+bool inject_focus(std::string_view window, Id id);
 
 
 }  // namespace tarlumen::app::ui
