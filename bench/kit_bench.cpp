@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "kit/paint/note_lane.hpp"
+#include "ui/theme.hpp"
 #include "theme/fonts.hpp"
 #include "ui/context.hpp"
 #include "ui/recording_painter.hpp"
-#include "ui/theme.hpp"
 #include "ui/ui.hpp"
 
 namespace {
@@ -43,7 +43,7 @@ struct DenseLane {
   core::Track track;
   kit::LaneNoteIndex index;
   std::vector<kit::TrailPoint> trail;
-  std::vector<kit::NoteTarget> targets;
+  std::vector<scoring::NoteTarget> targets;
   std::vector<std::size_t> first_target;
   double song_time = 1000.0;
 
@@ -58,7 +58,15 @@ struct DenseLane {
         notes.push_back({"la", start, 0.08, kind, static_cast<std::uint8_t>(55 + (p * 7 + i * 3) % 20)});
       }
       first_target.push_back(targets.size());
-      for (std::size_t i = 0; i < notes.size(); ++i) targets.push_back({static_cast<std::size_t>(p), i, true, 8, 5});
+      for (std::size_t i = 0; i < notes.size(); ++i) {
+        scoring::NoteTarget t;
+        t.phrase_index = static_cast<std::uint32_t>(p);
+        t.note_index = static_cast<std::uint32_t>(i);
+        t.scored = true;
+        t.expected_frames = 8;
+        t.frames.hit_frames = 5;
+        targets.push_back(t);
+      }
       phrases.push_back(core::Phrase::create(std::move(notes)).value());
     }
     track = core::Track::create(std::move(phrases)).value();
@@ -71,7 +79,7 @@ struct DenseLane {
       pt.midi = 64.0F + 6.0F * static_cast<float>(std::sin(k * 0.013));
       pt.has_target = true;
       pt.target = 64.0F;
-      pt.grade = static_cast<kit::PitchGrade>(k / 7 % 6);
+      pt.grade = static_cast<scoring::PitchGrade>(k / 7 % 6);
       trail.push_back(pt);
     }
   }

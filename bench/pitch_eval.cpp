@@ -14,6 +14,7 @@
 
 #include "tarlumen/core/log.hpp"
 #include "tarlumen/pitch/analyzer.hpp"
+#include "number_syntax.hpp"
 #include "wav.hpp"
 
 namespace {
@@ -29,23 +30,7 @@ int fail(const std::string& message) {
   return 2;
 }
 
-// A decimal number: optional sign, digits, optional fraction. No blanks, exponents, inf or nan.
-std::optional<float> parse_number(std::string_view text) {
-  std::size_t i = 0;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-  std::size_t digits = 0;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
-  }
-  if (digits == 0 || i != text.size()) return std::nullopt;
-  if (text.front() == '+') text.remove_prefix(1);
-  float value = 0.0f;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
-  return value;
-}
+std::optional<float> parse_number(std::string_view text) { return bench::parse_decimal<float>(text); }
 
 }  // namespace
 

@@ -25,7 +25,19 @@ inline core::Track track(std::vector<std::vector<core::Note>> phrases) {
   return core::Track::create(std::move(out)).value();
 }
 
-inline kit::TrailPoint voiced(double t, float midi, kit::PitchGrade grade = kit::PitchGrade::Hit) {
+// A note scorer's target as the lane reads it: indices, scored flag and frame counts.
+inline scoring::NoteTarget target(std::uint32_t phrase, std::uint32_t note, bool scored, std::uint32_t expected_frames,
+                                  std::uint32_t hit_frames) {
+  scoring::NoteTarget t;
+  t.phrase_index = phrase;
+  t.note_index = note;
+  t.scored = scored;
+  t.expected_frames = expected_frames;
+  t.frames.hit_frames = hit_frames;
+  return t;
+}
+
+inline kit::TrailPoint voiced(double t, float midi, scoring::PitchGrade grade = scoring::PitchGrade::Hit) {
   kit::TrailPoint p;
   p.voiced = true;
   p.midi = midi;

@@ -12,19 +12,19 @@
 #include <string>
 #include <vector>
 
-#include "gallery_support.hpp"
 #include "kit/paint/charts.hpp"
 #include "kit/paint/cover_tile.hpp"
 #include "kit/paint/keyboard.hpp"
 #include "kit/paint/lane.hpp"
 #include "kit/paint/lyrics.hpp"
 #include "kit/paint/note_lane.hpp"
-#include "kit/paint/session_view.hpp"
 #include "kit/widgets/progress_row.hpp"
+#include "kit/paint/session_view.hpp"
+#include "gallery_support.hpp"
 #include "shell/shell.hpp"
+#include "ui/theme.hpp"
 #include "theme/fonts.hpp"
 #include "theme/palette.hpp"
-#include "ui/theme.hpp"
 #include "ui/ui.hpp"
 
 // The system's D-Bus library, which SDL opens, keeps a buffer it never frees.
@@ -36,7 +36,7 @@ namespace {
 using gallery_test::expect_colour;
 
 using core::NoteKind;
-using kit::PitchGrade;
+using scoring::PitchGrade;
 using theme::Palette;
 using ui::Family;
 using ui::Rect;
@@ -80,7 +80,7 @@ core::Track english_track() {
 // breaths between phrases and a slide into the golden note.
 struct Performance {
   std::vector<kit::TrailPoint> trail;
-  std::vector<kit::NoteTarget> targets;
+  std::vector<scoring::NoteTarget> targets;
   std::vector<std::size_t> first_target;
 };
 
@@ -93,8 +93,13 @@ Performance perform(const core::Track& track, double from, double to) {
       const auto expected = static_cast<std::uint32_t>(note.duration * 100.0);
       const double sung = std::clamp((to - note.start) / note.duration, 0.0, 1.0);
       const double quality = note.midi == 62 ? 0.55 : 0.85;
-      out.targets.push_back({p, i, core::is_sung(note.kind), expected,
-                             static_cast<std::uint32_t>(expected * sung * quality)});
+      scoring::NoteTarget target;
+      target.phrase_index = static_cast<std::uint32_t>(p);
+      target.note_index = static_cast<std::uint32_t>(i);
+      target.scored = core::is_sung(note.kind);
+      target.expected_frames = expected;
+      target.frames.hit_frames = static_cast<std::uint32_t>(expected * sung * quality);
+      out.targets.push_back(target);
     }
   }
   for (double t = from; t <= to + 1e-9; t += 0.01) {

@@ -11,7 +11,8 @@
 namespace tarlumen::app::kit {
 namespace {
 
-using kit::PitchGrade;
+using scoring::PitchGrade;
+using kit_test::target;
 using kit_test::coloured;
 using kit_test::note;
 using kit_test::voiced;
@@ -28,7 +29,7 @@ struct Lane {
   core::Track track;
   kit::LaneNoteIndex index;
   std::vector<kit::TrailPoint> trail;
-  std::vector<kit::NoteTarget> targets;
+  std::vector<scoring::NoteTarget> targets;
   std::vector<std::size_t> first_target;
   std::vector<core::GlideSegment> glides;
   bool ignore_octave = false;
@@ -116,8 +117,8 @@ TEST(NoteLane, HitFillFromTheScorer) {
   Lane lane(kit_test::track({{note(1, 0.5, 60)}, {note(2, 0.5, 60)}, {note(3, 0.5, 60)},
                              {note(10, 1.0, 60), note(11.5, 1.0, 62, core::NoteKind::Freestyle)}}));
   lane.first_target = {0, 1, 2, 3};
-  lane.targets = {{0, 0, true, 10, 0}, {1, 0, true, 10, 0}, {2, 0, true, 10, 0}, {3, 0, true, 50, 20},
-                  {3, 1, false, 50, 50}};
+  lane.targets = {target(0, 0, true, 10, 0), target(1, 0, true, 10, 0), target(2, 0, true, 10, 0),
+                  target(3, 0, true, 50, 20), target(3, 1, false, 50, 50)};
   lane.paint(10.0);
   const auto fills = lane.bars(kDark.success);
   ASSERT_EQ(fills.size(), 1U);
@@ -127,7 +128,8 @@ TEST(NoteLane, HitFillFromTheScorer) {
   EXPECT_FLOAT_EQ(fills[0].clip.min.y, fills[0].rect.min.y);
 
   // Cases of hit_fraction: a target that names another note, an unscored one, over-full counts.
-  const std::vector<kit::NoteTarget> targets{{0, 0, true, 4, 2}, {0, 1, false, 4, 4}, {1, 0, true, 4, 9}, {7, 7, true, 4, 4}};
+  const std::vector<scoring::NoteTarget> targets{target(0, 0, true, 4, 2), target(0, 1, false, 4, 4), target(1, 0, true, 4, 9),
+                                                 target(7, 7, true, 4, 4)};
   const std::vector<std::size_t> first{0, 2, 3};
   const std::optional<kit::NoteScorerView> s = kit::NoteScorerView{targets, first};
   struct Case {
@@ -138,6 +140,14 @@ TEST(NoteLane, HitFillFromTheScorer) {
     EXPECT_FLOAT_EQ(hit_fraction(s, c.phrase, c.note), c.want) << c.phrase << "/" << c.note;
   }
   EXPECT_FLOAT_EQ(hit_fraction(std::nullopt, 0, 0), 0.0F);
+
+  // A real scorer's view: seven hit frames of a 0.2-s note.
+  const std::vector<core::Phrase> phrases = {kit_test::phrase({note(10.0, 0.2, 60)})};
+  scoring::NoteScorer scorer(phrases, {});
+  for (int k = 0; k < 7; ++k) scorer.judge(10.06 + 0.01 * k, 60.0F);
+  const auto& real = scorer.targets()[0];
+  EXPECT_EQ(real.frames.hit_frames, 7U);
+  EXPECT_FLOAT_EQ(hit_fraction(kit::NoteScorerView::of(scorer), 0, 0), 7.0F / static_cast<float>(real.expected_frames));
 }
 
 TEST(NoteLane, FreestyleDashesAndGoldenStar) {

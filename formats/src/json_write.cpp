@@ -5,22 +5,11 @@
 #include <cmath>
 
 #include "tarlumen/core/text.hpp"
-#include "utf8.hpp"
 #include "tarlumen/formats/json.hpp"
 #include "tarlumen/formats/source.hpp"
 
 namespace tarlumen::formats::json {
 namespace {
-
-std::string_view kind_text(core::NoteKind kind) {
-  switch (kind) {
-    case core::NoteKind::Normal: return "normal";
-    case core::NoteKind::Golden: return "golden";
-    case core::NoteKind::Freestyle: return "freestyle";
-    case core::NoteKind::Rap: return "rap";
-  }
-  return "normal";
-}
 
 // Builds the pretty-printed text: every container holds one member or element per line.
 class Printer {
@@ -64,7 +53,7 @@ class Printer {
     out.append(depth_ * 2, ' ');
   }
   void quoted(std::string_view raw) {
-    if (is_valid_utf8_fast(raw)) {
+    if (text::is_valid_utf8(raw)) {
       text::append_json_string(out, raw);
     } else {
       text::append_json_string(out, text::to_valid_utf8(raw));
@@ -90,54 +79,90 @@ std::vector<std::filesystem::path> components(const std::filesystem::path& p) {
 
 }  // namespace
 
-std::string number_text(double value) {
-  if (!std::isfinite(value)) return "null";
-  if (value == 0) return "0.0";
-  char buffer[64];
-  const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-  const std::string_view sci(buffer, static_cast<std::size_t>(r.ptr - buffer));
-  // Shortest digits "d.ddde±XX" split into sign, digits and the exponent of the first digit.
-  const bool negative = sci.front() == '-';
-  const std::size_t e = sci.find('e');
-  std::string digits;
-  for (const char c : sci.substr(negative ? 1 : 0, e - (negative ? 1 : 0))) {
-    if (c != '.') digits += c;
-  }
-  int exponent = 0;
-  std::string_view exp_text = sci.substr(e + 1);
-  if (exp_text.front() == '+') exp_text.remove_prefix(1);
-  std::from_chars(exp_text.data(), exp_text.data() + exp_text.size(), exponent);
+namespace {
 
-  std::string out = negative ? "-" : "";
-  const double magnitude = std::fabs(value);
-  if (magnitude >= 1e-5 && magnitude < 1e16) {
+// Shortest round-trip digits of `value` in its own precision, laid out as number_text says,
+// written into `out` (64 bytes); returns the length. Stack buffers only: the details JSON
+// writes over a thousand of these per attempt.
+template <typename F>
+std::size_t shortest_text(F value, char* out) {
+  const auto copy = [&](std::string_view s) {
+    s.copy(out, s.size());
+    return s.size();
+  };
+  if (!std::isfinite(value)) return copy("null");
+  if (value == 0) return copy("0.0");
+  char sci[64];
+  const auto r = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific);
+  const auto len = static_cast<std::size_t>(r.ptr - sci);
+  // Shortest digits "d.ddde±XX" split into sign, digits and the exponent of the first digit.
+  const bool negative = sci[0] == '-';
+  char digits[32];
+  std::size_t n = 0;
+  std::size_t i = negative ? 1 : 0;
+  for (; i < len && sci[i] != 'e'; ++i) {
+    if (sci[i] != '.') digits[n++] = sci[i];
+  }
+  ++i;  // past 'e'
+  const bool exp_negative = i < len && sci[i] == '-';
+  if (i < len && (sci[i] == '-' || sci[i] == '+')) ++i;
+  int exponent = 0;
+  for (; i < len; ++i) exponent = exponent * 10 + (sci[i] - '0');
+  if (exp_negative) exponent = -exponent;
+
+  std::size_t o = 0;
+  if (negative) out[o++] = '-';
+  const auto put = [&](const char* from, std::size_t count) {
+    for (std::size_t k = 0; k < count; ++k) out[o++] = from[k];
+  };
+  const F magnitude = std::fabs(value);
+  if (magnitude >= F(1e-5) && magnitude < F(1e16)) {
     if (exponent >= 0) {
-      const auto int_len = static_cast<std::size_t>(exponent) + 1;
-      if (digits.size() <= int_len) {
-        out += digits;
-        out.append(int_len - digits.size(), '0');
-        out += ".0";
+      const auto int_len = static_cast<std::size_t>(exponent) + 1;  // at most 16 here
+      if (n <= int_len) {
+        put(digits, n);
+        for (std::size_t k = n; k < int_len; ++k) out[o++] = '0';
+        put(".0", 2);
       } else {
-        out += digits.substr(0, int_len);
-        out += '.';
-        out += digits.substr(int_len);
+        put(digits, int_len);
+        out[o++] = '.';
+        put(digits + int_len, n - int_len);
       }
     } else {
-      out += "0.";
-      out.append(static_cast<std::size_t>(-exponent - 1), '0');
-      out += digits;
+      put("0.", 2);
+      for (int k = 0; k < -exponent - 1; ++k) out[o++] = '0';  // at most 4 here
+      put(digits, n);
     }
-    return out;
+    return o;
   }
-  out += digits.front();
-  if (digits.size() > 1) {
-    out += '.';
-    out += digits.substr(1);
+  out[o++] = digits[0];
+  if (n > 1) {
+    out[o++] = '.';
+    put(digits + 1, n - 1);
   }
-  out += exponent < 0 ? "e-" : "e+";
-  out += std::to_string(exponent < 0 ? -exponent : exponent);
-  return out;
+  put(exponent < 0 ? "e-" : "e+", 2);
+  const auto er = std::to_chars(out + o, out + 64, exponent < 0 ? -exponent : exponent);
+  return static_cast<std::size_t>(er.ptr - out);
 }
+
+template <typename F>
+std::string number_string(F value) {
+  char buffer[64];
+  return std::string(buffer, shortest_text(value, buffer));
+}
+
+template <typename F>
+void append_number(std::string& out, F value) {
+  char buffer[64];
+  out.append(buffer, shortest_text(value, buffer));
+}
+
+}  // namespace
+
+std::string number_text(double value) { return number_string(value); }
+std::string number_text(float value) { return number_string(value); }
+void append_number_text(std::string& out, double value) { append_number(out, value); }
+void append_number_text(std::string& out, float value) { append_number(out, value); }
 
 std::expected<std::string, FormatError> relative_media_path(const std::filesystem::path& media,
                                                             const std::filesystem::path& folder) {
@@ -230,7 +255,7 @@ std::expected<std::string, FormatError> write_song(const core::Song& song, const
         p.key("midi");
         p.integer(note.midi);
         p.key("kind");
-        p.string(kind_text(note.kind));
+        p.string(kind_name(note.kind));
         p.key("syllable");
         p.string(note.syllable);
         p.close('}', false);

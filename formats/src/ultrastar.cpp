@@ -11,10 +11,10 @@
 #include <limits>
 
 #include "tarlumen/core/log.hpp"
+#include "tarlumen/core/mul_div.hpp"
 #include "tarlumen/core/text.hpp"
 #include "tarlumen/formats/text.hpp"
-#include "unicode_case.hpp"
-#include "utf8.hpp"
+#include "song_text.hpp"
 
 namespace tarlumen::formats::ultrastar {
 namespace {
@@ -25,12 +25,13 @@ constexpr std::int64_t kMin64 = std::numeric_limits<std::int64_t>::min();
 
 enum Tag : std::size_t {
   kTitle, kArtist, kLanguage, kGenre, kYear, kAudio, kMp3, kCover, kBackground, kVideo,
-  kBpm, kGap, kVideoGap, kStart, kEnd, kRelative, kP1, kP2, kTagCount
+  kBpm, kGap, kVideoGap, kStart, kEnd, kRelative, kP1, kP2, kDuetSingerP1, kDuetSingerP2, kTagCount
 };
 
+// DUETSINGERP1 and DUETSINGERP2 are the older names of P1 and P2, which win when both are given.
 constexpr std::array<std::string_view, kTagCount> kTagNames = {
     "TITLE", "ARTIST", "LANGUAGE", "GENRE", "YEAR", "AUDIO", "MP3", "COVER", "BACKGROUND", "VIDEO",
-    "BPM", "GAP", "VIDEOGAP", "START", "END", "RELATIVE", "P1", "P2"};
+    "BPM", "GAP", "VIDEOGAP", "START", "END", "RELATIVE", "P1", "P2", "DUETSINGERP1", "DUETSINGERP2"};
 
 struct HeaderEntry {
   bool present = false;
@@ -75,18 +76,6 @@ std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
   std::int64_t out = 0;
   if (__builtin_add_overflow(a, b, &out)) return b > 0 ? kMax64 : kMin64;
   return out;
-}
-
-std::int64_t saturating(__int128 v) {
-  if (v > kMax64) return kMax64;
-  if (v < kMin64) return kMin64;
-  return static_cast<std::int64_t>(v);
-}
-
-std::int64_t floor_div(__int128 a, __int128 b) {
-  __int128 q = a / b;
-  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-  return saturating(q);
 }
 
 std::int64_t positive_mod(std::int64_t a, std::int64_t m) {
@@ -291,11 +280,15 @@ std::expected<FinishedTrack, FormatError> finish_track(TrackAccumulator& acc, co
     std::sort(sung.begin(), sung.end());
     const std::int64_t median = sung[sung.size() / 2];
     if (median < 24 || median > 96) {
-      shift = saturating(__int128{12} * floor_div(__int128{66} - median, 12));
+      // 12 * floor((66 - median) / 12) without forming 66 - median: median = 12 q + r.
+      const std::int64_t q = mul_div(median, std::int64_t{1}, std::int64_t{12}, Rounding::down);
+      const std::int64_t octaves = (positive_mod(median, 12) <= 6 ? 5 : 4) - q;
+      shift = mul_div(octaves, std::int64_t{12}, std::int64_t{1});
     }
   }
   if (shift != 0) {
-    const auto octaves = static_cast<std::uint64_t>(shift < 0 ? -(static_cast<__int128>(shift)) / 12 : shift / 12);
+    const std::uint64_t octaves =
+        (shift < 0 ? 0 - static_cast<std::uint64_t>(shift) : static_cast<std::uint64_t>(shift)) / 12;
     warnings.push(std::nullopt, fmt::format("высоты дорожки вне певческого диапазона, дорожка перенесена {} на {} окт.",
                                             shift > 0 ? "вверх" : "вниз", octaves));
   }
@@ -390,6 +383,31 @@ class Lines {
   std::size_t number_ = 0;
 };
 
+std::string_view ascii_trim(std::string_view s) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// The value of the last #ENCODING line of the header stage, read from the raw bytes before
+// they are decoded: the tag and the encoding names are ASCII in every encoding it may name.
+std::optional<std::string_view> encoding_header(std::string_view raw) {
+  std::optional<std::string_view> value;
+  Lines lines(raw);
+  std::string_view line;
+  while (lines.next(line)) {
+    if (!line.starts_with('#')) {
+      if (ascii_trim(line).empty()) continue;
+      break;
+    }
+    const std::size_t colon = line.find(':', 1);
+    if (colon == std::string_view::npos) continue;
+    if (ascii_iequals(ascii_trim(line.substr(1, colon - 1)), "ENCODING")) value = ascii_trim(line.substr(colon + 1));
+  }
+  return value;
+}
+
 }  // namespace
 
 std::optional<IntToken> parse_int_token(std::string_view text) {
@@ -425,9 +443,10 @@ std::expected<ParsedUltraStar, FormatError> parse_ultrastar(std::span<const std:
   }
   // Most files are plain UTF-8: validate once and take the bytes as they are.
   const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  const bool plain_utf8 = !raw.starts_with("\xEF\xBB\xBF") && is_valid_utf8_fast(raw);
-  const Encoding encoding = plain_utf8 ? Encoding::Utf8 : detect_encoding(bytes);
-  const std::string decoded = plain_utf8 ? std::string(raw) : decode_text(bytes, encoding);
+  const bool plain_utf8 = !raw.starts_with("\xEF\xBB\xBF") && text::is_valid_utf8(raw);
+  const SongText song_text =
+      plain_utf8 ? SongText{std::string(raw), "UTF-8"} : decode_song_text(raw, encoding_header(raw));
+  const std::string& decoded = song_text.text;
 
   ReaderState state;
   WarningCollector& warnings = state.warnings;
@@ -445,7 +464,7 @@ std::expected<ParsedUltraStar, FormatError> parse_ultrastar(std::span<const std:
         warnings.push_str(n, "заголовок без двоеточия пропущен");
         continue;
       }
-      const std::string tag = to_upper(text::trim(line.substr(1, colon - 1)));
+      const std::string tag = text::to_upper(text::trim(line.substr(1, colon - 1)));
       const std::string_view value = text::trim(line.substr(colon + 1));
       const auto index = tag_index(tag);
       if (!index) {
@@ -516,7 +535,9 @@ std::expected<ParsedUltraStar, FormatError> parse_ultrastar(std::span<const std:
     auto finished = finish_track(state.tracks[t], state, warnings);
     if (!finished) return std::unexpected(std::move(finished.error()));
     if (!finished->track) continue;
-    if (const HeaderEntry* name = non_empty(headers, t == 0 ? kP1 : kP2)) finished->track->name = name->value;
+    const HeaderEntry* name = non_empty(headers, t == 0 ? kP1 : kP2);
+    if (name == nullptr) name = non_empty(headers, t == 0 ? kDuetSingerP1 : kDuetSingerP2);
+    if (name != nullptr) finished->track->name = name->value;
     note_total += finished->notes;
     phrase_total += finished->phrases;
     tracks.push_back(std::move(*finished->track));
@@ -573,12 +594,12 @@ std::expected<ParsedUltraStar, FormatError> parse_ultrastar(std::span<const std:
                 {"phrases", phrase_total},
                 {"tracks", tracks.size()},
                 {"warnings", warnings.raised()},
-                {"encoding", encoding_name(encoding)}});
+                {"encoding", song_text.encoding}});
   }
 
   auto song = core::Song::create(std::move(meta), std::move(audio), std::move(tracks));
   if (!song) return std::unexpected(FormatError(FormatError::Song{song.error()}));
-  return ParsedUltraStar{std::move(*song), std::move(warnings).finish(), encoding_name(encoding)};
+  return ParsedUltraStar{std::move(*song), std::move(warnings).finish(), song_text.encoding};
 }
 
 }  // namespace tarlumen::formats::ultrastar

@@ -105,6 +105,15 @@ TEST(JsonWrite, NumberForms) {
   for (const auto& [value, text] : cases) EXPECT_EQ(json::number_text(value), text) << text;
 }
 
+TEST(JsonWrite, NumberFormsInSinglePrecision) {
+  const std::vector<std::pair<float, std::string>> cases = {
+      {0.0F, "0.0"},   {-3.0F, "-3.0"},     {12.5F, "12.5"},   {0.1F, "0.1"},
+      {-0.2F, "-0.2"}, {1e-5F, "0.00001"},  {1e-6F, "1e-6"},   {16777216.0F, "16777216.0"},
+      {1.0F / 3.0F, "0.33333334"},          {NAN, "null"},     {INFINITY, "null"},
+  };
+  for (const auto& [value, text] : cases) EXPECT_EQ(json::number_text(value), text) << text;
+}
+
 TEST(JsonWrite, MediaPathsMustLieInsideTheFolder) {
   const auto song_with_audio = [](std::filesystem::path audio) {
     std::vector<core::Note> notes = {{"", 0.0, 1.0, core::NoteKind::Normal, 60}};

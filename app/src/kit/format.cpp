@@ -9,6 +9,8 @@
 #include <limits>
 
 #include "tarlumen/core/numeric.hpp"
+#include "tarlumen/goals/xp.hpp"
+#include "tarlumen/scoring/result.hpp"
 #include "theme/texts.hpp"
 
 namespace tarlumen::app::kit {
@@ -156,7 +158,7 @@ std::string signed_int_text(float value) {
   const auto a = sat_round<std::int32_t>(value);
   if (a == 0) return "0";
   if (a < 0) return join({kMinus, number(static_cast<std::uint64_t>(-static_cast<std::int64_t>(a)))});
-  return "+" + number(static_cast<std::uint64_t>(a));
+  return join({"+", number(static_cast<std::uint64_t>(a))});
 }
 
 std::string range_fit_text(Language lang, const RangeFit& fit) {
@@ -199,22 +201,7 @@ std::string count_of_text(Language lang, std::uint64_t shown, std::uint64_t tota
 
 // ---- Level and streak -----------------------------------------------------------------------
 
-std::uint32_t level_for_xp(std::uint64_t xp) {
-  constexpr std::size_t kMaxLevel = 1000;
-  // starts[i] is the total XP at which level i + 2 begins; built once, then searched.
-  static const std::array<std::uint64_t, kMaxLevel - 1> starts = [] {
-    std::array<std::uint64_t, kMaxLevel - 1> table{};
-    std::uint64_t total = 0;
-    for (std::size_t k = 1; k < kMaxLevel; ++k) {
-      const auto cost = sat_cast<std::uint64_t>(std::round(100.0 * std::pow(static_cast<double>(k), 1.5)));
-      total = sat_add(total, cost);
-      table[k - 1] = total;
-    }
-    return table;
-  }();
-  const auto paid = std::upper_bound(starts.begin(), starts.end(), xp) - starts.begin();
-  return static_cast<std::uint32_t>(paid) + 1;
-}
+std::uint32_t level_for_xp(std::uint64_t xp) { return goals::level_for_xp(xp).level; }
 
 std::int32_t week_of_day(std::int32_t day) {
   return static_cast<std::int32_t>(floor_div(static_cast<std::int64_t>(day) + 3, 7));
@@ -259,13 +246,7 @@ std::string local_date_time_text(std::int64_t unix_seconds) {
   return std::string(buf.data(), static_cast<std::size_t>(std::max(n, 0)));
 }
 
-std::string_view grade_letter(std::uint32_t score) {
-  if (score >= 9000) return "S";
-  if (score >= 8000) return "A";
-  if (score >= 6500) return "B";
-  if (score >= 5000) return "C";
-  return "D";
-}
+std::string_view grade_letter(std::uint32_t score) { return scoring::grade_letter(score); }
 
 std::string history_title_text(Language lang, const HistoryRow& row) {
   if (row.mode == SessionMode::Exercise) {

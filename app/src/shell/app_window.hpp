@@ -28,6 +28,8 @@ class ShellHost final : public AppHost {
   void central_panel(float margin, const std::function<void(ScreenRegion&)>& body) override;
   bool status_chip(ui::Ui& ui, App& app, bool compact) override;
   void end_frame(App& app, bool perf_visible) override;
+  ui::TextureId create_texture(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> rgba) override;
+  void release_texture(ui::TextureId texture) override { shell_.release(texture); }
 
   Toasts& toasts() { return toasts_; }
 

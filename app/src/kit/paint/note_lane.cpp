@@ -13,7 +13,7 @@
 
 namespace tarlumen::app::kit {
 
-using kit::PitchGrade;
+using scoring::PitchGrade;
 using theme::Colour;
 using ui::Vec2;
 
@@ -37,10 +37,10 @@ float hit_fraction(const std::optional<kit::NoteScorerView>& scorer, std::size_t
   if (first > std::numeric_limits<std::size_t>::max() - note) return 0.0F;
   const std::size_t target = first + note;
   if (target >= scorer->targets.size()) return 0.0F;
-  const kit::NoteTarget& t = scorer->targets[target];
-  if (t.phrase != phrase || t.note != note || !t.scored) return 0.0F;
+  const scoring::NoteTarget& t = scorer->targets[target];
+  if (t.phrase_index != phrase || t.note_index != note || !t.scored) return 0.0F;
   const float expected = static_cast<float>(std::max<std::uint32_t>(t.expected_frames, 1));
-  return std::min(1.0F, static_cast<float>(t.hit_frames) / expected);
+  return std::min(1.0F, static_cast<float>(t.frames.hit_frames) / expected);
 }
 
 float fold_octave(float p, float ref) {

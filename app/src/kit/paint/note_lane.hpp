@@ -38,10 +38,10 @@ float fold_octave(float p, float ref);
 std::int64_t quarter_slot(double t);
 
 // The pictogram a graded trail point gets, none for NoTarget and Pending.
-std::optional<PictogramKind> grade_pictogram(kit::PitchGrade grade);
+std::optional<PictogramKind> grade_pictogram(scoring::PitchGrade grade);
 
 // Trail colour of a grade.
-theme::Colour grade_colour(kit::PitchGrade grade, const theme::Palette& palette);
+theme::Colour grade_colour(scoring::PitchGrade grade, const theme::Palette& palette);
 
 // Draws the lane; returns the number of notes and glides drawn.
 std::uint64_t paint_note_lane(ui::Painter& painter, ui::Rect lane, const LaneView& view, double song_time,

@@ -11,18 +11,9 @@
 
 #include "tarlumen/core/exercise.hpp"
 #include "tarlumen/core/song.hpp"
+#include "tarlumen/scoring/note_scorer.hpp"
 
 namespace tarlumen::app::kit {
-
-// How one analysed moment of the voice compares with its target.
-enum class PitchGrade : std::uint8_t {
-  Silent = 0,    // no voiced pitch
-  Off = 1,       // further than twice the tolerance
-  NoTarget = 2,  // no note at that time
-  Pending = 3,   // inside a note but before its judging starts
-  Hit = 4,       // within the tolerance
-  Near = 5,      // within twice the tolerance
-};
 
 // One analysed pitch frame in song time, as the trail keeps it.
 struct TrailPoint {
@@ -30,24 +21,20 @@ struct TrailPoint {
   float midi = 0.0F;  // sung pitch
   bool has_target = false;
   float target = 0.0F;  // target pitch when has_target
-  PitchGrade grade = PitchGrade::Silent;
+  scoring::PitchGrade grade = scoring::PitchGrade::Silent;
   float cents = 0.0F;  // deviation from the target
   double time = 0.0;   // song seconds
 };
 
-// One scoring target of the note scorer: one per note of the sung track, in phrase and note order.
-struct NoteTarget {
-  std::size_t phrase = 0;
-  std::size_t note = 0;  // within the phrase
-  bool scored = false;   // Normal or Golden and long enough to judge
-  std::uint32_t expected_frames = 1;
-  std::uint32_t hit_frames = 0;
-};
-
-// The note scorer as the note lane reads it.
+// The note scorer as the note lane reads it: its targets (one per note of the sung track, in
+// phrase and note order) and, per phrase, the index of the phrase's first target.
 struct NoteScorerView {
-  std::span<const NoteTarget> targets;
-  std::span<const std::size_t> phrase_first_target;  // per phrase, index of its first target
+  std::span<const scoring::NoteTarget> targets;
+  std::span<const std::size_t> phrase_first_target;
+
+  static NoteScorerView of(const scoring::NoteScorer& scorer) {
+    return {scorer.targets(), scorer.phrase_first_targets()};
+  }
 };
 
 // The sung track's notes by time: both time lists ascend.

@@ -57,7 +57,18 @@ std::optional<std::filesystem::path> image_path(const std::filesystem::path& fol
 std::expected<std::string, FormatError> relative_media_path(const std::filesystem::path& media,
                                                             const std::filesystem::path& folder);
 
-// The text form of a number in the written file: "0.0", "120.0", "0.25", "1e-6", "1e+16".
+// The text form of a number in the written file: "0.0", "120.0", "0.25", "1e-6", "1e+16": the
+// shortest digits that read back to the same value, a whole value keeps ".0", a value that is
+// not finite is "null". The float form gives the shortest digits in single precision (0.1F is
+// "0.1", not the digits of its double).
 std::string number_text(double value);
+std::string number_text(float value);
+// The same text appended to `out`.
+void append_number_text(std::string& out, double value);
+void append_number_text(std::string& out, float value);
+
+// A note kind as the file names it: "normal", "golden", "freestyle", "rap"; and back.
+std::string_view kind_name(core::NoteKind kind);
+std::optional<core::NoteKind> kind_from_name(std::string_view name);
 
 }  // namespace tarlumen::formats::json

@@ -26,7 +26,7 @@ inline constexpr double kMaxEndSeconds = 21600;
 struct ParsedUltraStar {
   core::Song song;
   std::vector<SongWarning> warnings;
-  std::string_view encoding;  // "UTF-8", "windows-1251" or "windows-1252"
+  std::string encoding;  // "UTF-8", "windows-1251", "windows-1252", "UTF-16LE", "CP865", ...
 };
 
 // `folder` is the song folder (the file's parent); media paths are placed under it.
