@@ -1,5 +1,6 @@
 // Per-profile settings: the value the application keeps in memory (its three enumerations are
-// in theme/choices.hpp), the compact JSON text stored in the profile row, the tolerant reader and the sanitising step.
+// in theme/choices.hpp), the compact JSON text stored in the profile row, the tolerant reader
+// and the sanitising step.
 #pragma once
 
 #include <cstdint>
