@@ -15,7 +15,7 @@ namespace {
 
 using namespace tarlumen::storage;
 using tarlumen::app::workers::DbWorker;
-namespace db = tarlumen::app::db;
+namespace workers = tarlumen::app::workers;
 
 using tarlumen::bench::open_quiet;
 using tarlumen::bench::SONGS;
@@ -28,7 +28,7 @@ void BM_TrivialJobRoundTrip(benchmark::State& state) {
   micros.reserve(1 << 16);
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    auto reply = worker.request(db::barrier_job());
+    auto reply = worker.request(workers::barrier_job());
     for (;;) {
       auto result = reply.poll();
       if (result) {
@@ -51,7 +51,7 @@ void BM_SongListJob10k(benchmark::State& state) {
   const auto profile = tarlumen::bench::seed_library(storage).profiles[1];
   auto worker = DbWorker::start(std::move(storage), tarlumen::Repaint());
   for (auto _ : state) {
-    auto songs = worker.call(db::song_list_job(profile));
+    auto songs = worker.call(workers::song_list_job(profile));
     if (!songs || songs->size() != static_cast<std::size_t>(SONGS)) state.SkipWithError("list failed");
     benchmark::DoNotOptimize(songs);
   }

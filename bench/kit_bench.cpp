@@ -7,8 +7,8 @@
 #include <cmath>
 #include <vector>
 
-#include "kit/note_lane.hpp"
-#include "theme/apply.hpp"
+#include "kit/paint/note_lane.hpp"
+#include "ui/theme.hpp"
 #include "theme/fonts.hpp"
 #include "ui/context.hpp"
 #include "ui/recording_painter.hpp"
@@ -41,8 +41,8 @@ class NullPainter final : public ui::Painter {
 
 struct DenseLane {
   core::Track track;
-  game::LaneNoteIndex index;
-  std::vector<game::TrailPoint> trail;
+  kit::LaneNoteIndex index;
+  std::vector<kit::TrailPoint> trail;
   std::vector<scoring::NoteTarget> targets;
   std::vector<std::size_t> first_target;
   double song_time = 1000.0;
@@ -70,10 +70,10 @@ struct DenseLane {
       phrases.push_back(core::Phrase::create(std::move(notes)).value());
     }
     track = core::Track::create(std::move(phrases)).value();
-    index = game::LaneNoteIndex::build(track);
+    index = kit::LaneNoteIndex::build(track);
     // One point per 10-ms analysis frame up to the song time.
     for (int k = 0; k <= 100000; ++k) {
-      game::TrailPoint pt;
+      kit::TrailPoint pt;
       pt.time = k * 0.01;
       pt.voiced = k % 50 != 0;
       pt.midi = 64.0F + 6.0F * static_cast<float>(std::sin(k * 0.013));
@@ -84,8 +84,8 @@ struct DenseLane {
     }
   }
 
-  game::SessionView session() const {
-    return {&track, {}, true, trail, game::NoteScorerView{targets, first_target}};
+  kit::SessionView session() const {
+    return {&track, {}, true, trail, kit::NoteScorerView{targets, first_target}};
   }
 };
 
@@ -122,8 +122,8 @@ BENCHMARK(BM_NoteLaneRecordingPainter)->Unit(benchmark::kMicrosecond);
 void BM_NoteLaneToolkitFrame(benchmark::State& state) {
   const DenseLane lane;
   ui::Context ctx;
-  fonts::install(ctx);
-  theme::configure_toolkit(ctx);
+  ui::install_fonts(ctx);
+  ui::configure_toolkit(ctx);
   ImGui::GetIO().DisplaySize = {1440, 480};
   ImGui::GetIO().DeltaTime = 1.0F / 60.0F;
   ImGui::GetIO().KeyMap[ImGuiKey_Space] = 1;

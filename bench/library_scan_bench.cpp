@@ -23,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace library = tarlumen::app::library;
-namespace db = tarlumen::app::db;
+namespace workers = tarlumen::app::workers;
 using tarlumen::app::workers::DbWorker;
 
 constexpr int kSongs = 10000;
@@ -78,7 +78,7 @@ std::unique_ptr<Database> fresh_database(const Library& library, int run) {
   auto storage = tarlumen::storage::Storage::open(file);
   if (!storage) throw std::runtime_error(storage.error().message());
   auto database = std::make_unique<Database>(Database{file, DbWorker::start(std::move(*storage), {})});
-  if (!database->worker.call(db::add_library_root_job(library.root.native(), 1))) throw std::runtime_error("root");
+  if (!database->worker.call(workers::add_library_root_job(library.root.native(), 1))) throw std::runtime_error("root");
   return database;
 }
 

@@ -33,7 +33,7 @@ BENCHMARK(BM_PaletteForTheme);
 void BM_Tr(benchmark::State& state) {
   std::uint16_t id = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(tr(false, id));
+    benchmark::DoNotOptimize(tr(false, static_cast<theme::Text>(id)));
     id = static_cast<std::uint16_t>((id + 1) % theme::kTextIdCount);
   }
 }

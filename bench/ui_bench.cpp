@@ -4,11 +4,11 @@
 
 #include <imgui.h>
 
-#include "theme/apply.hpp"
 #include "theme/fonts.hpp"
 #include "theme/palette.hpp"
 #include "ui/context.hpp"
 #include "ui/imgui_painter.hpp"
+#include "ui/theme.hpp"
 #include "ui/ui.hpp"
 
 namespace {
@@ -17,9 +17,9 @@ using namespace tarlumen::app;
 
 void BM_CurrentThemePalette(benchmark::State& state) {
   ui::Context ctx;
-  theme::apply(ctx, Theme::Light);
+  ui::apply_theme(ctx, Theme::Light);
   for (auto _ : state) {
-    const theme::Palette p = theme::Palette::for_theme(theme::current(ctx));
+    const theme::Palette p = theme::Palette::for_theme(ui::current_theme(ctx));
     benchmark::DoNotOptimize(p);
   }
 }
@@ -28,11 +28,11 @@ BENCHMARK(BM_CurrentThemePalette);
 // Baking the atlas of the start-up sizes (both text families, icons) from the embedded fonts.
 void BM_FontAtlasBuild(benchmark::State& state) {
   ui::Context ctx;
-  fonts::install(ctx);
+  ui::install_fonts(ctx);
   for (auto _ : state) {
     ctx.set_font_definitions({});
     ctx.prepare_frame();
-    fonts::install(ctx);
+    ui::install_fonts(ctx);
     ctx.prepare_frame();
   }
 }
@@ -41,8 +41,8 @@ BENCHMARK(BM_FontAtlasBuild)->Unit(benchmark::kMillisecond)->Iterations(5);
 // 100 labels and 100 rounded rectangles, as a busy screen draws them.
 void BM_LayoutAndPaintFrame(benchmark::State& state) {
   ui::Context ctx;
-  fonts::install(ctx);
-  theme::configure_toolkit(ctx);
+  ui::install_fonts(ctx);
+  ui::configure_toolkit(ctx);
   ImGui::GetIO().DisplaySize = {1280, 720};
   ImGui::GetIO().DeltaTime = 1.0F / 60.0F;
   ImGui::GetIO().KeyMap[ImGuiKey_Space] = 1;  // keyboard navigation needs it mapped

@@ -10,18 +10,18 @@
 #include <system_error>
 #include <vector>
 
-#include "app_window.hpp"
-#include "audio_port.hpp"
+#include "shell/app_window.hpp"
+#include "app/audio_port.hpp"
 #include <SDL.h>
 
-#include "cli.hpp"
-#include "logging.hpp"
-#include "paths.hpp"
+#include "platform/cli.hpp"
+#include "platform/logging.hpp"
+#include "platform/paths.hpp"
 #include "shell/shell.hpp"
 #include "tarlumen/core/log.hpp"
 #include "tarlumen/storage/storage.hpp"
-#include "version.hpp"
-#include "window_icon.hpp"
+#include "platform/version.hpp"
+#include "shell/window_icon.hpp"
 
 namespace {
 

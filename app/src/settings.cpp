@@ -40,8 +40,6 @@ float finite_or(float value, float fallback, float lo, float hi) {
 
 }  // namespace
 
-bool english(Language lang) { return lang == Language::En; }
-
 std::string_view code(Language lang) { return kLanguageCodes.at(static_cast<std::size_t>(lang)); }
 std::string_view code(Theme theme) { return kThemeCodes.at(static_cast<std::size_t>(theme)); }
 std::string_view code(NoteNames names) { return kNoteNameCodes.at(static_cast<std::size_t>(names)); }

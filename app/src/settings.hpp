@@ -1,5 +1,6 @@
-// Per-profile settings: the value the application keeps in memory, its three enumerations,
-// the compact JSON text stored in the profile row, the tolerant reader and the sanitising step.
+// Per-profile settings: the value the application keeps in memory (its three enumerations are
+// in theme/choices.hpp), the compact JSON text stored in the profile row, the tolerant reader
+// and the sanitising step.
 #pragma once
 
 #include <cstdint>
@@ -7,16 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "theme/choices.hpp"
+
 namespace tarlumen::app {
-
-// Interface language; Ru is the default.
-enum class Language : std::uint8_t { Ru = 0, En = 1 };
-
-// Colour theme; the number is the palette column.
-enum class Theme : std::uint8_t { Dark = 0, Light = 1, HighContrast = 2 };
-
-// How notes are labelled: letters, solfege, or bars without names.
-enum class NoteNames : std::uint8_t { Letters = 0, Solfege = 1, BarsOnly = 2 };
 
 // One profile's settings. Fields are in the order of the stored JSON keys.
 struct ProfileSettings {
@@ -44,8 +38,6 @@ struct ProfileSettings {
 
   bool operator==(const ProfileSettings&) const = default;
 };
-
-bool english(Language lang);  // the flag the text table takes
 
 // JSON codes ("ru", "dark", "bars_only", ...) and their inverse.
 std::string_view code(Language lang);

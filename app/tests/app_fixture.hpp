@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app.hpp"
+#include "app/app.hpp"
 #include "tarlumen/testing/temp_dir.hpp"
 
 namespace tarlumen::app::testing {
@@ -24,10 +24,12 @@ struct HostLog {
   std::vector<Theme> themes;
   std::vector<float> scales;
   std::vector<std::pair<ToastLevel, std::string>> toasts;
-  std::uint8_t sidebar_result = 254;
+  std::optional<SidebarEntry> sidebar_result;
   int sidebar_calls = 0;
-  std::vector<std::uint8_t> sidebar_items;  // the current item of each call
+  std::vector<SidebarEntry> sidebar_items;  // the current item of each call
   std::vector<float> margins;
+  int status_chips = 0;             // chips drawn
+  bool chip_asks_settings = false;  // what the next chip returns
 };
 
 class FakeHost final : public AppHost {
@@ -41,10 +43,14 @@ class FakeHost final : public AppHost {
   void apply_theme(Theme theme) override { log_->themes.push_back(theme); }
   void set_ui_scale(float scale) override { log_->scales.push_back(scale); }
   void toast(ToastLevel level, std::string_view text) override { log_->toasts.emplace_back(level, std::string(text)); }
-  std::uint8_t sidebar(std::optional<bool>&, Language, std::uint8_t current_item) override {
+  std::optional<SidebarEntry> sidebar(std::optional<bool>&, Language, SidebarEntry current) override {
     ++log_->sidebar_calls;
-    log_->sidebar_items.push_back(current_item);
-    return std::exchange(log_->sidebar_result, 254);
+    log_->sidebar_items.push_back(current);
+    return std::exchange(log_->sidebar_result, std::nullopt);
+  }
+  bool status_chip(ui::Ui&, App&, bool) override {
+    ++log_->status_chips;
+    return std::exchange(log_->chip_asks_settings, false);
   }
   void central_panel(float margin, const std::function<void(ScreenRegion&)>& body) override {
     log_->margins.push_back(margin);

@@ -204,17 +204,17 @@ TEST(EscapeAndSidebar, WhoseRequestWins) {
     const char* why;
     bool escape;
     bool popup;
-    std::uint8_t sidebar;
+    std::optional<SidebarEntry> sidebar;
     std::optional<Navigation> screen_nav;
     bool consumes;
     Strings after;
   };
   const Case cases[] = {
-      {"Escape closes the screen", true, false, 254, std::nullopt, false, {"main_menu"}},
-      {"Escape with a popup open does nothing", true, true, 254, std::nullopt, false, {"main_menu", "library"}},
-      {"a consumed Escape does nothing", true, false, 254, std::nullopt, true, {"main_menu", "library"}},
-      {"the sidebar beats Escape", true, false, 4, std::nullopt, false, {"main_menu", "progress"}},
-      {"the screen beats the sidebar", false, false, 4, Navigation::open(ScreenId::PreStart, 9),
+      {"Escape closes the screen", true, false, std::nullopt, std::nullopt, false, {"main_menu"}},
+      {"Escape with a popup open does nothing", true, true, std::nullopt, std::nullopt, false, {"main_menu", "library"}},
+      {"a consumed Escape does nothing", true, false, std::nullopt, std::nullopt, true, {"main_menu", "library"}},
+      {"the sidebar beats Escape", true, false, SidebarEntry::Progress, std::nullopt, false, {"main_menu", "progress"}},
+      {"the screen beats the sidebar", false, false, SidebarEntry::Progress, Navigation::open(ScreenId::PreStart, 9),
        false, {"main_menu", "library", "pre_start#9"}},
   };
   for (const auto& c : cases) {
@@ -234,7 +234,7 @@ TEST(EscapeAndSidebar, QuitClosesTheWindowAndTheScreenStillNavigates) {
   Running r;
   r.frame();
   r.set_stack({{ScreenId::MainMenu, 0}});
-  r.host->sidebar_result = 255;
+  r.host->sidebar_result = SidebarEntry::Quit;
   r.script->ui_returns[ScreenId::MainMenu] = Navigation::open(ScreenId::Library);
   tarlumen::testing::LogCapture capture;
   r.frame();
@@ -260,10 +260,11 @@ TEST(EscapeAndSidebar, SidebarOnlyOnSectionScreens) {
 TEST(EscapeAndSidebar, VisibilityAndCurrentItemPerScreen) {
   struct Case {
     ScreenId id;
-    std::optional<std::uint8_t> item;  // none: no sidebar on this screen
+    std::optional<SidebarEntry> item;  // none: no sidebar on this screen
   };
-  const Case cases[] = {{ScreenId::MainMenu, 0}, {ScreenId::Library, 1},     {ScreenId::Exercises, 2},
-                        {ScreenId::Tuner, 3},    {ScreenId::Progress, 4},    {ScreenId::Settings, 5},
+  const Case cases[] = {{ScreenId::MainMenu, SidebarEntry::Home},   {ScreenId::Library, SidebarEntry::Songs},
+                        {ScreenId::Exercises, SidebarEntry::Exercises}, {ScreenId::Tuner, SidebarEntry::Tuner},
+                        {ScreenId::Progress, SidebarEntry::Progress}, {ScreenId::Settings, SidebarEntry::Settings},
                         {ScreenId::Wizard, {}},  {ScreenId::PreStart, {}},   {ScreenId::Game, {}},
                         {ScreenId::Results, {}}, {ScreenId::RangeTest, {}},  {ScreenId::Profiles, {}}};
   Running r;
@@ -273,25 +274,25 @@ TEST(EscapeAndSidebar, VisibilityAndCurrentItemPerScreen) {
     r.set_stack({{c.id, 0}});
     r.host->sidebar_items.clear();
     r.frame();
-    EXPECT_EQ(r.host->sidebar_items, c.item ? std::vector<std::uint8_t>{*c.item} : std::vector<std::uint8_t>{});
+    EXPECT_EQ(r.host->sidebar_items, c.item ? std::vector<SidebarEntry>{*c.item} : std::vector<SidebarEntry>{});
   }
 }
 
 TEST(EscapeAndSidebar, EachItemBecomesASectionRequest) {
   struct Case {
-    std::uint8_t item;
+    SidebarEntry item;
     const char* to;
     Strings after;
     Strings events;
   };
   const Case cases[] = {
-      {0, "main_menu", {"main_menu"}, {"ui library", "exit library", "drop library", "enter main_menu"}},
-      {1, "library", {"main_menu", "library"}, {"ui library", "reactivate library"}},
-      {2, "exercises", {"main_menu", "exercises"},
+      {SidebarEntry::Home, "main_menu", {"main_menu"}, {"ui library", "exit library", "drop library", "enter main_menu"}},
+      {SidebarEntry::Songs, "library", {"main_menu", "library"}, {"ui library", "reactivate library"}},
+      {SidebarEntry::Exercises, "exercises", {"main_menu", "exercises"},
        {"ui library", "exit library", "drop library", "enter exercises"}},
-      {3, "tuner", {"main_menu", "tuner"}, {"ui library", "exit library", "drop library", "enter tuner"}},
-      {4, "progress", {"main_menu", "progress"}, {"ui library", "exit library", "drop library", "enter progress"}},
-      {5, "settings", {"main_menu", "settings"}, {"ui library", "exit library", "drop library", "enter settings"}},
+      {SidebarEntry::Tuner, "tuner", {"main_menu", "tuner"}, {"ui library", "exit library", "drop library", "enter tuner"}},
+      {SidebarEntry::Progress, "progress", {"main_menu", "progress"}, {"ui library", "exit library", "drop library", "enter progress"}},
+      {SidebarEntry::Settings, "settings", {"main_menu", "settings"}, {"ui library", "exit library", "drop library", "enter settings"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.to);
@@ -312,25 +313,25 @@ TEST(EscapeAndSidebar, EachItemBecomesASectionRequest) {
 }
 
 // A calibration reply the test answers itself.
-std::pair<workers::ReplySender<db::Reply<db::Calibration>>, workers::DbReply<db::Calibration>> calibration_slot() {
-  auto [sender, receiver] = workers::make_reply<db::Reply<db::Calibration>>();
-  return {std::move(sender), workers::DbReply<db::Calibration>(std::move(receiver))};
+std::pair<workers::ReplySender<workers::Reply<workers::Calibration>>, workers::DbReply<workers::Calibration>> calibration_slot() {
+  auto [sender, receiver] = workers::make_reply<workers::Reply<workers::Calibration>>();
+  return {std::move(sender), workers::DbReply<workers::Calibration>(std::move(receiver))};
 }
 
 TEST(SavedCalibration, AppliedRoundedOrIgnored) {
   struct Case {
     const char* why;
-    db::Reply<db::Calibration> reply;
+    workers::Reply<workers::Calibration> reply;
     double latency;
     bool calibrated;
     std::vector<float> gates;
   };
   const Case cases[] = {
-      {"latency rounded, gate sent", db::Calibration{-42.0F, 12.4}, 10.0, true, {-42.0F}},
-      {"a tie goes away from zero", db::Calibration{std::nullopt, -12.5}, -15.0, true, {}},
-      {"clamped to 300", db::Calibration{std::nullopt, 512.0}, 300.0, true, {}},
-      {"NaN gives 0 but counts as calibrated", db::Calibration{std::nullopt, std::nan("")}, 0.0, true, {}},
-      {"nothing stored", db::Calibration{}, 0.0, false, {}},
+      {"latency rounded, gate sent", workers::Calibration{-42.0F, 12.4}, 10.0, true, {-42.0F}},
+      {"a tie goes away from zero", workers::Calibration{std::nullopt, -12.5}, -15.0, true, {}},
+      {"clamped to 300", workers::Calibration{std::nullopt, 512.0}, 300.0, true, {}},
+      {"NaN gives 0 but counts as calibrated", workers::Calibration{std::nullopt, std::nan("")}, 0.0, true, {}},
+      {"nothing stored", workers::Calibration{}, 0.0, false, {}},
       {"a failure is ignored", std::unexpected(std::string("database error")), 0.0, false, {}},
   };
   for (const auto& c : cases) {
@@ -343,7 +344,7 @@ TEST(SavedCalibration, AppliedRoundedOrIgnored) {
     r.app->calibration_received = false;
     r.frame();
     EXPECT_FALSE(r.app->calibration_received);  // not answered yet: waits
-    sender.send(db::Reply<db::Calibration>(c.reply));
+    sender.send(workers::Reply<workers::Calibration>(c.reply));
     r.frame();
     EXPECT_TRUE(r.app->calibration_received);
     EXPECT_FALSE(r.app->calibration_reply.has_value());
@@ -361,7 +362,7 @@ TEST(SavedCalibration, ARestartDropsThePendingReply) {
   auto [old_sender, old_reply] = calibration_slot();
   r.app->calibration_reply.emplace(std::move(old_reply));
   r.app->restart_audio();
-  old_sender.send(db::Calibration{-30.0F, 100.0});
+  old_sender.send(workers::Calibration{-30.0F, 100.0});
   r.frame();
   EXPECT_EQ(r.app->latency_ms, 0.0);
   EXPECT_TRUE(r.audio->gates.empty());

@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "app_fixture.hpp"
-#include "kit/header.hpp"
 #include "kit/format.hpp"
-#include "kit/meters.hpp"
-#include "shell_chip.hpp"
-#include "theme/palette.hpp"
+#include "kit/widgets/header.hpp"
+#include "kit/widgets/meters.hpp"
+#include "screens/placeholder_draw.hpp"
+#include "shell/status_chip.hpp"
 #include "tarlumen/core/text.hpp"
+#include "theme/palette.hpp"
 #include "theme/texts.hpp"
 #include "ui_headless.hpp"
 
@@ -33,12 +34,15 @@ TEST(AudioStatusChip, SizeAndLookByStatus) {
   const theme::Palette p = theme::Palette::for_theme(Theme::Dark);
   struct Case {
     MicStatus status;
+    Text text;
     theme::Colour dot;
     char32_t glyph;
   };
-  const Case cases[] = {{MicStatus::Ready, p.success, 0xE118},   {MicStatus::NoDevice, p.warning, 0xE119},
-                        {MicStatus::Error, p.error, 0xE193},     {MicStatus::Off, p.text_muted, 0xE119},
-                        {MicStatus::Starting, p.text_muted, 0xE118}};
+  const Case cases[] = {{MicStatus::Ready, Text::microphone_ready, p.success, 0xE118},
+                        {MicStatus::NoDevice, Text::no_microphone, p.warning, 0xE119},
+                        {MicStatus::Error, Text::audio_not_working, p.error, 0xE193},
+                        {MicStatus::Off, Text::audio_off, p.text_muted, 0xE119},
+                        {MicStatus::Starting, Text::audio_starting, p.text_muted, 0xE118}};
   for (const auto& c : cases) {
     SCOPED_TRACE(mic_status_name(c.status));
     h.app->mic_status = c.status;
@@ -48,7 +52,7 @@ TEST(AudioStatusChip, SizeAndLookByStatus) {
         shell::audio_status_chip(ui, *h.app, compact);
         chip = ui.min_rect();
       });
-      const std::string_view label = tr(Language::Ru, static_cast<std::uint16_t>(307 + static_cast<int>(c.status)));
+      const std::string_view label = tr(Language::Ru, c.text);
       const float label_width = static_cast<float>(text::code_point_count(label)) * 8.0F;
       EXPECT_FLOAT_EQ(chip.width(), compact ? 84.0F : 92.0F + label_width);
       EXPECT_FLOAT_EQ(chip.height(), 36.0F);
@@ -76,8 +80,7 @@ TEST(ScreenHeader, TitlePlacementAndTheDetailKeepsItsWidth) {
   // No back button: the title starts at the row's left edge.
   kit::ScreenHeader plain;
   plain.title = "Songs";
-  plain.status_chip = false;
-  headless.frame([&](ui::Ui& ui) { kit::screen_header(ui, *h.app, plain); }, row);
+  headless.frame([&](ui::Ui& ui) { kit::screen_header(ui, plain); }, row);
   const auto* title = text_shape(headless.painter, "Songs");
   ASSERT_NE(title, nullptr);
   EXPECT_FLOAT_EQ(title->rect.min.x, 0.0F);
@@ -89,7 +92,7 @@ TEST(ScreenHeader, TitlePlacementAndTheDetailKeepsItsWidth) {
   const std::string detail(60, 'x');  // 60 x 11 px
   wide.detail = detail;
   wide.detail_colour = p.text_muted;
-  headless.frame([&](ui::Ui& ui) { kit::screen_header(ui, *h.app, wide); }, row);
+  headless.frame([&](ui::Ui& ui) { kit::screen_header(ui, wide); }, row);
   EXPECT_EQ(text_shape(headless.painter, "Songs"), nullptr);
   const auto* shown = text_shape(headless.painter, detail);
   ASSERT_NE(shown, nullptr);
@@ -102,7 +105,8 @@ TEST(ScreenHeader, TitlePlacementAndTheDetailKeepsItsWidth) {
   long_title.title = name;
   long_title.compact = true;
   long_title.back_label = "Back";
-  headless.frame([&](ui::Ui& ui) { kit::screen_header(ui, *h.app, long_title); }, row);
+  long_title.status_chip = [&h](ui::Ui& ui, bool compact) { return shell::audio_status_chip(ui, *h.app, compact); };
+  headless.frame([&](ui::Ui& ui) { kit::screen_header(ui, long_title); }, row);
   const ui::Shape* cut = nullptr;
   for (const auto& s : headless.painter.shapes) {
     if (s.kind == ShapeKind::Text && s.family == theme::Family::Bold) cut = &s;
@@ -172,7 +176,7 @@ TEST(MicStatusPanel, MeterWhileTheInputRunsElseTheHint) {
   EXPECT_EQ(audio.stamps, 1);
   EXPECT_EQ(segments(), 0u);
   EXPECT_EQ(text_shape(headless.painter, "USB Microphone"), nullptr);
-  EXPECT_NE(text_shape(headless.painter, tr(Language::En, 163)), nullptr);
+  EXPECT_NE(text_shape(headless.painter, tr(Language::En, Text::no_microphone_check_settings)), nullptr);
 }
 
 TEST(ScreenHeader, BackButtonIsTheKitSquareButton) {
@@ -182,8 +186,7 @@ TEST(ScreenHeader, BackButtonIsTheKitSquareButton) {
   kit::ScreenHeader header;
   header.title = "Tuner";
   header.back_label = "Back";
-  header.status_chip = false;
-  headless.frame([&](ui::Ui& ui) { kit::screen_header(ui, *h.app, header); }, {{0, 0}, {600, 300}});
+  headless.frame([&](ui::Ui& ui) { kit::screen_header(ui, header); }, {{0, 0}, {600, 300}});
   const auto* chevron = text_shape(headless.painter, shell::glyph(0xE06E));
   ASSERT_NE(chevron, nullptr);
   EXPECT_FLOAT_EQ(chevron->size, 18.0F);
@@ -195,6 +198,26 @@ TEST(ScreenHeader, BackButtonIsTheKitSquareButton) {
   const auto* title = text_shape(headless.painter, "Tuner");
   ASSERT_NE(title, nullptr);
   EXPECT_FLOAT_EQ(title->rect.min.x, 36.0F + 16.0F);
+}
+
+// The placeholder screens draw the host's chip except on the profiles and settings screens;
+// the chip's request opens the settings on the audio section.
+TEST(ScreenHeader, TheChipsRequestOpensTheAudioSection) {
+  AppHarness h;
+  h.start();
+  HeadlessUi headless;
+  Navigation nav;
+  headless.frame([&](ui::Ui& ui) { nav = screens::draw_placeholder(ui, *h.app, ScreenId::Settings); });
+  EXPECT_EQ(h.host->status_chips, 0);
+  EXPECT_EQ(nav, Navigation::none());
+  headless.frame([&](ui::Ui& ui) { nav = screens::draw_placeholder(ui, *h.app, ScreenId::Tuner); });
+  EXPECT_EQ(h.host->status_chips, 1);
+  EXPECT_EQ(nav, Navigation::none());
+  EXPECT_EQ(h.app->settings_section, std::nullopt);
+  h.host->chip_asks_settings = true;
+  headless.frame([&](ui::Ui& ui) { nav = screens::draw_placeholder(ui, *h.app, ScreenId::Tuner); });
+  EXPECT_EQ(nav, Navigation::open(ScreenId::Settings));
+  EXPECT_EQ(h.app->settings_section, SettingsSection::Audio);
 }
 
 TEST(ScreenHeader, EllipsisFit) {

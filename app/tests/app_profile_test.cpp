@@ -145,12 +145,12 @@ TEST(PendingReplies, AFailedSaveBecomesItsToast) {
   AppHarness h;
   h.start();
   h.app->db.shutdown();  // every request now fails as an internal error
-  h.app->pending_replies.push_back(h.app->db.request(db::barrier_job()));
+  h.app->pending_replies.push_back(h.app->db.request(workers::barrier_job()));
   h.app->pump();
   EXPECT_TRUE(h.app->pending_replies.empty());
   ASSERT_EQ(h.host->toasts.size(), 1u);
   EXPECT_EQ(h.host->toasts[0].first, ToastLevel::Error);
-  EXPECT_EQ(h.host->toasts[0].second, tr(Language::Ru, 6));
+  EXPECT_EQ(h.host->toasts[0].second, tr(Language::Ru, Text::internal_error));
 }
 
 TEST(RunOptions, LoggedAndPerfShownAtOnce) {

@@ -11,12 +11,13 @@
 // Shots name only what differs from the default.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
-#include "app_window.hpp"
+#include "gallery_support.hpp"
 #include "screens/placeholder_draw.hpp"
+#include "shell/app_window.hpp"
+#include "shell/window_icon.hpp"
 #include "tarlumen/testing/log_capture.hpp"
 #include "tarlumen/testing/temp_dir.hpp"
 #include "theme/palette.hpp"
-#include "window_icon.hpp"
 
 namespace tarlumen::app {
 namespace {
@@ -103,7 +104,7 @@ shell::RgbaImage render(const char* settings_json, const std::string& png, Shot 
 }
 
 TEST(AppWindow, StartScreensShowTheirHeader) {
-  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X server";
+  ASSERT_TRUE(gallery_test::has_display());
   tarlumen::testing::LogCapture capture;
   const theme::Palette dark = theme::Palette::for_theme(Theme::Dark);
   const auto profiles = render(nullptr, TARLUMEN_APP_PNG_DIR "/app_profiles.png");
@@ -141,7 +142,7 @@ TEST(AppWindow, StartScreensShowTheirHeader) {
 
 // The sidebar on the section screens: its panel colour, and the screen's header right of it.
 TEST(AppWindow, SectionScreensShowTheSidebar) {
-  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X server";
+  ASSERT_TRUE(gallery_test::has_display());
   tarlumen::testing::LogCapture capture;
   const theme::Palette dark = theme::Palette::for_theme(Theme::Dark);
   const auto panel_at = [&](const shell::RgbaImage& img, int x, int y) {

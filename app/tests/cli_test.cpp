@@ -1,5 +1,5 @@
 // Command-line parsing: every option, its value syntax and ranges, and the error texts.
-#include "cli.hpp"
+#include "platform/cli.hpp"
 
 #include <gtest/gtest.h>
 

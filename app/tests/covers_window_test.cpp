@@ -9,10 +9,10 @@
 #include <iostream>
 #include <thread>
 
-#include "app_window.hpp"
+#include "shell/app_window.hpp"
 #include "cover_images.hpp"
 #include "gallery_support.hpp"
-#include "kit/cover_tile.hpp"
+#include "kit/paint/cover_tile.hpp"
 #include "library/covers.hpp"
 #include "tarlumen/testing/log_capture.hpp"
 #include "tarlumen/testing/temp_dir.hpp"
@@ -48,7 +48,7 @@ struct CoverSheet final : shell::FrameHandler {
   void ui(shell::Frame& frame) override {
     covers->pump(*pool);
     const theme::Palette p = theme::Palette::for_theme(Theme::Dark);
-    theme::apply(frame.context, Theme::Dark);
+    ui::apply_theme(frame.context, Theme::Dark);
     ui::panel(frame.context, "covers", ui::Rect::from_min_size({0, 0}, {kWidth, kHeight}), p.bg, 0.0F,
               ui::Layout::top_down(), [&](ui::Ui& ui) {
                 for (std::size_t i = 0; i < songs.size(); ++i) {

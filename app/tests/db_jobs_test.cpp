@@ -11,7 +11,7 @@
 #include "game/finish.hpp"
 #include "tarlumen/testing/log_capture.hpp"
 
-namespace tarlumen::app::db {
+namespace tarlumen::app::workers {
 namespace {
 
 using tarlumen::testing::TempDir;
@@ -350,4 +350,4 @@ TEST_F(DbJobsTest, SavesTwoSixMinuteAttemptsAndTheSecondCountsTheDay) {
 }
 
 }  // namespace
-}  // namespace tarlumen::app::db
+}  // namespace tarlumen::app::workers

@@ -26,7 +26,7 @@ using Clock = std::chrono::steady_clock;
 
 // Polls until the reply answers; the database thread asks for nothing else meanwhile.
 template <typename T>
-db::Reply<T> wait_for(DbReply<T>& reply) {
+workers::Reply<T> wait_for(DbReply<T>& reply) {
   for (;;) {
     if (auto result = reply.poll()) return std::move(*result);
     std::this_thread::yield();
@@ -58,8 +58,8 @@ TEST(DbErrorText, FiveFixedTextsAndTheDiagnosticForm) {
       {StorageError::db("near \"x\":\nsyntax error"), "database error", R"(Db("near \"x\":\nsyntax error"))"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(db::error_text(c.error), c.text) << c.debug;
-    EXPECT_EQ(db::debug_text(c.error), c.debug);
+    EXPECT_EQ(workers::error_text(c.error), c.text) << c.debug;
+    EXPECT_EQ(workers::debug_text(c.error), c.debug);
   }
 }
 
@@ -219,17 +219,23 @@ TEST_F(DbWorkerTest, CallRacingShutdownNeverHangs) {
   for (int round = 0; round < 20; ++round) {
     auto worker = start();
     auto client = worker.client();
-    std::atomic<bool> stopped = false;
+    std::promise<void> stopped;
+    auto caller_done = stopped.get_future();
     std::thread caller([&] {
       // Calls until one fails because the thread is gone.
       while (client.call([](storage::Storage&) -> Result { return 0; })) {
       }
-      stopped = true;
+      stopped.set_value();
     });
     std::this_thread::yield();
     worker.shutdown();
+    // A hung call would block the join for ever: wait a bounded time, and stop the test
+    // program with the failure rather than hang it.
+    if (caller_done.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+      ADD_FAILURE() << "a call still waits 30 s after the shutdown, round " << round;
+      std::abort();
+    }
     caller.join();
-    EXPECT_TRUE(stopped);
   }
 }
 

@@ -10,10 +10,11 @@
 #include "theme/fonts.hpp"
 #include "ui/context.hpp"
 #include "ui/font_atlas.hpp"
+#include "ui/theme.hpp"
 
 #include <imgui.h>
 
-namespace tarlumen::app::fonts {
+namespace tarlumen::app::theme {
 namespace {
 
 using Data = std::vector<std::uint8_t>;
@@ -133,7 +134,7 @@ TEST(Fonts, DefinitionsForEachUsabilityCase) {
       {&empty, &empty, false, false, 0},
   };
   for (const Case& c : cases) {
-    const InstalledFonts f = definitions(*c.inter, *c.icons);
+    const InstalledFonts f = font_definitions(*c.inter, *c.icons);
     SCOPED_TRACE(c.bytes);
     EXPECT_EQ(f.inter, c.inter_usable);
     EXPECT_EQ(f.icons, c.icons_usable);
@@ -161,7 +162,7 @@ TEST(Fonts, DefinitionsForEachUsabilityCase) {
 TEST(Fonts, RegisteredFontsShareTheInterDataAndCarryTheirWeightAndTweak) {
   const Data inter = sfnt("true", {{"fvar", fvar({"wght"})}});
   const Data icons = sfnt("true", {});
-  const InstalledFonts f = definitions(inter, icons);
+  const InstalledFonts f = font_definitions(inter, icons);
   const auto& fonts = f.definitions.fonts;
   const std::pair<std::string_view, float> weights[] = {
       {kInterRegular, 400.0F}, {kInterMedium, 500.0F}, {kInterSemibold, 600.0F}, {kInterBold, 700.0F}};
@@ -180,7 +181,7 @@ TEST(Fonts, RegisteredFontsShareTheInterDataAndCarryTheirWeightAndTweak) {
 TEST(Fonts, ToolkitWithoutAProportionalFamilyGivesEmptyFallbacks) {
   FontDefinitions defaults;
   defaults.families.emplace(std::string(kMonospace), std::vector<std::string>{std::string(kBuiltin)});
-  const InstalledFonts f = definitions(Data{}, sfnt("true", {}), defaults);
+  const InstalledFonts f = font_definitions(Data{}, sfnt("true", {}), defaults);
   EXPECT_EQ(f.definitions.families.at(std::string(kFamilyIcons)), std::vector<std::string>{std::string(kLucide)});
   EXPECT_TRUE(f.definitions.families.at(std::string(kFamilyBold)).empty());
   EXPECT_EQ(f.families, 6U);
@@ -205,7 +206,7 @@ TEST(Fonts, FamilyHandlesAreBuiltOnceAndShared) {
 TEST(Fonts, InstallingTheEmbeddedFontsLogsTheSummary) {
   tarlumen::testing::LogCapture capture;
   ui::Context context;
-  install(context);
+  ui::install_fonts(context);
   const auto& r = capture.once("fonts installed");
   EXPECT_EQ(r.target, "tarlumen_app::theme::fonts");
   EXPECT_EQ(r.field("families"), "6");
@@ -216,7 +217,7 @@ TEST(Fonts, InstallingTheEmbeddedFontsLogsTheSummary) {
   EXPECT_EQ(r.field("icons"), "true");
   EXPECT_EQ(capture.count("the Inter font is not usable, falling back to the built-in font"), 0U);
   EXPECT_EQ(capture.count("the icon font is not usable, icons will be drawn as empty boxes"), 0U);
-  EXPECT_EQ(context.font_definitions(), definitions(embedded_inter(), embedded_icons()).definitions);
+  EXPECT_EQ(context.font_definitions(), font_definitions(embedded_inter(), embedded_icons()).definitions);
   // The atlas bakes it: Cyrillic, the typographic characters and the icons are there.
   context.prepare_frame();
   ImFont* text = context.atlas().font(theme::Family::Semibold, 16.0F);
@@ -236,4 +237,4 @@ TEST(Fonts, InstallingTheEmbeddedFontsLogsTheSummary) {
 }
 
 }  // namespace
-}  // namespace tarlumen::app::fonts
+}  // namespace tarlumen::app::theme

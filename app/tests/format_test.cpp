@@ -121,17 +121,11 @@ TEST(Format, RangeFitSentences) {
 TEST(Format, ScoresRecordsAndCounts) {
   EXPECT_EQ(best_score_text(En, true, 9120), "9120");
   EXPECT_EQ(best_score_text(En, false, 9120), "None yet");
-  const auto saved = [](bool is_record, std::optional<std::uint32_t> previous_best) {
-    finish::SaveOutcome outcome;
-    outcome.is_record = is_record;
-    outcome.previous_best = previous_best;
-    return outcome;
-  };
-  EXPECT_EQ(record_text(En, 9500, saved(true, 9120)), "New record!");
-  EXPECT_EQ(record_text(En, 9500, saved(false, std::nullopt)), std::nullopt);
-  EXPECT_EQ(record_text(En, 8780, saved(false, 9120)), "Best: 9120, short by 340");
-  EXPECT_EQ(record_text(En, 9120, saved(false, 9120)), "Best: 9120");
-  EXPECT_EQ(record_text(Ru, 8780, saved(false, 9120)), "Рекорд: 9120, не хватило 340");
+  EXPECT_EQ(record_text(En, 9500, true, 9120), "New record!");
+  EXPECT_EQ(record_text(En, 9500, false, std::nullopt), std::nullopt);
+  EXPECT_EQ(record_text(En, 8780, false, 9120), "Best: 9120, short by 340");
+  EXPECT_EQ(record_text(En, 9120, false, 9120), "Best: 9120");
+  EXPECT_EQ(record_text(Ru, 8780, false, 9120), "Рекорд: 9120, не хватило 340");
   EXPECT_EQ(best_accuracy_text(En, true, 0.87F), "Best accuracy: 87 %");
   EXPECT_EQ(best_accuracy_text(En, false, 0.87F), "Best accuracy: None yet");
   EXPECT_EQ(best_accuracy_text(En, true, kNaN), "Best accuracy: \u2014");

@@ -8,20 +8,25 @@
 #include <memory>
 
 #include "shell/shell.hpp"
-#include "theme/apply.hpp"
 #include "theme/fonts.hpp"
 #include "theme/palette.hpp"
 #include "ui/geometry.hpp"
+#include "ui/theme.hpp"
 
 namespace tarlumen::app::gallery_test {
+
+// A display to open windows on; without one the test fails (a window test that skips would
+// pass without looking).
+inline bool has_display() {
+  if (std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr) return true;
+  ADD_FAILURE() << "no display: this test needs an X server (scripts/test starts Xvfb and exports DISPLAY)";
+  return false;
+}
 
 // A hidden window with our fonts and toolkit style installed. Without a display (or when the
 // window cannot open) the test fails and none is returned.
 inline std::unique_ptr<shell::Shell> open_hidden_shell() {
-  if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
-    ADD_FAILURE() << "no display: this test needs an X server (scripts/test starts Xvfb and exports DISPLAY)";
-    return nullptr;
-  }
+  if (!has_display()) return nullptr;
   shell::WindowOptions options;
   options.visible = false;
   auto opened = shell::Shell::open(options);
@@ -29,8 +34,8 @@ inline std::unique_ptr<shell::Shell> open_hidden_shell() {
     ADD_FAILURE() << opened.error().message();
     return nullptr;
   }
-  fonts::install((*opened)->context());
-  theme::configure_toolkit((*opened)->context());
+  ui::install_fonts((*opened)->context());
+  ui::configure_toolkit((*opened)->context());
   return std::move(*opened);
 }
 

@@ -10,11 +10,11 @@
 
 #include "gallery_support.hpp"
 #include "shell/shell.hpp"
+#include "shell/toasts.hpp"
 #include "tarlumen/testing/log_capture.hpp"
-#include "theme/apply.hpp"
 #include "theme/fonts.hpp"
 #include "theme/palette.hpp"
-#include "toasts.hpp"
+#include "ui/theme.hpp"
 #include "ui/ui.hpp"
 
 namespace tarlumen::app {
@@ -141,11 +141,11 @@ struct Gallery final : shell::FrameHandler {
     ui::Context& ctx = frame.context;
     for (int i = 0; i < 3; ++i) {
       const Rect rect = Rect::from_min_size({kColumn * static_cast<float>(i), 0.0F}, {kColumn, static_cast<float>(kHeight)});
-      theme::apply(ctx, kThemes[i]);
+      ui::apply_theme(ctx, kThemes[i]);
       ui::panel(ctx, "column" + std::to_string(i), rect, Palette::for_theme(kThemes[i]).bg, kMargin,
                 ui::Layout::top_down(), [&](ui::Ui& ui) { column(ui, kThemes[i], kThemeNames[i], i); });
     }
-    theme::apply(ctx, Theme::Dark);
+    ui::apply_theme(ctx, Theme::Dark);
     toasts.show(ctx, frame.shell.repaint());
   }
 };
@@ -221,7 +221,7 @@ TEST(GuiGallery, RendersThemesTextIconsAndToastsOffscreen) {
 // One column at interface scale 1.5: every size, stroke and glyph grows by the zoom factor.
 struct ZoomedColumn final : shell::FrameHandler {
   void ui(shell::Frame& frame) override {
-    theme::apply(frame.context, Theme::Dark);
+    ui::apply_theme(frame.context, Theme::Dark);
     const Vec2 screen = ui::screen_size(frame.context);
     ui::panel(frame.context, "zoomed", Rect::from_min_size({0, 0}, screen), Palette::for_theme(Theme::Dark).bg, kMargin,
               ui::Layout::top_down(), [&](ui::Ui& ui) { column(ui, Theme::Dark, kThemeNames[0], 0); });

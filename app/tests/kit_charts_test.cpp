@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "kit/charts.hpp"
+#include "kit/paint/charts.hpp"
 #include "kit_fixtures.hpp"
 
 namespace tarlumen::app::kit {

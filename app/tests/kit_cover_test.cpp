@@ -3,8 +3,8 @@
 
 #include <map>
 
-#include "kit/cover_tile.hpp"
-#include "kit/pictogram.hpp"
+#include "kit/paint/cover_tile.hpp"
+#include "kit/paint/pictogram.hpp"
 #include "kit_fixtures.hpp"
 
 namespace tarlumen::app::kit {
@@ -76,7 +76,7 @@ TEST(CoverPlaceholder, Patterns) {
   EXPECT_EQ(steps.shapes.front().colour, kDark.accent_soft);
 }
 
-struct FakeCovers final : library::CoverSource {
+struct FakeCovers final : kit::CoverSource {
   std::map<std::int64_t, ui::TextureId> loaded;
   std::vector<std::int64_t> asked;
   std::optional<ui::TextureId> request(std::int64_t song_id, std::string_view) override {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/session_view.hpp"
+#include "kit/paint/session_view.hpp"
 #include "tarlumen/core/song.hpp"
 #include "ui/recording_painter.hpp"
 
@@ -37,8 +37,8 @@ inline scoring::NoteTarget target(std::uint32_t phrase, std::uint32_t note, bool
   return t;
 }
 
-inline game::TrailPoint voiced(double t, float midi, scoring::PitchGrade grade = scoring::PitchGrade::Hit) {
-  game::TrailPoint p;
+inline kit::TrailPoint voiced(double t, float midi, scoring::PitchGrade grade = scoring::PitchGrade::Hit) {
+  kit::TrailPoint p;
   p.voiced = true;
   p.midi = midi;
   p.grade = grade;

@@ -12,17 +12,17 @@
 #include <string>
 #include <vector>
 
-#include "kit/charts.hpp"
-#include "kit/cover_tile.hpp"
-#include "kit/keyboard.hpp"
-#include "kit/lane.hpp"
-#include "kit/lyrics.hpp"
-#include "kit/note_lane.hpp"
-#include "kit/progress_row.hpp"
-#include "kit/session_view.hpp"
+#include "kit/paint/charts.hpp"
+#include "kit/paint/cover_tile.hpp"
+#include "kit/paint/keyboard.hpp"
+#include "kit/paint/lane.hpp"
+#include "kit/paint/lyrics.hpp"
+#include "kit/paint/note_lane.hpp"
+#include "kit/widgets/progress_row.hpp"
+#include "kit/paint/session_view.hpp"
 #include "gallery_support.hpp"
 #include "shell/shell.hpp"
-#include "theme/apply.hpp"
+#include "ui/theme.hpp"
 #include "theme/fonts.hpp"
 #include "theme/palette.hpp"
 #include "ui/ui.hpp"
@@ -79,7 +79,7 @@ core::Track english_track() {
 // What the singer did: close to the notes with a little vibrato, an octave jump in "мо",
 // breaths between phrases and a slide into the golden note.
 struct Performance {
-  std::vector<game::TrailPoint> trail;
+  std::vector<kit::TrailPoint> trail;
   std::vector<scoring::NoteTarget> targets;
   std::vector<std::size_t> first_target;
 };
@@ -103,7 +103,7 @@ Performance perform(const core::Track& track, double from, double to) {
     }
   }
   for (double t = from; t <= to + 1e-9; t += 0.01) {
-    game::TrailPoint pt;
+    kit::TrailPoint pt;
     pt.time = t;
     const core::Note* at = nullptr;
     for (const auto& ph : track.phrases()) {
@@ -145,17 +145,17 @@ Performance perform(const core::Track& track, double from, double to) {
 struct Scene {
   core::Track ru = russian_track();
   core::Track en = english_track();
-  game::LaneNoteIndex index = game::LaneNoteIndex::build(ru);
+  kit::LaneNoteIndex index = kit::LaneNoteIndex::build(ru);
   Performance perf = perform(ru, 17.0, kSongTime);
   // Siren: up and back down over 8 s, sung a little behind the glide.
   core::Track no_notes;
   std::vector<core::GlideSegment> glides{{2.0, 4.0, 55.0F, 67.0F}, {6.0, 4.0, 67.0F, 55.0F}};
-  std::vector<game::TrailPoint> siren_trail;
+  std::vector<kit::TrailPoint> siren_trail;
   Rect lane;
 
   Scene() {
     for (double t = 2.0; t <= 5.0; t += 0.01) {
-      game::TrailPoint pt;
+      kit::TrailPoint pt;
       pt.time = t;
       pt.voiced = true;
       pt.has_target = true;
@@ -182,8 +182,8 @@ void left_column(ui::Ui& ui, Scene& s, const Palette& p, NoteNames names) {
   s.lane = {{keys.max.x + 6.0F, row.min.y}, row.max};
   paint_octave_labels(painter, labels, kView, p, names);
   paint_piano_keys(painter, keys, kView.low_pitch, kView.high_pitch, p);
-  const game::SessionView session{&s.ru, {}, false, s.perf.trail,
-                                  game::NoteScorerView{s.perf.targets, s.perf.first_target}};
+  const kit::SessionView session{&s.ru, {}, false, s.perf.trail,
+                                  kit::NoteScorerView{s.perf.targets, s.perf.first_target}};
   paint_note_lane(painter, s.lane, kView, kSongTime, session, s.index, p, names);
 
   paint_lyric_lines(ui, s.ru, {1, 2}, kSongTime, p);
@@ -195,9 +195,9 @@ void left_column(ui::Ui& ui, Scene& s, const Palette& p, NoteNames names) {
   const LaneView siren_view{8.0, 0.25F, 52.0F, 70.0F};
   const Rect siren_keys{siren_row.min, {siren_row.min.x + 36.0F, siren_row.max.y}};
   paint_piano_keys(painter, siren_keys, siren_view.low_pitch, siren_view.high_pitch, p);
-  const game::SessionView siren{&s.no_notes, s.glides, false, s.siren_trail, std::nullopt};
+  const kit::SessionView siren{&s.no_notes, s.glides, false, s.siren_trail, std::nullopt};
   paint_note_lane(painter, {{siren_keys.max.x + 6.0F, siren_row.min.y}, siren_row.max}, siren_view, 5.0, siren,
-                  game::LaneNoteIndex{}, p, names);
+                  kit::LaneNoteIndex{}, p, names);
 
   caption(ui, p, "Range: song C4–C5 above, voice G3–G4 below");
   range_comparison_keys(ui, 60, 72, VoiceRange{55, 67}, p);
@@ -249,7 +249,7 @@ struct Gallery final : shell::FrameHandler {
   Scene scene;
   void ui(shell::Frame& frame) override {
     ui::Context& ctx = frame.context;
-    theme::apply(ctx, theme);
+    ui::apply_theme(ctx, theme);
     const Palette p = Palette::for_theme(theme);
     const NoteNames names = theme == Theme::Light ? NoteNames::Solfege : NoteNames::Letters;
     ui::panel(ctx, "kit-left", Rect{{0, 0}, {1000, static_cast<float>(kHeight)}}, p.bg, 24.0F, ui::Layout::top_down(),

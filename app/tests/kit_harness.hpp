@@ -3,16 +3,16 @@
 #pragma once
 
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include <functional>
 #include <vector>
 
 #include "kit/widget_support.hpp"
 #include "shell/frame_input.hpp"
-#include "theme/apply.hpp"
 #include "ui/context.hpp"
 #include "ui/recording_painter.hpp"
+#include "ui/toolkit.hpp"
+#include "ui/theme.hpp"
 #include "ui/ui.hpp"
 
 namespace tarlumen::app::testing_kit {
@@ -33,8 +33,8 @@ class Harness {
     io.KeyMap[ImGuiKey_UpArrow] = kKeyUp;
     io.KeyMap[ImGuiKey_DownArrow] = kKeyDown;
     io.KeyMap[ImGuiKey_Tab] = kKeyTab;
-    theme::configure_toolkit(ctx);
-    theme::apply(ctx, theme);
+    ui::configure_toolkit(ctx);
+    ui::apply_theme(ctx, theme);
     mouse(std::nullopt, false);
   }
 
@@ -71,10 +71,7 @@ class Harness {
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                      ImGuiWindowFlags_NoBackground);
     if (focus_ != 0) {
-      ImGui::SetFocusID(focus_, ImGui::GetCurrentWindow());
-      ImGuiContext& g = *ImGui::GetCurrentContext();
-      g.NavDisableHighlight = false;
-      g.NavDisableMouseHover = false;
+      ui::inject_focus(focus_);
     }
     painter.shapes.clear();
     const ui::Rect r = region.width() > 0.0F ? region : ui::Rect{{0.0F, 0.0F}, size_};

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "kit/keyboard.hpp"
+#include "kit/paint/keyboard.hpp"
 #include "kit_fixtures.hpp"
 
 namespace tarlumen::app::kit {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "kit/lane.hpp"
+#include "kit/paint/lane.hpp"
 #include "kit_fixtures.hpp"
 
 namespace tarlumen::app::kit {

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "kit/lyrics.hpp"
+#include "kit/paint/lyrics.hpp"
 #include "kit_fixtures.hpp"
 
 namespace tarlumen::app::kit {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "kit/note_lane.hpp"
+#include "kit/paint/note_lane.hpp"
 #include "kit_fixtures.hpp"
 
 namespace tarlumen::app::kit {
@@ -27,19 +27,19 @@ const LaneView kView{6.0, 0.25F, 48.0F, 72.0F};
 
 struct Lane {
   core::Track track;
-  game::LaneNoteIndex index;
-  std::vector<game::TrailPoint> trail;
+  kit::LaneNoteIndex index;
+  std::vector<kit::TrailPoint> trail;
   std::vector<scoring::NoteTarget> targets;
   std::vector<std::size_t> first_target;
   std::vector<core::GlideSegment> glides;
   bool ignore_octave = false;
   RecordingPainter painter;
 
-  explicit Lane(core::Track t) : track(std::move(t)), index(game::LaneNoteIndex::build(track)) {}
+  explicit Lane(core::Track t) : track(std::move(t)), index(kit::LaneNoteIndex::build(track)) {}
 
   std::uint64_t paint(double song_time, NoteNames names = NoteNames::Letters, LaneView view = kView) {
-    game::SessionView s{&track, glides, ignore_octave, trail, std::nullopt};
-    if (!targets.empty()) s.scorer = game::NoteScorerView{targets, first_target};
+    kit::SessionView s{&track, glides, ignore_octave, trail, std::nullopt};
+    if (!targets.empty()) s.scorer = kit::NoteScorerView{targets, first_target};
     return paint_note_lane(painter, kLane, view, song_time, s, index, kDark, names);
   }
   std::vector<ui::Shape> bars(theme::Colour c) const { return coloured(painter, ShapeKind::RectFilled, c); }
@@ -47,7 +47,7 @@ struct Lane {
 
 TEST(NoteLane, EmptyLaneDrawsNothing) {
   Lane lane(kit_test::track({{note(10.0, 1.0, 60)}}));
-  game::SessionView s{&lane.track, {}, false, {}, std::nullopt};
+  kit::SessionView s{&lane.track, {}, false, {}, std::nullopt};
   for (const Rect r : {Rect{{0, 0}, {0, 240}}, Rect{{0, 0}, {1200, -1}}}) {
     EXPECT_EQ(paint_note_lane(lane.painter, r, kView, 10.0, s, lane.index, kDark, NoteNames::Letters), 0U);
   }
@@ -131,7 +131,7 @@ TEST(NoteLane, HitFillFromTheScorer) {
   const std::vector<scoring::NoteTarget> targets{target(0, 0, true, 4, 2), target(0, 1, false, 4, 4), target(1, 0, true, 4, 9),
                                                  target(7, 7, true, 4, 4)};
   const std::vector<std::size_t> first{0, 2, 3};
-  const std::optional<game::NoteScorerView> s = game::NoteScorerView{targets, first};
+  const std::optional<kit::NoteScorerView> s = kit::NoteScorerView{targets, first};
   struct Case {
     std::size_t phrase, note;
     float want;
@@ -147,7 +147,7 @@ TEST(NoteLane, HitFillFromTheScorer) {
   for (int k = 0; k < 7; ++k) scorer.judge(10.06 + 0.01 * k, 60.0F);
   const auto& real = scorer.targets()[0];
   EXPECT_EQ(real.frames.hit_frames, 7U);
-  EXPECT_FLOAT_EQ(hit_fraction(game::NoteScorerView::of(scorer), 0, 0), 7.0F / static_cast<float>(real.expected_frames));
+  EXPECT_FLOAT_EQ(hit_fraction(kit::NoteScorerView::of(scorer), 0, 0), 7.0F / static_cast<float>(real.expected_frames));
 }
 
 TEST(NoteLane, FreestyleDashesAndGoldenStar) {
@@ -218,7 +218,7 @@ TEST(NoteLane, OctaveFolding) {
   for (const bool ignore : {true, false}) {
     Lane lane(kit_test::track({{note(10.0, 1.0, 60)}}));
     lane.ignore_octave = ignore;
-    game::TrailPoint target = voiced(9.0, 60.0F);
+    kit::TrailPoint target = voiced(9.0, 60.0F);
     target.voiced = false;
     target.has_target = true;
     target.target = 60.0F;
@@ -276,10 +276,10 @@ TEST(NoteLane, RecentMarker) {
     lane.paint(song_time);
     return coloured(lane.painter, ShapeKind::CircleFilled, kDark.card).size();
   };
-  game::TrailPoint silent = voiced(10.15, 0.0F, PitchGrade::Silent);
+  kit::TrailPoint silent = voiced(10.15, 0.0F, PitchGrade::Silent);
   silent.voiced = false;
   struct Case {
-    std::vector<game::TrailPoint> trail;
+    std::vector<kit::TrailPoint> trail;
     double song_time;
     std::size_t want;
   };

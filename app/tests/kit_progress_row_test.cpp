@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "kit/meters.hpp"
-#include "kit/progress_row.hpp"
+#include "kit/widgets/meters.hpp"
+#include "kit/widgets/progress_row.hpp"
 #include "kit_fixtures.hpp"
 
 namespace tarlumen::app::kit {

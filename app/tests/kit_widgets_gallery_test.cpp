@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <imgui.h>
-#include <imgui_internal.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,18 +15,19 @@
 #include <string>
 #include <vector>
 
-#include "kit/buttons.hpp"
-#include "kit/chips.hpp"
-#include "kit/labels.hpp"
-#include "kit/meters.hpp"
-#include "kit/setting_rows.hpp"
-#include "kit/toggles.hpp"
 #include "gallery_support.hpp"
+#include "kit/widgets/buttons.hpp"
+#include "kit/widgets/chips.hpp"
+#include "kit/widgets/labels.hpp"
+#include "kit/widgets/meters.hpp"
+#include "kit/widgets/setting_rows.hpp"
+#include "kit/widgets/toggles.hpp"
 #include "shell/shell.hpp"
 #include "shell/sidebar.hpp"
-#include "theme/apply.hpp"
 #include "theme/fonts.hpp"
+#include "ui/toolkit.hpp"
 #include "theme/texts.hpp"
+#include "ui/theme.hpp"
 #include "ui/ui.hpp"
 
 namespace tarlumen::app {
@@ -53,17 +54,8 @@ struct Forced {
   std::optional<Vec2> hover;
   ui::Id focus = 0;
   void apply(ui::Context& ctx) const {
-    ImGuiContext& g = *ImGui::GetCurrentContext();
-    if (hover) {
-      const float z = ctx.zoom();
-      g.IO.MousePos = {hover->x * z, hover->y * z};
-      g.HoveredWindow = g.CurrentWindow;
-    }
-    if (focus != 0) {
-      ImGui::SetFocusID(focus, g.CurrentWindow);
-      g.NavDisableHighlight = false;
-      g.NavDisableMouseHover = false;
-    }
+    if (hover) ui::inject_hover(ctx, *hover);
+    if (focus != 0) ui::inject_focus(focus);
   }
 };
 
@@ -78,7 +70,7 @@ struct Sheet final : shell::FrameHandler {
 
   void ui(shell::Frame& frame) override {
     ui::Context& ctx = frame.context;
-    theme::apply(ctx, theme);
+    ui::apply_theme(ctx, theme);
     kit::set_tooltip_delay(ctx, 0.0);
     const Palette p = Palette::for_theme(theme);
     forced = next;
@@ -159,43 +151,43 @@ struct SheetState {
 
 void widget_sheet(ui::Ui& ui, Language lang, SheetState& s) {
   const Palette p = kit::look(ui).palette;
-  const auto t = [lang](std::uint16_t id) { return tr(lang, id); };
+  const auto t = [lang](Text id) { return tr(lang, id); };
   // Column 1: buttons and choices.
   ui.scope_sized({470.0F, 950.0F}, ui::Layout::top_down(), [&](ui::Ui& col) {
     kit::section_title(col, pick(lang, "Buttons", "Кнопки"));
     col.horizontal([&](ui::Ui& row) {
-      s.probe_primary = kit::icon_button(row, {"Enter", t(318), 0.0F, 0xE13C, false, false}).rect;
-      kit::icon_button(row, {std::nullopt, t(1), 0.0F, 0xE06E, true, false});
+      s.probe_primary = kit::icon_button(row, {"Enter", t(Text::start_singing), 0.0F, 0xE13C, false, false}).rect;
+      kit::icon_button(row, {std::nullopt, t(Text::back), 0.0F, 0xE06E, true, false});
     }, 44.0F);
     col.horizontal([&](ui::Ui& row) {
-      kit::icon_button(row, {std::nullopt, t(339), 0.0F, std::nullopt, false, true});
+      kit::icon_button(row, {std::nullopt, t(Text::add_folder), 0.0F, std::nullopt, false, true});
       kit::icon_button(row, {std::nullopt, pick(lang, "Cancel", "Отмена"), 140.0F, std::nullopt, true, false});
       kit::icon_square_button(row, 0xE154, pick(lang, "Settings", "Настройки"));
-      kit::icon_square_button(row, 0xE151, t(31));
+      kit::icon_square_button(row, 0xE151, t(Text::search));
     });
     col.horizontal([&](ui::Ui& row) {
       row.disabled(true, [&](ui::Ui& off) {
-        kit::icon_button(off, {std::nullopt, t(318), 0.0F, 0xE13C, false, true});
-        kit::icon_button(off, {std::nullopt, t(1), 0.0F, std::nullopt, true, false});
+        kit::icon_button(off, {std::nullopt, t(Text::start_singing), 0.0F, 0xE13C, false, true});
+        kit::icon_button(off, {std::nullopt, t(Text::back), 0.0F, std::nullopt, true, false});
         kit::icon_square_button(off, 0xE0F9, "info");
       });
     });
     col.add_space(8.0F);
-    kit::section_title(col, t(47));
-    kit::SegmentedToggle{t(47), s.difficulty, {{{212, t(212)}, {213, t(213)}, {214, t(214)}}}, 0.0F}.show(col);
+    kit::section_title(col, t(Text::difficulty));
+    kit::SegmentedToggle{t(Text::difficulty), s.difficulty, {{{212, t(Text::easy)}, {213, t(Text::medium)}, {214, t(Text::hard)}}}, 0.0F}.show(col);
     col.scope_sized({200.0F, 96.0F}, ui::Layout::top_down(), [&](ui::Ui& narrow) {
-      kit::SegmentedToggle{t(396), s.octave, {{{0, t(397)}, {1, t(216)}, {2, pick(lang, "Exact", "Точно")}}}, 0.0F}.show(narrow);
+      kit::SegmentedToggle{t(Text::octave_matching), s.octave, {{{0, t(Text::octave_by_difficulty)}, {1, t(Text::ignore_octave)}, {2, pick(lang, "Exact", "Точно")}}}, 0.0F}.show(narrow);
     });
     col.disabled(true, [&](ui::Ui& off) {
       std::uint8_t v = 212;
-      kit::SegmentedToggle{t(47), v, {{{212, t(212)}, {213, t(213)}, {214, t(214)}}}, 420.0F}.show(off);
+      kit::SegmentedToggle{t(Text::difficulty), v, {{{212, t(Text::easy)}, {213, t(Text::medium)}, {214, t(Text::hard)}}}, 420.0F}.show(off);
     });
     col.add_space(8.0F);
     kit::section_title(col, pick(lang, "Sliders and fields", "Ползунки и поля"));
-    kit::muted_label(col, t(373));
+    kit::muted_label(col, t(Text::metronome_volume));
     kit::themed_slider(col, {s.volume, 0.0F, 1.5F, 0.05F, "", "", 2, "volume"}, lang);
     kit::themed_slider(col, {s.scale, 0.5F, 2.0F, 0.1F, "", "\xc3\x97", 1, "scale"}, lang);
-    kit::icon_text_field(col, "gallery_search", 0xE151, s.search, t(31), 420.0F);
+    kit::icon_text_field(col, "gallery_search", 0xE151, s.search, t(Text::search), 420.0F);
     kit::icon_text_field(col, "gallery_folder", 0xE0F9, s.folder, "", 420.0F);
     col.add_space(8.0F);
     kit::section_title(col, pick(lang, "Switches and rows", "Переключатели и строки"));
@@ -208,8 +200,8 @@ void widget_sheet(ui::Ui& ui, Language lang, SheetState& s) {
         kit::toggle_switch(off, a, "a");
         kit::toggle_switch(off, b, "b");
       });
-      kit::play_button(row, t(318), true);
-      kit::play_button(row, t(318), false);
+      kit::play_button(row, t(Text::start_singing), true);
+      kit::play_button(row, t(Text::start_singing), false);
     });
     col.horizontal([&](ui::Ui& row) {
       for (std::uint8_t n = 0; n <= 5; ++n) {
@@ -227,12 +219,12 @@ void widget_sheet(ui::Ui& ui, Language lang, SheetState& s) {
   // Column 2: setting rows (wide and compact), meters and progress.
   ui.scope_sized({660.0F, 950.0F}, ui::Layout::top_down(), [&](ui::Ui& col) {
     kit::section_title(col, pick(lang, "Setting rows", "Строки настроек"));
-    kit::setting_toggle_row(col, t(388), std::nullopt, s.full, true);
-    kit::setting_toggle_row(col, t(216), t(322), s.metronome, true);
-    kit::setting_toggle_row(col, pick(lang, "Monitor", "Мониторинг"), t(376), s.monitor, false);
+    kit::setting_toggle_row(col, t(Text::fullscreen), std::nullopt, s.full, true);
+    kit::setting_toggle_row(col, t(Text::ignore_octave), t(Text::any_octave_help), s.metronome, true);
+    kit::setting_toggle_row(col, pick(lang, "Monitor", "Мониторинг"), t(Text::monitoring_latency_warning), s.monitor, false);
     col.scope_sized({420.0F, 170.0F}, ui::Layout::top_down(), [&](ui::Ui& narrow) {
-      kit::setting_toggle_row(narrow, t(216), t(322), s.metronome, true);
-      kit::setting_toggle_row(narrow, pick(lang, "Monitor", "Мониторинг"), t(376), s.monitor, false);
+      kit::setting_toggle_row(narrow, t(Text::ignore_octave), t(Text::any_octave_help), s.metronome, true);
+      kit::setting_toggle_row(narrow, pick(lang, "Monitor", "Мониторинг"), t(Text::monitoring_latency_warning), s.monitor, false);
     });
     kit::section_title(col, pick(lang, "Meters", "Индикаторы"));
     kit::level_meter_row(col, 0.5F, -30.0F, false, 0.0F);
@@ -246,14 +238,14 @@ void widget_sheet(ui::Ui& ui, Language lang, SheetState& s) {
                             0.62F, true, p);
     col.add_space(8.0F);
     col.horizontal([&](ui::Ui& row) {
-      kit::legend_row(row, p.track, t(313), "C3–G4");
+      kit::legend_row(row, p.track, t(Text::song_chip), "C3–G4");
       row.add_space(24.0F);
-      kit::legend_row(row, p.voice, t(321), "A2–E4");
+      kit::legend_row(row, p.voice, t(Text::voice), "A2–E4");
     });
-    kit::section_header_link(col, t(347), pick(lang, "Show all", "Показать все"));
+    kit::section_header_link(col, t(Text::history), pick(lang, "Show all", "Показать все"));
     col.scope_sized({col.available_width(), 230.0F}, ui::Layout::top_down(), [&](ui::Ui& box) {
       box.painter().rect_stroke(Rect{box.max_rect().min, box.max_rect().max}, 12.0F, {1.0F, p.border}, ui::StrokeKind::Inside);
-      kit::empty_state(box, 0xE122, t(50), t(339));
+      kit::empty_state(box, 0xE122, t(Text::library_empty), t(Text::add_folder));
     });
   });
   // Column 3: labels, chips and tags.
@@ -262,16 +254,16 @@ void widget_sheet(ui::Ui& ui, Language lang, SheetState& s) {
     kit::semibold_label(col, pick(lang, "Semibold label", "Полужирная надпись"), p.accent);
     kit::text_line(col, "92 %", true, p);
     kit::text_line(col, pick(lang, "No data", "Нет данных"), false, p);
-    kit::muted_label(col, t(376));
+    kit::muted_label(col, t(Text::monitoring_latency_warning));
     kit::place_label(col, kit::card_title_label(pick(lang, "A card title that is far too long to fit", "Заголовок карточки, который не помещается")),
                      kit::Overflow::Truncate);
     kit::title_body_block(col, "Bohemian Rhapsody", pick(lang, "Queen · A Night at the Opera · 1975 · rock", "Queen · A Night at the Opera · 1975 · рок"));
     col.horizontal([&](ui::Ui& row) {
-      kit::big_value(row, 150.0F, "87 %", t(187), p);
-      kit::big_value(row, 150.0F, "142", t(228), p);
+      kit::big_value(row, 150.0F, "87 %", t(Text::accuracy), p);
+      kit::big_value(row, 150.0F, "142", t(Text::max_combo), p);
     }, 100.0F);
     col.horizontal([&](ui::Ui& row) {
-      kit::chip(row, t(97), kit::ChipStyle::Strong);
+      kit::chip(row, t(Text::active), kit::ChipStyle::Strong);
       kit::chip(row, pick(lang, "New record", "Новый рекорд"), kit::ChipStyle::Soft);
       kit::chip(row, "", kit::ChipStyle::Strong);
     });
@@ -283,9 +275,9 @@ void widget_sheet(ui::Ui& ui, Language lang, SheetState& s) {
     });
     kit::icon_label(col, 0xE193, pick(lang, "The audio device is unavailable", "Аудиоустройство недоступно"), p.warning);
     kit::icon_label(col, 0xE0F9, pick(lang, "Library updated", "Библиотека обновлена"), p.accent);
-    kit::badge_row(col, 0xE191, t(298), "7");
+    kit::badge_row(col, 0xE191, t(Text::level), "7");
     col.add_space(8.0F);
-    kit::badge_row(col, 0xE122, t(12), "1 204");
+    kit::badge_row(col, 0xE122, t(Text::songs), "1 204");
   });
 }
 
@@ -299,27 +291,48 @@ struct StateRow {
   float height = 44.0F;
 };
 
+// The widgets whose look changes under the pointer; switches, sliders, fields and segments
+// keep their look (a segment's hover fill is the raised colour, which the light theme shares
+// with the surface).
+bool has_hover_look(std::string_view row) {
+  return row == "primary" || row == "secondary" || row == "square" || row == "play" || row == "link";
+}
+
 std::vector<StateRow> state_rows(Language lang) {
   static std::uint8_t seg[4] = {212, 212, 212, 212};
   static bool sw[4] = {true, true, true, true};
   static float vol[4] = {0.7F, 0.7F, 0.7F, 0.7F};
   static std::string text[4];
-  const auto t = [lang](std::uint16_t id) { return tr(lang, id); };
+  const auto t = [lang](Text id) { return tr(lang, id); };
   return {
-      {"primary", [=](ui::Ui& u, int) { return kit::icon_button(u, {"Enter", t(318), 0.0F, 0xE13C, false, false}); }},
-      {"secondary", [=](ui::Ui& u, int) { return kit::icon_button(u, {std::nullopt, t(1), 0.0F, 0xE06E, true, false}); }},
+      {"primary", [=](ui::Ui& u, int) { return kit::icon_button(u, {"Enter", t(Text::start_singing), 0.0F, 0xE13C, false, false}); }},
+      {"secondary", [=](ui::Ui& u, int) { return kit::icon_button(u, {std::nullopt, t(Text::back), 0.0F, 0xE06E, true, false}); }},
       {"square", [=](ui::Ui& u, int) { return kit::icon_square_button(u, 0xE154, pick(lang, "Settings", "Настройки")); }},
       {"segmented", [=](ui::Ui& u, int i) {
-         return kit::SegmentedToggle{t(47), seg[i], {{{212, t(212)}, {213, t(213)}, {214, t(214)}}}, 0.0F}.show(u);
+         return kit::SegmentedToggle{t(Text::difficulty), seg[i], {{{212, t(Text::easy)}, {213, t(Text::medium)}, {214, t(Text::hard)}}}, 0.0F}.show(u);
        }},
       {"switch", [=](ui::Ui& u, int i) { return kit::toggle_switch(u, sw[i], "switch"); }, 36.0F},
-      {"play", [=](ui::Ui& u, int) { return kit::play_button(u, t(318), false); }},
+      {"play", [=](ui::Ui& u, int) { return kit::play_button(u, t(Text::start_singing), false); }},
       {"link", [=](ui::Ui& u, int) { return kit::link(u, pick(lang, "Show all", "Показать все")); }, 36.0F},
       {"slider", [=](ui::Ui& u, int i) { return kit::themed_slider(u, {vol[i], 0.0F, 1.5F, 0.05F, "", "", 2, "vol"}, lang); }},
       {"field", [=](ui::Ui& u, int i) {
          if (i == 2) ImGui::SetKeyboardFocusHere();
-         return kit::icon_text_field(u, "field" + std::to_string(i), 0xE151, text[i], t(31), 300.0F); }},
+         return kit::icon_text_field(u, "field" + std::to_string(i), 0xE151, text[i], t(Text::search), 300.0F); }},
   };
+}
+
+// Pixels that differ (by more than a rounding step in some channel) between two equally sized
+// areas of a picture whose top-left corners are `a` and `b`.
+int differing_pixels(const shell::RgbaImage& img, ui::Vec2 a, ui::Vec2 b, ui::Vec2 size) {
+  int count = 0;
+  for (int y = 0; y < static_cast<int>(size.y); ++y) {
+    for (int x = 0; x < static_cast<int>(size.x); ++x) {
+      const auto pa = gallery_test::pixel(img, static_cast<int>(a.x) + x, static_cast<int>(a.y) + y);
+      const auto pb = gallery_test::pixel(img, static_cast<int>(b.x) + x, static_cast<int>(b.y) + y);
+      if (std::abs(pa.r - pb.r) > 2 || std::abs(pa.g - pb.g) > 2 || std::abs(pa.b - pb.b) > 2) ++count;
+    }
+  }
+  return count;
 }
 
 }  // namespace
@@ -381,6 +394,17 @@ TEST_F(KitGallery, StatesNormalHoveredFocusedDisabled) {
       };
       const auto image = render(*shell_, sheet);
       ASSERT_TRUE(image);
+      // Each state looks different from the normal one around the widget (its focus ring lies
+      // just outside): the hover, the ring and the dimming are all drawn.
+      const ui::Vec2 margin{4.0F, 4.0F};
+      const ui::Vec2 size = responses[0].rect.size() + margin + margin;
+      for (int i = has_hover_look(row.name) ? 1 : 2; i < 4; ++i) {
+        const ui::Rect& r = responses[static_cast<std::size_t>(i)].rect;
+        EXPECT_FLOAT_EQ(r.width(), responses[0].rect.width()) << row.name << " state " << i;
+        EXPECT_GT(differing_pixels(*image, responses[0].rect.min - margin, r.min - margin, size), 8)
+            << row.name << " in state " << i << " (1 hovered, 2 focused, 3 disabled) looks like the normal one, theme "
+            << kThemeNames[ti];
+      }
       rows.push_back(*image);
     }
     save(stitch(rows, false), std::string("kit_states_") + kThemeNames[ti] + ".png");
@@ -401,10 +425,13 @@ TEST_F(KitGallery, SidebarWideAndCompact) {
           bool compact;
           float height;
           std::optional<bool> layout;
-          std::uint8_t current = 0;
+          SidebarEntry current = SidebarEntry::Home;
+          int frames = 0;
+          int probed_frames = 0;  // frames that found the sidebar's windows to hover and focus in
           void ui(shell::Frame& frame) override {
+            ++frames;
             ui::Context& ctx = frame.context;
-            theme::apply(ctx, theme);
+            ui::apply_theme(ctx, theme);
             kit::set_tooltip_delay(ctx, 0.0);
             const Palette p = Palette::for_theme(theme);
             const Vec2 size = ui::screen_size(ctx);
@@ -413,23 +440,12 @@ TEST_F(KitGallery, SidebarWideAndCompact) {
             const float left = shell::sidebar_panel_width(compact);
             ui::panel(ctx, "central", Rect{{left, 0.0F}, size}, p.bg, 0.0F, ui::Layout::top_down(), [](ui::Ui&) {});
             // Hover one row and focus another: the sidebar's window and ids as the previous frame made them.
-            if (ImGuiWindow* w = ImGui::FindWindowByName("tarlumen_sidebar")) {
-              ImGuiContext& g = *ImGui::GetCurrentContext();
-              const float z = ctx.zoom();
-              g.IO.MousePos = {(compact ? 32.0F : 104.0F) * z, (compact ? 250.0F : 150.0F) * z};
-              g.HoveredWindow = w;
-              char name[128];
-              std::snprintf(name, sizeof name, "%s/%s_%08X", w->Name, "tarlumen_sidebar_scroll",
-                            ImHashStr("tarlumen_sidebar_scroll", 0, w->ID));
-              ImGuiWindow* scroll = ImGui::FindWindowByName(name);
-              if (scroll != nullptr) {
-                w = scroll;
-                const ImGuiID seed = ImHashStr("tarlumen_sidebar_contents", 0, w->ID);
-                ImGui::SetFocusID(ImHashStr(compact ? "tarlumen_nav_4" : "tarlumen_nav_2", 0, seed), w);
-              }
-              g.HoveredWindow = w;
-              g.NavDisableHighlight = false;
-              g.NavDisableMouseHover = false;
+            const std::string scroll = ui::child_window_name("tarlumen_sidebar", "tarlumen_sidebar_scroll");
+            if (const auto scroll_id = ui::window_id(scroll)) {
+              const ui::Id seed = ui::hash_text("tarlumen_sidebar_contents", *scroll_id);
+              ui::inject_hover(ctx, scroll, {compact ? 32.0F : 104.0F, compact ? 250.0F : 150.0F});
+              ui::inject_focus(scroll, ui::hash_text(compact ? "tarlumen_nav_4" : "tarlumen_nav_2", seed));
+              ++probed_frames;
             }
             shell::sidebar(layout, ctx, root, english(lang) ? 1 : 0, current);
           }
@@ -439,9 +455,13 @@ TEST_F(KitGallery, SidebarWideAndCompact) {
         frame.lang = lang;
         frame.compact = compact;
         frame.height = height;
-        frame.current = compact ? 3 : 0;
+        frame.current = compact ? SidebarEntry::Tuner : SidebarEntry::Home;
         auto image = shell_->render_offscreen(frame, 1280, 720, 4);
         ASSERT_TRUE(image.has_value()) << image.error().message();
+        // Every frame after the first finds the windows an earlier one made; a renamed window
+        // would leave the hover and focus rows unprobed.
+        EXPECT_GE(frame.frames, 2);
+        EXPECT_GE(frame.probed_frames, frame.frames - 1) << "the sidebar's windows were not found by name";
         parts.push_back(crop(*image, compact ? 300 : 260, static_cast<int>(height)));
         const Palette p = Palette::for_theme(kThemes[ti]);
         expect_colour(*image, {compact ? 40.0F : 100.0F, height - 10.0F}, p.panel, 2, "sidebar fill");

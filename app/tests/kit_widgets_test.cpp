@@ -5,13 +5,13 @@
 #include <cmath>
 #include <limits>
 
-#include "kit/access.hpp"
-#include "kit/buttons.hpp"
-#include "kit/chips.hpp"
-#include "kit/labels.hpp"
-#include "kit/meters.hpp"
-#include "kit/setting_rows.hpp"
-#include "kit/toggles.hpp"
+#include "kit/widgets/access.hpp"
+#include "kit/widgets/buttons.hpp"
+#include "kit/widgets/chips.hpp"
+#include "kit/widgets/labels.hpp"
+#include "kit/widgets/meters.hpp"
+#include "kit/widgets/setting_rows.hpp"
+#include "kit/widgets/toggles.hpp"
 #include "kit_harness.hpp"
 
 namespace tarlumen::app {
@@ -79,6 +79,11 @@ TEST(IconButton, PrimaryFillMixesTowardsOnAccent) {
   EXPECT_EQ(kit::outlined_fill(p, false, false).a, 0);
   EXPECT_EQ(kit::outlined_fill(p, true, false), p.raised);
   EXPECT_EQ(kit::outlined_fill(p, true, true), p.accent_soft);
+  // Outside 0..1 the mix saturates per channel; NaN gives a defined colour, not undefined behaviour.
+  const Colour from{10, 200, 250, 255}, to{250, 10, 0, 255};
+  EXPECT_EQ(kit::mix_towards(from, to, 2.0), (Colour{255, 0, 0, 255}));
+  EXPECT_EQ(kit::mix_towards(from, to, -1.0), (Colour{0, 255, 255, 255}));
+  EXPECT_EQ(kit::mix_towards(from, to, std::numeric_limits<double>::quiet_NaN()), (Colour{0, 0, 0, 255}));
 }
 
 TEST(IconButton, PaintsFillsOutlinesHintPillAndAccessibility) {

@@ -24,7 +24,7 @@ struct ScanFixture : ::testing::Test {
   workers::DbWorker worker = workers::DbWorker::start(app::testing::open_storage(dir), {});
   workers::DbClient client = worker.client();
 
-  void add_root(const std::string& path) { ASSERT_TRUE(worker.call(db::add_library_root_job(path, 1))); }
+  void add_root(const std::string& path) { ASSERT_TRUE(worker.call(workers::add_library_root_job(path, 1))); }
   ScanReply scan(bool cancelled = false) {
     std::atomic<bool> cancel{cancelled};
     ScanProgress progress;
@@ -32,7 +32,7 @@ struct ScanFixture : ::testing::Test {
   }
   std::vector<std::string> stored_paths() {
     std::vector<std::string> paths;
-    const auto songs = worker.call(db::song_list_job(std::nullopt));
+    const auto songs = worker.call(workers::song_list_job(std::nullopt));
     for (const auto& s : *songs) paths.push_back(s.path);
     return paths;
   }
@@ -71,14 +71,14 @@ TEST_F(ScanFixture, ScanRescanTouchAndMissingRoot) {
   }
 
   // A root that is gone: one folder error, not stored, and its songs are marked missing.
-  ASSERT_TRUE(worker.call(db::remove_library_root_job(tree.root().native())));
+  ASSERT_TRUE(worker.call(workers::remove_library_root_job(tree.root().native())));
   add_root((dir.path() / "gone").native());
   auto gone = scan();
   ASSERT_TRUE(gone);
   EXPECT_TRUE(gone->songs.empty());
   ASSERT_EQ(gone->errors.size(), 1u);
   EXPECT_EQ(gone->errors[0].message, "folder cannot be read: entity not found");
-  EXPECT_TRUE(worker.call(db::scan_errors_job())->empty()) << "folder errors are never stored";
+  EXPECT_TRUE(worker.call(workers::scan_errors_job())->empty()) << "folder errors are never stored";
 }
 
 TEST_F(ScanFixture, ACancelledScanWritesNothing) {
@@ -94,7 +94,7 @@ TEST_F(ScanFixture, ACancelledScanWritesNothing) {
   EXPECT_EQ(cancelled->summary.parsed, 0u);
   EXPECT_EQ(cancelled->songs.size(), 1u) << "the current rows come back";
   EXPECT_EQ(stored_paths(), std::vector<std::string>{tree.at("one.txt").native()});
-  EXPECT_TRUE(worker.call(db::scan_errors_job())->empty());
+  EXPECT_TRUE(worker.call(workers::scan_errors_job())->empty());
   EXPECT_EQ(capture.count("library scan cancelled, cache is left unchanged"), 1u);
 }
 
@@ -115,7 +115,7 @@ TEST_F(ScanFixture, WithoutTheDatabaseThreadTheScanFailsAndTheJobLogsIt) {
 struct Gate {
   std::promise<void> open;
   std::shared_future<void> opened = open.get_future().share();
-  db::Body<void> job() {
+  workers::Body<void> job() {
     return [opened = opened](storage::Storage&) -> std::expected<void, storage::StorageError> {
       opened.wait();
       return {};

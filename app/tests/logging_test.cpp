@@ -1,8 +1,9 @@
 // LOG_LEVEL reading, the log file's open rule and the writer's whole lines.
-#include "logging.hpp"
+#include "platform/logging.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -97,11 +98,28 @@ TEST(OpenLogFile, ReportsTheKindOfTheError) {
 }
 
 TEST(LogWriter, AFailingFileWriteIsIgnored) {
+  tarlumen::testing::TempDir tmp;
+  const fs::path captured = tmp.path() / "stderr.txt";
   const int read_only = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
   ASSERT_GE(read_only, 0);
-  LogWriter writer(LogFile(read_only), false);
-  writer.write_line("lost\n");  // returns without retrying forever
-  writer.write(log::Record{Level::Warn, "tarlumen_app::test", "still fine", {}});
+  // Standard error goes to a file for the duration, so the test sees what reaches it.
+  const int saved_stderr = ::dup(STDERR_FILENO);
+  ASSERT_GE(saved_stderr, 0);
+  const int sink = ::open(captured.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(sink, 0);
+  ASSERT_GE(::dup2(sink, STDERR_FILENO), 0);
+  ::close(sink);
+  {
+    LogWriter writer(LogFile(read_only), true);
+    writer.write_line("first\n");  // the file refuses it; the call returns without retrying forever
+    writer.write(log::Record{Level::Warn, "tarlumen_app::test", "still fine", {}});
+  }
+  ::dup2(saved_stderr, STDERR_FILENO);
+  ::close(saved_stderr);
+  // The file's failure costs nothing on the other output: both lines reached standard error.
+  const std::string text = read_file(captured);
+  EXPECT_NE(text.find("first\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("still fine"), std::string::npos) << text;
 }
 
 TEST(LogWriter, LinesFromSeveralThreadsStayWhole) {

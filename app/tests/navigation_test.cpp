@@ -2,8 +2,8 @@
 // gets, the stack afterwards, the log line and the repaint; and the failure-text mapping.
 #include <gtest/gtest.h>
 
+#include "app/navigation.hpp"
 #include "app_fixture.hpp"
-#include "navigation.hpp"
 #include "tarlumen/testing/log_capture.hpp"
 
 namespace tarlumen::app {
@@ -168,11 +168,11 @@ TEST(Navigate, ScreenClosedNamesTheClosedAndTheRevealedScreen) {
 TEST(CreateScreen, SettingsTakesTheSectionOnce) {
   AppHarness h;
   h.start({}, false);
-  h.app->settings_section = 3;
+  h.app->settings_section = SettingsSection::Game;
   auto first = create_screen(ScreenId::Settings, 0, *h.app);
-  EXPECT_EQ(h.app->settings_section, 255);
+  EXPECT_EQ(h.app->settings_section, std::nullopt);
   auto second = create_screen(ScreenId::Settings, 0, *h.app);
-  EXPECT_EQ(h.app->settings_section, 255);
+  EXPECT_EQ(h.app->settings_section, std::nullopt);
   EXPECT_NE(first, nullptr);
   EXPECT_NE(second, nullptr);
 }
@@ -186,16 +186,16 @@ TEST(CreateScreen, EveryIdGivesAScreen) {
 }
 
 TEST(ErrorTextKey, ExactTextsOnly) {
-  const std::pair<const char*, std::uint16_t> cases[] = {
-      {"invalid value", 11},
-      {"database error", 7},
-      {"record not found", 9},
-      {"profile name is already used", 10},
-      {"database is from a newer version", 8},
-      {"internal error", 6},
-      {"Record not found", 6},
-      {"record not found.", 6},
-      {"", 6},
+  const std::pair<const char*, Text> cases[] = {
+      {"invalid value", Text::value_not_allowed},
+      {"database error", Text::database_error},
+      {"record not found", Text::record_not_found},
+      {"profile name is already used", Text::profile_name_taken},
+      {"database is from a newer version", Text::database_too_new},
+      {"internal error", Text::internal_error},
+      {"Record not found", Text::internal_error},
+      {"record not found.", Text::internal_error},
+      {"", Text::internal_error},
   };
   for (const auto& [text, id] : cases) EXPECT_EQ(error_text_key(text), id) << text;
 }

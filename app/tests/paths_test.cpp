@@ -1,5 +1,5 @@
 // Data folder precedence, the per-user default and creating the folders.
-#include "paths.hpp"
+#include "platform/paths.hpp"
 
 #include <gtest/gtest.h>
 

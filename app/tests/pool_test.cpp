@@ -122,6 +122,26 @@ TEST(TaskPool, FailingJobIsLoggedLostAndTheWorkerGoesOn) {
   EXPECT_EQ(repaints.count->load(), 4);
 }
 
+TEST(TaskPool, AFailureOutsideTheJobIsLoggedAndEndsOnlyThatWorker) {
+  LogCapture capture;
+  std::atomic<int> calls{0};
+  // The repaint request runs outside the job's guard; the first one throws.
+  auto pool = TaskPool::start(1, Repaint([&calls](std::chrono::milliseconds) {
+                                if (calls.fetch_add(1) == 0) throw std::runtime_error("repaint failed");
+                              }));
+  auto first = pool.spawn([] { return 1; });
+  EXPECT_EQ(wait_for(first), 1);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (capture.with_message("panic in worker").empty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::yield();
+  }
+  const auto panics = capture.with_message("panic in worker");
+  ASSERT_EQ(panics.size(), 1U);
+  EXPECT_EQ(panics[0].level, log::Level::Error);
+  EXPECT_EQ(panics[0].target, "tarlumen_app::workers::pool");
+  EXPECT_EQ(panics[0].field("message"), "repaint failed");
+}
+
 TEST(TaskPool, DroppedHandleDoesNotStopItsJob) {
   auto pool = TaskPool::start(1, Repaint());
   auto ran = std::make_shared<std::atomic<bool>>(false);

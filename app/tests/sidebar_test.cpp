@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "kit/access.hpp"
+#include "kit/widgets/access.hpp"
 #include "kit_harness.hpp"
 #include "shell/sidebar.hpp"
 #include "tarlumen/testing/log_capture.hpp"
@@ -56,8 +56,8 @@ struct SidebarFixture {
   testing_kit::Harness h{Theme::Dark, {1280.0F, 720.0F}};
   SidebarContext ctx{Palette::for_theme(Theme::Dark), 0, 1, false};
   Rect region{{12.0F, 16.0F}, {196.0F, 704.0F}};
-  std::uint8_t current = 0;
-  std::uint8_t result = shell::kSidebarNothing;
+  SidebarEntry current = SidebarEntry::Home;
+  std::optional<SidebarEntry> result;
   kit::AccessRecorder access;
   std::function<void(ui::Ui&)> body() {
     return [this](ui::Ui& ui) { result = shell::sidebar_contents(ui, ctx, current); };
@@ -71,22 +71,23 @@ struct SidebarFixture {
 TEST(Sidebar, ClickedRowsGiveTheirResult) {
   SidebarFixture f;
   f.h.frame(f.body(), {}, f.region);
-  EXPECT_EQ(f.result, shell::kSidebarNothing);
+  EXPECT_EQ(f.result, std::nullopt);
   struct Case {
     const char* label;
-    std::uint8_t want;
+    SidebarEntry want;
   };
-  for (const Case c : {Case{"Home", 0}, Case{"Songs", 1}, Case{"Tuner", 3}, Case{"Progress", 4}, Case{"Settings", 5},
-                       Case{"Quit", shell::kSidebarQuit}}) {
+  for (const Case c : {Case{"Home", SidebarEntry::Home}, Case{"Songs", SidebarEntry::Songs},
+                       Case{"Tuner", SidebarEntry::Tuner}, Case{"Progress", SidebarEntry::Progress},
+                       Case{"Settings", SidebarEntry::Settings}, Case{"Quit", SidebarEntry::Quit}}) {
     const Rect r = f.row(c.label);
     ASSERT_GT(r.width(), 0.0F) << c.label;
     f.h.click(r.center(), f.body(), f.region);
     EXPECT_EQ(f.result, c.want) << c.label;
   }
   // Clicking the item that is already open still reports it.
-  f.current = 0;
+  f.current = SidebarEntry::Home;
   f.h.click(f.row("Home").center(), f.body(), f.region);
-  EXPECT_EQ(f.result, 0);
+  EXPECT_EQ(f.result, SidebarEntry::Home);
 }
 
 TEST(Sidebar, LaterRowsWinWhenTwoReactInOneFrame) {
@@ -94,10 +95,11 @@ TEST(Sidebar, LaterRowsWinWhenTwoReactInOneFrame) {
   struct Case {
     const char* focused_key;
     const char* clicked;
-    std::uint8_t want;
+    SidebarEntry want;
   };
-  for (const Case c : {Case{"tarlumen_nav_0", "Settings", 5}, Case{"tarlumen_nav_settings", "Quit", shell::kSidebarQuit},
-                       Case{"tarlumen_nav_1", "Tuner", 3}}) {
+  for (const Case c : {Case{"tarlumen_nav_0", "Settings", SidebarEntry::Settings},
+                       Case{"tarlumen_nav_settings", "Quit", SidebarEntry::Quit},
+                       Case{"tarlumen_nav_1", "Tuner", SidebarEntry::Tuner}}) {
     SidebarFixture f;
     ui::Id id = 0;
     f.h.frame([&](ui::Ui& ui) { id = ui.make_id(c.focused_key); }, {}, f.region);
@@ -147,7 +149,7 @@ TEST(Sidebar, CompactLayoutShowsIconsWithTooltipsOnly) {
 
 TEST(Sidebar, SelectedTunerRowPaintsTheForkInAccent) {
   SidebarFixture f;
-  f.current = 3;
+  f.current = SidebarEntry::Tuner;
   f.h.frame(f.body(), {}, f.region);
   const Palette& p = f.ctx.palette;
   const Rect tuner = f.row("Tuner");
@@ -217,12 +219,14 @@ TEST(Sidebar, WholePanelAtInterfaceScale) {
   testing_kit::Harness h(Theme::Dark, {1280.0F, 720.0F});
   h.ctx.set_zoom(1.5F);
   std::optional<bool> remembered;
-  std::uint8_t result = 0;
+  std::optional<SidebarEntry> result = SidebarEntry::Home;
   kit::AccessRecorder access;
-  const auto body = [&] { result = shell::sidebar(remembered, h.ctx, {{0.0F, 0.0F}, ui::screen_size(h.ctx)}, 1, 2); };
+  const auto body = [&] {
+    result = shell::sidebar(remembered, h.ctx, {{0.0F, 0.0F}, ui::screen_size(h.ctx)}, 1, SidebarEntry::Exercises);
+  };
   h.bare_frame(body);
   h.bare_frame(body);
-  EXPECT_EQ(result, shell::kSidebarNothing);
+  EXPECT_EQ(result, std::nullopt);
   const auto& changed = capture.once("sidebar layout changed");
   EXPECT_EQ(changed.field("collapsed"), "true");
   EXPECT_EQ(changed.field("window_width"), "853.34375");
@@ -239,7 +243,7 @@ TEST(Sidebar, WholePanelAtInterfaceScale) {
     h.mouse(quit.center() * 1.5F, down);
     h.bare_frame(body);
   }
-  EXPECT_EQ(result, shell::kSidebarQuit);
+  EXPECT_EQ(result, SidebarEntry::Quit);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Day numbers of calendar dates, and local dates under a set time zone.
-#include "time.hpp"
+#include "platform/time.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include <chrono>
 #include <vector>
 
-#include "theme/apply.hpp"
-#include "toasts.hpp"
+#include "shell/toasts.hpp"
 #include "ui/recording_painter.hpp"
+#include "ui/theme.hpp"
 #include "ui_headless.hpp"
 
 namespace tarlumen::app {

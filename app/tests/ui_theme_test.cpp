@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "theme/apply.hpp"
 #include "theme/palette.hpp"
 #include "ui/colour.hpp"
 #include "ui/context.hpp"
+#include "ui/theme.hpp"
 
 namespace tarlumen::app::theme {
 namespace {
@@ -19,31 +19,49 @@ ui::ToolkitStyle style(const ui::Context& c, BaseStyle base) {
 
 bool same_visuals(const ui::Context& c, BaseStyle base, const Visuals& v) { return style(c, base).visuals == v; }
 
-TEST(ThemeApply, NothingAppliedMeansDarkAndForeignValuesAreIgnored) {
+TEST(ThemeApply, NothingAppliedMeansDark) {
   ui::Context c;
-  EXPECT_EQ(current(c), Theme::Dark);
-  c.write([](ui::ToolkitState& s) { s.data[kThemeKey] = std::string("light"); });
-  EXPECT_EQ(current(c), Theme::Dark);
-  c.write([](ui::ToolkitState& s) { s.data[kThemeKey] = std::uint8_t{7}; });
-  EXPECT_EQ(current(c), Theme::Dark);
+  EXPECT_EQ(ui::current_theme(c), Theme::Dark);
+  EXPECT_EQ(c.read([](const ui::ToolkitState& s) { return s.theme; }), std::nullopt);
+}
+
+// The widgets' own state: one value per type and widget id, made on first use and kept.
+TEST(WidgetState, OneValuePerTypeAndWidget) {
+  struct Counter {
+    int n = 0;
+  };
+  struct Flag {
+    bool on = false;
+  };
+  ui::Context c;
+  EXPECT_EQ(c.find_widget_state<Counter>(7), nullptr);
+  c.widget_state<Counter>(7).n = 3;
+  c.widget_state<Counter>(8).n = 5;
+  c.widget_state<Flag>(7).on = true;
+  EXPECT_EQ(c.widget_state<Counter>(7).n, 3);
+  EXPECT_EQ(c.widget_state<Counter>(8).n, 5);
+  EXPECT_EQ(c.widget_state<Counter>().n, 0);  // the context-wide value is separate
+  ASSERT_NE(c.find_widget_state<Flag>(7), nullptr);
+  EXPECT_TRUE(c.find_widget_state<Flag>(7)->on);
+  EXPECT_EQ(c.find_widget_state<Flag>(8), nullptr);
 }
 
 TEST(ThemeApply, EachThemeGoesIntoItsBaseStyleAndLeavesTheOther) {
   ui::Context c;
   const Visuals light_default = style(c, BaseStyle::Light).visuals;
 
-  apply(c, Theme::HighContrast);
-  EXPECT_EQ(current(c), Theme::HighContrast);
+  ui::apply_theme(c, Theme::HighContrast);
+  EXPECT_EQ(ui::current_theme(c), Theme::HighContrast);
   EXPECT_EQ(c.read([](const ui::ToolkitState& s) { return s.preference; }), BaseStyle::Dark);
   EXPECT_TRUE(same_visuals(c, BaseStyle::Dark, visuals(Theme::HighContrast)));
   EXPECT_TRUE(same_visuals(c, BaseStyle::Light, light_default));
 
-  apply(c, Theme::Dark);
-  EXPECT_EQ(current(c), Theme::Dark);
+  ui::apply_theme(c, Theme::Dark);
+  EXPECT_EQ(ui::current_theme(c), Theme::Dark);
   EXPECT_TRUE(same_visuals(c, BaseStyle::Dark, visuals(Theme::Dark)));
 
-  apply(c, Theme::Light);
-  EXPECT_EQ(current(c), Theme::Light);
+  ui::apply_theme(c, Theme::Light);
+  EXPECT_EQ(ui::current_theme(c), Theme::Light);
   EXPECT_EQ(c.read([](const ui::ToolkitState& s) { return s.preference; }), BaseStyle::Light);
   EXPECT_TRUE(same_visuals(c, BaseStyle::Light, visuals(Theme::Light)));
   EXPECT_TRUE(same_visuals(c, BaseStyle::Dark, visuals(Theme::Dark)));
@@ -53,7 +71,7 @@ TEST(ThemeApply, ConfigureToolkitSetsTextStylesAndSpacingOfBothStyles) {
   ui::Context c;
   EXPECT_TRUE(c.read([](const ui::ToolkitState& s) { return s.native_theme_sync; }));
   const Visuals dark_before = style(c, BaseStyle::Dark).visuals;
-  configure_toolkit(c);
+  ui::configure_toolkit(c);
   EXPECT_FALSE(c.read([](const ui::ToolkitState& s) { return s.native_theme_sync; }));
   for (BaseStyle base : {BaseStyle::Dark, BaseStyle::Light}) {
     const ui::ToolkitStyle s = style(c, base);
@@ -64,11 +82,11 @@ TEST(ThemeApply, ConfigureToolkitSetsTextStylesAndSpacingOfBothStyles) {
     EXPECT_FALSE(s.spacing.selectable_labels);
   }
   EXPECT_EQ(style(c, BaseStyle::Dark).visuals, dark_before);  // visuals are apply's business
-  const TextStyle title = text_style(c, "title");
+  const TextStyle title = ui::text_style(c, "title");
   EXPECT_EQ(title.family, Family::Bold);
   EXPECT_EQ(title.size, 32.0F);
-  EXPECT_EQ(text_style(c, "no such style").name, "body");
-  EXPECT_EQ(text_style(c, "no such style").size, 16.0F);
+  EXPECT_EQ(ui::text_style(c, "no such style").name, "body");
+  EXPECT_EQ(ui::text_style(c, "no such style").size, 16.0F);
 }
 
 ImVec4 straight(Colour c) {
@@ -88,11 +106,11 @@ TEST(ThemeApply, ImGuiStyleFollowsTheAppliedThemeAndZoom) {
   for (Theme theme : {Theme::Dark, Theme::Light, Theme::HighContrast}) {
     SCOPED_TRACE(static_cast<int>(theme));
     ui::Context c;
-    configure_toolkit(c);
-    apply(c, theme);
+    ui::configure_toolkit(c);
+    ui::apply_theme(c, theme);
     c.set_zoom(1.5F);
     ImGuiStyle st;
-    c.read([&](const ui::ToolkitState& s) { write_imgui_style(s, st); });
+    c.read([&](const ui::ToolkitState& s) { ui::write_imgui_style(s, st); });
     const Palette p = Palette::for_theme(theme);
     expect_colour(st.Colors[ImGuiCol_WindowBg], p.bg, "panel fill");
     expect_colour(st.Colors[ImGuiCol_PopupBg], p.raised, "window fill");

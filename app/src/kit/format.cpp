@@ -23,50 +23,11 @@ constexpr std::string_view kMissing = "\u2014";
 constexpr std::string_view kMiddleDot = " \u00b7 ";
 constexpr std::string_view kBullet = " \u2022 ";
 
-// Text ids used here.
-enum Text : std::uint16_t {
-  kLevel = 98,
-  kStreak = 99,
-  kOf = 107,
-  kHz = 155,
-  kHold = 206,
-  kMajorScale = 207,
-  kMinorScale = 208,
-  kSiren = 209,
-  kEasy = 212,
-  kNoneYet = 217,
-  kFits = 219,
-  kLowestNote = 220,
-  kHighestNote = 221,
-  kSharpBy = 232,
-  kFlatBy = 233,
-  kNoBias = 234,
-  kNoData = 236,
-  kNewRecord = 238,
-  kBest = 239,
-  kShortBy = 240,
-  kBestAccuracy = 278,
-  kSeconds = 284,
-  kRepetitions = 285,
-  kNoShift = 287,
-  kEveryRepeat = 288,
-  kEvery = 289,
-  kBelowRange = 319,
-  kAboveRange = 320,
-  kSemitoneOne = 324,
-  kCentOne = 327,
-  kDayOne = 341,
-  kRepeatOne = 344,
-  kSong = 356,
-  kExercise = 357,
-  kSongRemoved = 358,
-};
-
-std::string_view word(Language lang, std::uint16_t id) { return tr(lang, id); }
+std::string_view word(Language lang, Text id) { return tr(lang, id); }
 
 // The counted word of a run of three ids (one, few, many).
-std::string_view counted(Language lang, std::uint16_t first, std::uint64_t n) {
-  return tr(lang, static_cast<std::uint16_t>(first + static_cast<std::uint16_t>(plural_form(lang, n))));
+std::string_view counted(Language lang, Text first, std::uint64_t n) {
+  return tr(lang, text_after(first, static_cast<unsigned>(plural_form(lang, n))));
 }
 
 // The exact value rounded to `decimals` places, ties to even (glibc prints the exact binary
@@ -95,7 +56,7 @@ std::string percent(float fraction) {
 
 // "<value> <cents word>" for a rounded, non-negative magnitude.
 std::string cents_amount(Language lang, double magnitude) {
-  return join({fixed(magnitude, 0), " ", counted(lang, kCentOne, plural_count(magnitude))});
+  return join({fixed(magnitude, 0), " ", counted(lang, Text::cent, plural_count(magnitude))});
 }
 
 std::int64_t floor_div(std::int64_t a, std::int64_t b) {
@@ -169,22 +130,22 @@ std::string signed_cents_text(Language lang, float cents) {
 }
 
 std::string cents_or_no_data(Language lang, bool present, float cents) {
-  if (!present || !std::isfinite(cents)) return std::string(word(lang, kNoData));
+  if (!present || !std::isfinite(cents)) return std::string(word(lang, Text::no_data));
   const double v = std::round(static_cast<double>(cents));
   return join({v < 0 ? kMinus : "", cents_amount(lang, std::fabs(v))});
 }
 
 std::string bias_text(Language lang, bool present, float bias_cents) {
-  if (!present || !std::isfinite(bias_cents)) return std::string(word(lang, kNoData));
-  if (std::fabs(bias_cents) < 1.0F) return std::string(word(lang, kNoBias));
+  if (!present || !std::isfinite(bias_cents)) return std::string(word(lang, Text::no_data));
+  if (std::fabs(bias_cents) < 1.0F) return std::string(word(lang, Text::no_bias));
   const double magnitude = std::round(std::fabs(static_cast<double>(bias_cents)));
-  return join({word(lang, bias_cents > 0 ? kSharpBy : kFlatBy), " ", cents_amount(lang, magnitude)});
+  return join({word(lang, bias_cents > 0 ? Text::sharp_by : Text::flat_by), " ", cents_amount(lang, magnitude)});
 }
 
 std::string hz_text(Language lang, float hz) {
   std::string value = fixed(static_cast<double>(hz), 1);
   if (lang == Language::Ru) std::replace(value.begin(), value.end(), '.', ',');
-  return join({value, " ", word(lang, kHz)});
+  return join({value, " ", word(lang, Text::hz)});
 }
 
 std::string dbfs_text(float level) {
@@ -202,41 +163,42 @@ std::string signed_int_text(float value) {
 }
 
 std::string range_fit_text(Language lang, const RangeFit& fit) {
-  auto sentence = [lang](std::uint16_t start, std::uint8_t n, std::uint16_t end) {
-    return join({word(lang, start), " ", number(n), " ", counted(lang, kSemitoneOne, n), " ", word(lang, end)});
+  auto sentence = [lang](Text start, std::uint8_t n, Text end) {
+    return join({word(lang, start), " ", number(n), " ", counted(lang, Text::semitone, n), " ", word(lang, end)});
   };
   switch (fit.kind) {
-    case RangeFit::Kind::Below: return sentence(kLowestNote, fit.below, kBelowRange);
-    case RangeFit::Kind::Above: return sentence(kHighestNote, fit.above, kAboveRange);
+    case RangeFit::Kind::Below: return sentence(Text::song_lowest_note, fit.below, Text::below_range);
+    case RangeFit::Kind::Above: return sentence(Text::song_highest_note, fit.above, Text::above_range);
     case RangeFit::Kind::Both:
-      return sentence(kLowestNote, fit.below, kBelowRange) + ". " + sentence(kHighestNote, fit.above, kAboveRange);
+      return sentence(Text::song_lowest_note, fit.below, Text::below_range) + ". " + sentence(Text::song_highest_note, fit.above, Text::above_range);
     case RangeFit::Kind::Fits: break;
   }
-  return std::string(word(lang, kFits));
+  return std::string(word(lang, Text::song_fits_voice));
 }
 
 // ---- Scores and records ---------------------------------------------------------------------
 
 std::string best_score_text(Language lang, bool present, std::uint32_t score) {
-  return present ? number(score) : std::string(word(lang, kNoneYet));
+  return present ? number(score) : std::string(word(lang, Text::none_yet));
 }
 
-std::optional<std::string> record_text(Language lang, std::uint32_t score, const finish::SaveOutcome& outcome) {
-  if (outcome.is_record) return std::string(word(lang, kNewRecord));
-  if (!outcome.previous_best) return std::nullopt;
-  const std::uint32_t best = *outcome.previous_best;
-  std::string out = join({word(lang, kBest), ": ", number(best)});
-  if (best > score) out += join({", ", word(lang, kShortBy), " ", number(best - score)});
+std::optional<std::string> record_text(Language lang, std::uint32_t score, bool is_record,
+                                       std::optional<std::uint32_t> previous_best) {
+  if (is_record) return std::string(word(lang, Text::new_record));
+  if (!previous_best) return std::nullopt;
+  const std::uint32_t best = *previous_best;
+  std::string out = join({word(lang, Text::best_score), ": ", number(best)});
+  if (best > score) out += join({", ", word(lang, Text::short_by), " ", number(best - score)});
   return out;
 }
 
 std::string best_accuracy_text(Language lang, bool present, float accuracy) {
-  return join({word(lang, kBestAccuracy), ": ", present ? percent(accuracy) : std::string(word(lang, kNoneYet))});
+  return join({word(lang, Text::best_accuracy), ": ", present ? percent(accuracy) : std::string(word(lang, Text::none_yet))});
 }
 
 std::string count_of_text(Language lang, std::uint64_t shown, std::uint64_t total, bool filtered) {
   if (!filtered) return number(total);
-  return join({number(shown), " ", word(lang, kOf), " ", number(total)});
+  return join({number(shown), " ", word(lang, Text::of), " ", number(total)});
 }
 
 // ---- Level and streak -----------------------------------------------------------------------
@@ -249,8 +211,8 @@ std::string level_streak_text(const ProfileProgress& progress, Language lang) {
 
 std::string level_streak_text(const ProfileProgress& progress, Language lang, std::int32_t today) {
   const std::uint32_t streak = goals::streak_alive_days(progress.streak, today);
-  return join({word(lang, kLevel), " ", number(level_for_xp(progress.xp_total)), kMiddleDot, word(lang, kStreak),
-               " ", number(streak), " ", counted(lang, kDayOne, streak)});
+  return join({word(lang, Text::level_word), " ", number(level_for_xp(progress.xp_total)), kMiddleDot, word(lang, Text::streak_word),
+               " ", number(streak), " ", counted(lang, Text::day, streak)});
 }
 
 // ---- History rows ---------------------------------------------------------------------------
@@ -276,13 +238,13 @@ std::string_view grade_letter(std::uint32_t score) { return scoring::grade_lette
 std::string history_title_text(Language lang, const HistoryRow& row) {
   if (row.mode == SessionMode::Exercise) {
     const std::string_view code = row.exercise_code ? std::string_view(*row.exercise_code) : "";
-    if (code == "hold") return std::string(word(lang, kHold));
-    if (code == "scale_major") return std::string(word(lang, kMajorScale));
-    if (code == "scale_minor") return std::string(word(lang, kMinorScale));
-    if (code == "siren") return std::string(word(lang, kSiren));
-    return std::string(word(lang, kExercise));
+    if (code == "hold") return std::string(word(lang, Text::note_hold));
+    if (code == "scale_major") return std::string(word(lang, Text::major_scale));
+    if (code == "scale_minor") return std::string(word(lang, Text::minor_scale));
+    if (code == "siren") return std::string(word(lang, Text::siren));
+    return std::string(word(lang, Text::exercise));
   }
-  if (!row.song_title) return std::string(word(lang, kSongRemoved));
+  if (!row.song_title) return std::string(word(lang, Text::song_removed));
   if (row.song_artist && !row.song_artist->empty()) return join({*row.song_artist, " \u2014 ", *row.song_title});
   return *row.song_title;
 }
@@ -290,14 +252,14 @@ std::string history_title_text(Language lang, const HistoryRow& row) {
 HistoryRowTexts history_row_texts(Language lang, const HistoryRow& row) {
   HistoryRowTexts out;
   out.date = local_date_time_text(row.started_at);
-  out.mode = word(lang, row.mode == SessionMode::Song ? kSong : kExercise);
+  out.mode = word(lang, row.mode == SessionMode::Song ? Text::song : Text::exercise);
   out.title = history_title_text(lang, row);
   if (row.difficulty == "easy") {
-    out.difficulty = word(lang, kEasy);
+    out.difficulty = word(lang, Text::easy);
   } else if (row.difficulty == "medium") {
-    out.difficulty = word(lang, kEasy + 1);
+    out.difficulty = word(lang, Text::medium);
   } else if (row.difficulty == "hard") {
-    out.difficulty = word(lang, kEasy + 2);
+    out.difficulty = word(lang, Text::hard);
   } else {
     out.difficulty = row.difficulty;
   }
@@ -310,9 +272,9 @@ HistoryRowTexts history_row_texts(Language lang, const HistoryRow& row) {
 // ---- Exercises ------------------------------------------------------------------------------
 
 std::string shift_option_text(Language lang, std::uint32_t shift_every) {
-  if (shift_every == 0) return std::string(word(lang, kNoShift));
-  if (shift_every == 1) return std::string(word(lang, kEveryRepeat));
-  return join({word(lang, kEvery), " ", number(shift_every), " ", counted(lang, kRepeatOne, shift_every)});
+  if (shift_every == 0) return std::string(word(lang, Text::no_shift));
+  if (shift_every == 1) return std::string(word(lang, Text::every_repeat));
+  return join({word(lang, Text::every), " ", number(shift_every), " ", counted(lang, Text::repeat, shift_every)});
 }
 
 std::string exercise_settings_text(Language lang, NoteNames names, const ExerciseOutline& exercise,
@@ -334,17 +296,17 @@ std::string exercise_settings_text(Language lang, NoteNames names, const Exercis
     }
     if (lo && hi) out = join({note_label(names, *lo), "\u2013", note_label(names, *hi), kMiddleDot});
   }
-  out += join({word(lang, kRepetitions), ": ", number(repetitions), kMiddleDot, fixed(exercise.end_s, 0), " ",
-               word(lang, kSeconds)});
+  out += join({word(lang, Text::repetitions), ": ", number(repetitions), kMiddleDot, fixed(exercise.end_s, 0), " ",
+               word(lang, Text::seconds_unit)});
   return out;
 }
 
 std::string exercise_summary_text(Language lang, bool generated, double length_s, std::uint32_t repetitions,
                                   std::uint8_t difficulty) {
   std::string out;
-  if (generated) out = join({fixed(length_s, 0), " ", word(lang, kSeconds), kBullet});
-  const auto diff_text = static_cast<std::uint16_t>(kEasy + std::min<std::uint8_t>(difficulty, 2));
-  out += join({number(repetitions), " ", counted(lang, kRepeatOne, repetitions), kBullet, word(lang, diff_text)});
+  if (generated) out = join({fixed(length_s, 0), " ", word(lang, Text::seconds_unit), kBullet});
+  const Text diff_text = text_after(Text::easy, std::min<unsigned>(difficulty, 2));
+  out += join({number(repetitions), " ", counted(lang, Text::repeat, repetitions), kBullet, word(lang, diff_text)});
   return out;
 }
 

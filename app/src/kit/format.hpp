@@ -13,8 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/finish.hpp"
-#include "settings.hpp"
+#include "theme/choices.hpp"
 #include "tarlumen/storage/profiles.hpp"
 
 namespace tarlumen::app::kit {
@@ -76,7 +75,8 @@ std::string best_score_text(Language lang, bool present, std::uint32_t score);
 
 // From the save's is_record and previous_best: "New record!", "Best: 9120, short by 340",
 // "Best: 9120", or nothing when there was no best.
-std::optional<std::string> record_text(Language lang, std::uint32_t score, const finish::SaveOutcome& outcome);
+std::optional<std::string> record_text(Language lang, std::uint32_t score, bool is_record,
+                                       std::optional<std::uint32_t> previous_best);
 
 std::string best_accuracy_text(Language lang, bool present, float accuracy);  // Best accuracy: 87 %
 

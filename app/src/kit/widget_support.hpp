@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "settings.hpp"
-#include "shell/frame_input.hpp"
+#include "theme/choices.hpp"
 #include "theme/palette.hpp"
 #include "theme/style.hpp"
+#include "ui/frame_input.hpp"
 #include "ui/ui.hpp"
 
 namespace tarlumen::app::kit {
@@ -41,10 +41,10 @@ void hover_tooltip(ui::Ui& ui, const ui::Response& response, std::string_view te
 
 // The key events of the current frame, published by the frame handler inside the frame
 // before drawing (App::ui calls it with the frame's input).
-void set_frame_keys(ui::Context& context, const shell::FrameInput& input);
+void set_frame_keys(ui::Context& context, const ui::FrameInput& input);
 // Presses of `key` in this frame, repeats included; without published events, the toolkit's
 // key state (at most one press a frame).
-int key_presses(ui::Ui& ui, shell::Key key);
+int key_presses(ui::Ui& ui, ui::Key key);
 // The window has keyboard focus (as the last published frame input says; true when unknown).
 bool window_focused(ui::Ui& ui);
 // The focus ring is shown: the widget has keyboard focus and the window has focus.

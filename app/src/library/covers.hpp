@@ -26,7 +26,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "kit/cover_source.hpp"
+#include "kit/paint/cover_source.hpp"
 #include "library/cover_textures.hpp"
 #include "library/covers_decode.hpp"
 #include "workers/pool.hpp"
@@ -38,7 +38,7 @@ enum class CoverState : std::uint8_t { Loaded = 0, Pending = 1, Loading = 2, Fai
 // What a decode job runs: covers::load_job unless a test replaces it.
 using CoverLoader = std::function<CoverResult(const std::filesystem::path&, const CoverLimits&)>;
 
-class CoverCache final : public CoverSource {
+class CoverCache final : public kit::CoverSource {
  public:
   static constexpr std::size_t kCapacity = 96;
   static constexpr std::size_t kMaxInFlight = 2;

@@ -33,7 +33,7 @@ RootCheck add_root_job(const std::filesystem::path& path) {
 }
 
 workers::DbReply<std::vector<std::string>> request_roots(workers::DbWorker& db) {
-  return db.request(db::library_roots_job());
+  return db.request(workers::library_roots_job());
 }
 
 workers::TaskHandle<RootCheck> spawn_add_root(workers::TaskPool& pool, std::filesystem::path path) {

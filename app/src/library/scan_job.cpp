@@ -19,7 +19,7 @@ std::string summary_text(const ScanSummary& summary) {
 ScanReply run_scan(std::optional<std::int64_t> profile, workers::DbClient& db, const std::atomic<bool>& cancel,
                    ScanProgress& progress, const scan::WalkOptions& walk) {
   const auto start = std::chrono::steady_clock::now();
-  auto index = db.call(db::scan_index_job());
+  auto index = db.call(workers::scan_index_job());
   if (!index) return std::unexpected(std::move(index.error()));
 
   std::vector<std::filesystem::path> roots(index->roots.begin(), index->roots.end());
@@ -27,13 +27,13 @@ ScanReply run_scan(std::optional<std::int64_t> profile, workers::DbClient& db, c
   const bool cancelled = out.cancelled || cancel.load(std::memory_order_relaxed);
   const std::uint64_t parsed = cancelled ? 0 : out.songs.size();
 
-  db::Reply<db::LibraryLists> lists = [&]() -> db::Reply<db::LibraryLists> {
+  workers::Reply<workers::LibraryLists> lists = [&]() -> workers::Reply<workers::LibraryLists> {
     if (cancelled) {
       log::info(LOG_TARGET, "library scan cancelled, cache is left unchanged");
-      return db.call(db::library_reload_job(profile));
+      return db.call(workers::library_reload_job(profile));
     }
     const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
-    return db.call(db::apply_scan_job(db::ScanApply{profile, std::move(out.songs), std::move(out.errors),
+    return db.call(workers::apply_scan_job(workers::ScanApply{profile, std::move(out.songs), std::move(out.errors),
                                                     std::move(out.unchanged), std::move(index->roots), now}));
   }();
   if (!lists) return std::unexpected(std::move(lists.error()));

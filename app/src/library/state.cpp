@@ -15,11 +15,11 @@ ScanTask start_scan(workers::TaskPool& pool, workers::DbClient db, std::optional
 void LibraryState::request_songs(workers::DbWorker& db, std::optional<std::int64_t> profile) {
   if (songs.is_loaded()) {
     reload.reset();
-    reload.emplace(Reload{db.request(db::library_reload_job(profile)), profile});
+    reload.emplace(Reload{db.request(workers::library_reload_job(profile)), profile});
     return;
   }
-  songs.start(db.request(db::song_list_job(profile)));
-  scan_errors.start(db.request(db::scan_errors_job()));
+  songs.start(db.request(workers::song_list_job(profile)));
+  scan_errors.start(db.request(workers::scan_errors_job()));
 }
 
 std::optional<std::string> LibraryState::poll(workers::DbWorker& db) {
@@ -52,7 +52,7 @@ std::optional<std::string> LibraryState::poll(workers::DbWorker& db) {
   songs.set_loaded(std::move(result.songs));
   scan_errors.set_loaded(std::move(result.errors));
   ++generation;
-  if (dropped) reload.emplace(Reload{db.request(db::library_reload_job(dropped->profile)), dropped->profile});
+  if (dropped) reload.emplace(Reload{db.request(workers::library_reload_job(dropped->profile)), dropped->profile});
   return std::nullopt;
 }
 

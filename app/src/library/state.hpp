@@ -40,7 +40,7 @@ struct LibraryState {
   LibraryLoad<std::vector<ScanError>> scan_errors;
   // A refresh of both lists while `songs` stays loaded, with the profile it was asked for.
   struct Reload {
-    workers::DbReply<db::LibraryLists> reply;
+    workers::DbReply<workers::LibraryLists> reply;
     std::optional<std::int64_t> profile;
   };
   std::optional<Reload> reload;

@@ -1,6 +1,6 @@
 // create_screen: what each new screen takes from the App. Screens that do not exist yet are
 // placeholders; the hand-overs that belong to the factory (the settings section) happen here.
-#include "app.hpp"
+#include "app/app.hpp"
 #include "screens/placeholder.hpp"
 
 namespace tarlumen::app {
@@ -8,7 +8,7 @@ namespace tarlumen::app {
 std::unique_ptr<Screen> create_screen(ScreenId id, std::int64_t, App& app) {
   if (id == ScreenId::Settings) {
     // The next settings screen opens on this section once; later ones on the first.
-    app.settings_section = 255;
+    app.settings_section.reset();
   }
   return std::make_unique<screens::PlaceholderScreen>(id);
 }

@@ -1,7 +1,7 @@
 // The placeholder screen: a header row with the screen's name.
 #include "screens/placeholder.hpp"
 
-#include "app.hpp"
+#include "app/app.hpp"
 #include "screens/placeholder_draw.hpp"
 
 namespace tarlumen::app::screens {

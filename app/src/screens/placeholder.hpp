@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "navigation.hpp"
+#include "app/navigation.hpp"
 
 namespace tarlumen::app::screens {
 

@@ -2,26 +2,22 @@
 // request opens the settings screen on its audio section.
 #include "screens/placeholder_draw.hpp"
 
-#include "app.hpp"
+#include "app/app.hpp"
 #include "kit/current_palette.hpp"
-#include "kit/header.hpp"
+#include "kit/widgets/header.hpp"
 
 namespace tarlumen::app::screens {
-
-namespace {
-constexpr std::uint8_t kAudioSection = 1;
-}
 
 Navigation draw_placeholder(ui::Ui& ui, App& app, ScreenId id) {
   kit::ScreenHeader header;
   header.title = screen_name(id);
   header.detail_colour = kit::current_palette(ui).text_muted;
-  header.status_chip = id != ScreenId::Profiles && id != ScreenId::Settings;
+  if (id != ScreenId::Profiles && id != ScreenId::Settings) header.status_chip = app.status_chip();
   header.compact = ui.available_width() < 720.0F;
-  const kit::ScreenHeaderResult result = kit::screen_header(ui, app, header);
+  const kit::ScreenHeaderResult result = kit::screen_header(ui, header);
   ui.add_space(16.0F);
   if (result.audio_settings) {
-    app.settings_section = kAudioSection;
+    app.settings_section = SettingsSection::Audio;
     return Navigation::open(ScreenId::Settings);
   }
   return Navigation::none();

@@ -2,7 +2,7 @@
 // the drawing layer.
 #pragma once
 
-#include "navigation.hpp"
+#include "app/navigation.hpp"
 
 namespace tarlumen::app::screens {
 

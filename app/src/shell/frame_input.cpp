@@ -1,13 +1,7 @@
-// Frame input records and their collection.
+// The collection of frame input between two frames.
 #include "shell/frame_input.hpp"
 
-#include <algorithm>
-
 namespace tarlumen::app::shell {
-
-int FrameInput::presses(Key key) const {
-  return static_cast<int>(std::count_if(keys.begin(), keys.end(), [key](const KeyEvent& e) { return e.pressed && e.key == key; }));
-}
 
 void InputCollector::command(const ViewportCommand& c) {
   if (c.kind == ViewportCommand::Kind::Close) {

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "tarlumen/core/log.hpp"
+#include "tarlumen/core/numeric.hpp"
 #include "ui/colour.hpp"
 
 namespace tarlumen::app::shell {
@@ -238,8 +239,8 @@ void Shell::frame(FrameHandler& handler, int offscreen_width, int offscreen_heig
   context_->end_frame();
   ImGui::Render();
 
-  const int w = offscreen_width > 0 ? offscreen_width : static_cast<int>(io.DisplaySize.x * io.DisplayFramebufferScale.x);
-  const int h = offscreen_height > 0 ? offscreen_height : static_cast<int>(io.DisplaySize.y * io.DisplayFramebufferScale.y);
+  const int w = offscreen_width > 0 ? offscreen_width : sat_cast<int>(io.DisplaySize.x * io.DisplayFramebufferScale.x);
+  const int h = offscreen_height > 0 ? offscreen_height : sat_cast<int>(io.DisplaySize.y * io.DisplayFramebufferScale.y);
   glViewport(0, 0, w, h);
   glClearColor(0.0F, 0.0F, 0.0F, 1.0F);
   glClear(GL_COLOR_BUFFER_BIT);

@@ -2,21 +2,21 @@
 #include "shell/sidebar.hpp"
 
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
 
-#include "kit/access.hpp"
-#include "kit/buttons.hpp"
 #include "kit/widget_support.hpp"
+#include "kit/widgets/access.hpp"
+#include "kit/widgets/buttons.hpp"
 #include "tarlumen/core/log.hpp"
-#include "theme/apply.hpp"
 #include "theme/texts.hpp"
 #include "ui/context.hpp"
 #include "ui/imgui_painter.hpp"
+#include "ui/theme.hpp"
+#include "ui/toolkit.hpp"
 
 namespace tarlumen::app::shell {
 
@@ -29,7 +29,11 @@ using theme::Family;
 }  // namespace
 
 const std::array<SidebarItem, 5>& sidebar_items() {
-  static constexpr std::array<SidebarItem, 5> kItems{{{0xE0F5, 306}, {0xE122, 12}, {0xE068, 13}, {kPaintedIcon, 14}, {0xE191, 15}}};
+  static constexpr std::array<SidebarItem, 5> kItems{{{0xE0F5, Text::home},
+                                                                  {0xE122, Text::songs},
+                                                                  {0xE068, Text::exercises},
+                                                                  {kPaintedIcon, Text::tuner},
+                                                                  {0xE191, Text::progress}}};
   return kItems;
 }
 
@@ -131,7 +135,7 @@ ui::Response nav_row(ui::Ui& ui, const SidebarContext& ctx, std::string_view id,
   return r;
 }
 
-std::uint8_t sidebar_contents(ui::Ui& ui, const SidebarContext& ctx, std::uint8_t current) {
+std::optional<SidebarEntry> sidebar_contents(ui::Ui& ui, const SidebarContext& ctx, SidebarEntry current) {
   ui.set_spacing({0.0F, 4.0F});
   const float h0 = ui.available_size().y;
   const float y0 = ui.cursor().y;
@@ -150,10 +154,13 @@ std::uint8_t sidebar_contents(ui::Ui& ui, const SidebarContext& ctx, std::uint8_
   }
   ui.add_space(12.0F);
 
-  std::uint8_t result = kSidebarNothing;
+  std::optional<SidebarEntry> result;
   for (std::uint8_t i = 0; i < 5; ++i) {
+    const auto entry = static_cast<SidebarEntry>(i);
     const std::string id = "tarlumen_nav_" + std::to_string(i);
-    if (nav_row(ui, ctx, id, sidebar_items()[i].icon, sidebar_label(i, ctx.language), current == i).clicked) result = i;
+    if (nav_row(ui, ctx, id, sidebar_items()[i].icon, sidebar_label(i, ctx.language), current == entry).clicked) {
+      result = entry;
+    }
   }
   // The layout adds the item gap before the next item: count the one after the last row as used.
   ui.add_space(sidebar_flexible_gap(h0, ui.cursor().y - y0 + ui.spacing().y));
@@ -161,18 +168,21 @@ std::uint8_t sidebar_contents(ui::Ui& ui, const SidebarContext& ctx, std::uint8_
   const float sy = sep.rect.center().y;
   painter.line({sep.rect.min.x, sy}, {sep.rect.max.x, sy}, {1.0F, ctx.palette.border});
   ui.add_space(8.0F);
-  if (nav_row(ui, ctx, "tarlumen_nav_settings", 0xE154, sidebar_label(5, ctx.language), current == 5).clicked) result = 5;
-  if (nav_row(ui, ctx, "tarlumen_nav_exit", 0xE10E, quit_label(ctx.language), false).clicked) result = kSidebarQuit;
+  if (nav_row(ui, ctx, "tarlumen_nav_settings", 0xE154, sidebar_label(5, ctx.language), current == SidebarEntry::Settings)
+          .clicked) {
+    result = SidebarEntry::Settings;
+  }
+  if (nav_row(ui, ctx, "tarlumen_nav_exit", 0xE10E, quit_label(ctx.language), false).clicked) result = SidebarEntry::Quit;
   return result;
 }
 
-std::uint8_t sidebar(std::optional<bool>& remembered, ui::Context& context, ui::Rect root, std::uint8_t language,
-                     std::uint8_t current) {
+std::optional<SidebarEntry> sidebar(std::optional<bool>& remembered, ui::Context& context, ui::Rect root,
+                                    std::uint8_t language, SidebarEntry current) {
   const bool compact = sidebar_layout(remembered, root.min.x, root.max.x);
-  const Theme th = theme::current(context);
+  const Theme th = ui::current_theme(context);
   const SidebarContext ctx{theme::Palette::for_theme(th), static_cast<std::uint8_t>(th), language, compact};
   const ui::Rect rect{root.min, {root.min.x + sidebar_panel_width(compact), root.max.y}};
-  std::uint8_t result = kSidebarNothing;
+  std::optional<SidebarEntry> result;
   ui::panel(context, "tarlumen_sidebar", rect, ctx.palette.panel, 0.0F, ui::Layout::top_down(), [&](ui::Ui& panel) {
     // The contents scroll when the rows do not fit; the scroll area covers the whole panel so
     // that focus rings in the margins are not cut off.
@@ -187,8 +197,7 @@ std::uint8_t sidebar(std::optional<bool>& remembered, ui::Context& context, ui::
                     ImGui::GetID("tarlumen_sidebar_contents"));
     result = sidebar_contents(contents, ctx, current);
     // The bottom margin belongs to the scrolled contents too.
-    ImGuiWindow* window = ImGui::GetCurrentWindow();
-    window->DC.CursorMaxPos.y = std::max(window->DC.CursorMaxPos.y, (contents.min_rect().max.y + 16.0F) * z);
+    ui::extend_content_to(context, contents.min_rect().max.y + 16.0F);
     ImGui::EndChild();
     // The right edge line, inside the panel so the central panel does not cover it.
     const float w = ctx.palette.high_contrast() ? 1.5F : 1.0F;

@@ -8,13 +8,13 @@
 #include <optional>
 #include <string_view>
 
+#include "app/ports.hpp"
 #include "theme/palette.hpp"
+#include "theme/texts.hpp"
 #include "ui/ui.hpp"
 
 namespace tarlumen::app::shell {
 
-inline constexpr std::uint8_t kSidebarNothing = 254;
-inline constexpr std::uint8_t kSidebarQuit = 255;
 // The icon of the row that paints the tuning fork instead of a glyph.
 inline constexpr std::uint32_t kPaintedIcon = 0xFFFFFFFFU;
 
@@ -27,7 +27,7 @@ struct SidebarContext {
 
 struct SidebarItem {
   std::uint32_t icon;
-  std::uint16_t text_id;  // 0: an inline pair (Settings)
+  Text text_id;
 };
 // Items 0..4 in drawing order (Home, Songs, Exercises, Tuner, Progress).
 const std::array<SidebarItem, 5>& sidebar_items();
@@ -44,9 +44,9 @@ float sidebar_flexible_gap(float available_height, float used_height);
 // Decides the layout for the frame, logging a change against `remembered`, and updates it.
 bool sidebar_layout(std::optional<bool>& remembered, float left, float right);
 
-std::uint8_t sidebar(std::optional<bool>& remembered, ui::Context& context, ui::Rect root, std::uint8_t language,
-                     std::uint8_t current);
-std::uint8_t sidebar_contents(ui::Ui& ui, const SidebarContext& ctx, std::uint8_t current);
+std::optional<SidebarEntry> sidebar(std::optional<bool>& remembered, ui::Context& context, ui::Rect root,
+                                    std::uint8_t language, SidebarEntry current);
+std::optional<SidebarEntry> sidebar_contents(ui::Ui& ui, const SidebarContext& ctx, SidebarEntry current);
 ui::Response nav_row(ui::Ui& ui, const SidebarContext& ctx, std::string_view id, std::uint32_t icon,
                      std::string_view label, bool selected);
 void paint_logo(ui::Painter& painter, ui::Rect rect, theme::Colour colour);

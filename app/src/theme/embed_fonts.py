@@ -10,7 +10,7 @@ import sys
 def main() -> int:
     out = sys.argv[1]
     lines = ["// Generated at build time from the installed font files. Do not edit.",
-             "#include <cstddef>", "", "namespace tarlumen::app::fonts::embedded {", ""]
+             "#include <cstddef>", "", "namespace tarlumen::app::theme::embedded {", ""]
     for arg in sys.argv[2:]:
         name, path = arg.split("=", 1)
         with open(path, "rb") as f:
@@ -21,7 +21,7 @@ def main() -> int:
         lines.append("};")
         lines.append(f"extern const std::size_t {name}_size = {len(data)};")
         lines.append("")
-    lines.append("}  // namespace tarlumen::app::fonts::embedded")
+    lines.append("}  // namespace tarlumen::app::theme::embedded")
     with open(out, "w", encoding="ascii") as f:
         f.write("\n".join(lines) + "\n")
     return 0

@@ -4,9 +4,8 @@
 #include <cstring>
 
 #include "tarlumen/core/log.hpp"
-#include "ui/context.hpp"
 
-namespace tarlumen::app::fonts {
+namespace tarlumen::app::theme {
 
 namespace embedded {
 extern const unsigned char inter_variable[];
@@ -27,7 +26,6 @@ extern const std::size_t lucide_size;
 
 namespace {
 
-constexpr std::string_view kTarget = "tarlumen_app::theme::fonts";
 
 std::uint32_t be32(Bytes d, std::size_t at) {
   return (std::uint32_t{d[at]} << 24) | (std::uint32_t{d[at + 1]} << 16) | (std::uint32_t{d[at + 2]} << 8) |
@@ -93,9 +91,9 @@ FontDefinitions toolkit_defaults() {
   return d;
 }
 
-InstalledFonts definitions(Bytes inter, Bytes icons) { return definitions(inter, icons, toolkit_defaults()); }
+InstalledFonts font_definitions(Bytes inter, Bytes icons) { return font_definitions(inter, icons, toolkit_defaults()); }
 
-InstalledFonts definitions(Bytes inter, Bytes icons, FontDefinitions defaults) {
+InstalledFonts font_definitions(Bytes inter, Bytes icons, FontDefinitions defaults) {
   InstalledFonts out;
   out.definitions = std::move(defaults);
   FontDefinitions& defs = out.definitions;
@@ -160,13 +158,4 @@ const FamilyHandle& icon_family_name() {
   return handle;
 }
 
-void install(ui::Context& context) {
-  InstalledFonts fonts = definitions(embedded_inter(), embedded_icons());
-  if (!fonts.inter) log::warn(kTarget, "the Inter font is not usable, falling back to the built-in font");
-  if (!fonts.icons) log::warn(kTarget, "the icon font is not usable, icons will be drawn as empty boxes");
-  context.set_font_definitions(fonts.definitions);
-  log::info(kTarget, "fonts installed",
-            {{"families", fonts.families}, {"bytes", fonts.bytes}, {"inter", fonts.inter}, {"icons", fonts.icons}});
-}
-
-}  // namespace tarlumen::app::fonts
+}  // namespace tarlumen::app::theme

@@ -1,6 +1,6 @@
 // The interface's font set: Inter at four weights, the Lucide icon font and the fallbacks,
 // as named fonts and families (ordered font lists; a glyph missing in one font is taken from
-// the next). Building the definitions is plain data; installing hands them to the toolkit.
+// the next). Building the definitions is plain data; ui::install_fonts hands them to the toolkit.
 #pragma once
 
 #include <cstdint>
@@ -12,11 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tarlumen::app::ui {
-class Context;
-}
-
-namespace tarlumen::app::fonts {
+namespace tarlumen::app::theme {
 
 using Bytes = std::span<const std::uint8_t>;
 
@@ -77,9 +73,9 @@ bool has_font_signature(Bytes data);
 // The font's `fvar` table lists an axis tagged `wght`; false when the table is missing or unreadable.
 bool has_weight_axis(Bytes data);
 
-InstalledFonts definitions(Bytes inter, Bytes icons);
+InstalledFonts font_definitions(Bytes inter, Bytes icons);
 // The same from other toolkit defaults (tests use a toolkit without a proportional family).
-InstalledFonts definitions(Bytes inter, Bytes icons, FontDefinitions defaults);
+InstalledFonts font_definitions(Bytes inter, Bytes icons, FontDefinitions defaults);
 
 // The embedded font files.
 Bytes embedded_inter();  // the variable font: checks and `bytes`
@@ -99,7 +95,4 @@ struct FamilyHandles {
 const FamilyHandles& family_name();
 const FamilyHandle& icon_family_name();
 
-// Builds the definitions from the embedded fonts, logs, and hands them to the context.
-void install(ui::Context& context);
-
-}  // namespace tarlumen::app::fonts
+}  // namespace tarlumen::app::theme

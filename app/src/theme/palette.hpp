@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "settings.hpp"
+#include "theme/choices.hpp"
 
 namespace tarlumen::app::theme {
 

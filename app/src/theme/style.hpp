@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "settings.hpp"
+#include "theme/choices.hpp"
 #include "theme/palette.hpp"
 
 namespace tarlumen::app::theme {

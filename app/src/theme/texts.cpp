@@ -23,7 +23,8 @@ static_assert(kTextCount == kTextIdCount);
 
 }  // namespace
 
-std::string_view tr(bool english, std::uint16_t id) {
+std::string_view tr(bool english, Text text) {
+  const auto id = static_cast<std::uint16_t>(text);
   if (id >= kTextCount) return {};
   if (english) return {kEnglishBytes + kEnglish[id].offset, kEnglish[id].size};
   return {kRussianBytes + kRussian[id].offset, kRussian[id].size};

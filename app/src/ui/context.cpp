@@ -7,15 +7,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "theme/apply.hpp"
+#include "tarlumen/core/numeric.hpp"
 #include "ui/font_atlas.hpp"
+#include "ui/theme.hpp"
 
 namespace tarlumen::app::ui {
 
 namespace {
 
 theme::Colour colour_of(const ImVec4& v) {
-  const auto ch = [](float f) { return static_cast<std::uint8_t>(std::lround(std::clamp(f, 0.0F, 1.0F) * 255.0F)); };
+  const auto ch = [](float f) { return sat_round<std::uint8_t>(safe_clamp(f, 0.0F, 1.0F) * 255.0F); };
   // ImGui's colours are straight alpha; ours are premultiplied.
   return {ch(v.x * v.w), ch(v.y * v.w), ch(v.z * v.w), ch(v.w)};
 }
@@ -89,7 +90,7 @@ Context::Context() {
   io.LogFilename = nullptr;
   io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
   atlas_ = std::make_unique<FontAtlas>(io.Fonts);
-  atlas_->set_definitions(fonts::toolkit_defaults());
+  atlas_->set_definitions(theme::toolkit_defaults());
 }
 
 Context::~Context() {
@@ -108,9 +109,9 @@ void Context::set_zoom(float zoom) {
   write([z](ToolkitState& s) { s.zoom = z; });
 }
 
-void Context::set_font_definitions(fonts::FontDefinitions definitions) { atlas_->set_definitions(std::move(definitions)); }
+void Context::set_font_definitions(theme::FontDefinitions definitions) { atlas_->set_definitions(std::move(definitions)); }
 
-const fonts::FontDefinitions& Context::font_definitions() const { return atlas_->definitions(); }
+const theme::FontDefinitions& Context::font_definitions() const { return atlas_->definitions(); }
 
 bool Context::prepare_frame() {
   make_current();
@@ -123,7 +124,7 @@ bool Context::prepare_frame() {
   }
   const float z = zoom();
   io.FontDefault = atlas_->font(theme::Family::Regular, 16.0F * z);
-  read([](const ToolkitState& s) { theme::write_imgui_style(s, ImGui::GetStyle()); });
+  read([](const ToolkitState& s) { ui::write_imgui_style(s, ImGui::GetStyle()); });
   return rebuilt;
 }
 

@@ -1,14 +1,15 @@
 // The toolkit context: the Dear ImGui context plus what our layer keeps beside it (theme
-// preference and the dark and light styles, the per-context data store, the zoom factor, the
-// font definitions and their baked atlas). Short reads and writes go through a lock.
+// preference and the dark and light styles, the applied theme, the zoom factor, the font
+// definitions and their baked atlas, and the widgets' own state by type and widget id). Only
+// the interface thread uses it.
 #pragma once
 
-#include <any>
 #include <cstdint>
+#include <map>
 #include <memory>
-#include <mutex>
-#include <shared_mutex>
-#include <unordered_map>
+#include <optional>
+#include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "theme/fonts.hpp"
@@ -36,8 +37,8 @@ struct ToolkitState {
   bool native_theme_sync = true;  // push the preference to the native window theme each frame
   ToolkitStyle dark = toolkit_default_style(theme::BaseStyle::Dark);
   ToolkitStyle light = toolkit_default_style(theme::BaseStyle::Light);
-  std::unordered_map<std::uint64_t, std::any> data;  // small per-context values by key
-  float zoom = 1.0F;                                 // the interface scale
+  std::optional<Theme> theme;  // the theme last applied
+  float zoom = 1.0F;           // the interface scale
 
   ToolkitStyle& style(theme::BaseStyle base) { return base == theme::BaseStyle::Light ? light : dark; }
   const ToolkitStyle& style(theme::BaseStyle base) const {
@@ -59,21 +60,34 @@ class Context {
 
   template <class F>
   decltype(auto) read(F&& f) const {
-    std::shared_lock lock(mutex_);
     return f(static_cast<const ToolkitState&>(state_));
   }
   template <class F>
   decltype(auto) write(F&& f) {
-    std::unique_lock lock(mutex_);
     return f(state_);
+  }
+
+  // The state of type T that the widget `id` keeps between frames (id 0: one value of that
+  // type for the whole context), value-initialised on first use; it lives as long as the context.
+  template <class T>
+  T& widget_state(std::uint32_t id = 0) {
+    std::shared_ptr<void>& slot = widget_states_[{std::type_index(typeid(T)), id}];
+    if (!slot) slot = std::make_shared<T>();
+    return *static_cast<T*>(slot.get());
+  }
+  // The state when the widget has made one, else null.
+  template <class T>
+  const T* find_widget_state(std::uint32_t id = 0) const {
+    const auto it = widget_states_.find({std::type_index(typeid(T)), id});
+    return it != widget_states_.end() ? static_cast<const T*>(it->second.get()) : nullptr;
   }
 
   float zoom() const;
   void set_zoom(float zoom);  // clamped to 0.5 .. 4
 
   // Taken into use from the next frame; equal definitions change nothing.
-  void set_font_definitions(fonts::FontDefinitions definitions);
-  const fonts::FontDefinitions& font_definitions() const;
+  void set_font_definitions(theme::FontDefinitions definitions);
+  const theme::FontDefinitions& font_definitions() const;
   FontAtlas& atlas() { return *atlas_; }
 
   // Between frames: rebuilds the font atlas when sizes, glyphs or definitions changed (true:
@@ -93,8 +107,8 @@ class Context {
   std::vector<Focusable> focusables_;
   int tab_key_ = -1;
   ImGuiContext* imgui_ = nullptr;
-  mutable std::shared_mutex mutex_;
   ToolkitState state_;
+  std::map<std::pair<std::type_index, std::uint32_t>, std::shared_ptr<void>> widget_states_;
   std::unique_ptr<FontAtlas> atlas_;
 };
 

@@ -35,21 +35,21 @@ constexpr std::uint16_t kBaseIcons[] = {0xE068, 0xE06D, 0xE06E, 0xE0F5, 0xE0F9, 
 
 std::string_view family_key(theme::Family f) {
   switch (f) {
-    case theme::Family::Regular: return fonts::kProportional;
-    case theme::Family::Medium: return fonts::kFamilyMedium;
-    case theme::Family::Semibold: return fonts::kFamilySemibold;
-    case theme::Family::Bold: return fonts::kFamilyBold;
-    case theme::Family::Icons: return fonts::kFamilyIcons;
-    case theme::Family::Monospace: return fonts::kMonospace;
+    case theme::Family::Regular: return theme::kProportional;
+    case theme::Family::Medium: return theme::kFamilyMedium;
+    case theme::Family::Semibold: return theme::kFamilySemibold;
+    case theme::Family::Bold: return theme::kFamilyBold;
+    case theme::Family::Icons: return theme::kFamilyIcons;
+    case theme::Family::Monospace: return theme::kMonospace;
   }
-  return fonts::kProportional;
+  return theme::kProportional;
 }
 
 // The bytes handed to the rasteriser: the static instance for a weight of the embedded
 // variable Inter (the rasteriser ignores variation coordinates), else the data itself.
-fonts::Bytes raster_data(const fonts::FontData& fd) {
-  if (fd.weight && fd.data.data() == fonts::embedded_inter().data()) {
-    const fonts::Bytes instance = fonts::embedded_inter_instance(*fd.weight);
+theme::Bytes raster_data(const theme::FontData& fd) {
+  if (fd.weight && fd.data.data() == theme::embedded_inter().data()) {
+    const theme::Bytes instance = theme::embedded_inter_instance(*fd.weight);
     if (!instance.empty()) return instance;
   }
   return fd.data;
@@ -57,7 +57,7 @@ fonts::Bytes raster_data(const fonts::FontData& fd) {
 
 // Whether FreeType can open the data: a damaged font is left out of the atlas rather than
 // failing the whole build.
-bool rasterisable(fonts::Bytes data) {
+bool rasterisable(theme::Bytes data) {
   static std::unordered_map<const void*, bool> cache;
   const auto it = cache.find(data.data());
   if (it != cache.end()) return it->second;
@@ -103,12 +103,12 @@ void decode_next(std::string_view s, std::size_t& i, std::uint32_t& cp) {
 FontAtlas::FontAtlas(ImFontAtlas* atlas) : atlas_(atlas) {
   // The sizes the text styles use at zoom 1, baked from the start.
   for (const auto& s : theme::text_styles()) {
-    if (s.size <= 44.0F) last_used_[{s.family, static_cast<int>(s.size)}] = 0;
+    if (s.size <= 44.0F) last_used_[{s.family, sat_cast<int>(s.size)}] = 0;
   }
   last_used_[{theme::Family::Icons, 18}] = 0;
 }
 
-void FontAtlas::set_definitions(fonts::FontDefinitions definitions) {
+void FontAtlas::set_definitions(theme::FontDefinitions definitions) {
   if (definitions == definitions_) return;
   definitions_ = std::move(definitions);
   dirty_ = true;
@@ -208,9 +208,9 @@ void FontAtlas::build() {
         if (fd->second.data.empty()) {
           added = atlas_->AddFontDefault(&cfg);
         } else {
-          const fonts::Bytes data = raster_data(fd->second);
+          const theme::Bytes data = raster_data(fd->second);
           if (!rasterisable(data)) continue;
-          const bool icons = family == theme::Family::Icons && name == fonts::kLucide;
+          const bool icons = family == theme::Family::Icons && name == theme::kLucide;
           added = atlas_->AddFontFromMemoryTTF(const_cast<std::uint8_t*>(data.data()), static_cast<int>(data.size()),
                                                cfg.SizePixels, &cfg, icons ? icon_ranges : text_ranges);
         }

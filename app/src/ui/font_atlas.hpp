@@ -22,8 +22,8 @@ class FontAtlas {
  public:
   explicit FontAtlas(ImFontAtlas* atlas);
 
-  void set_definitions(fonts::FontDefinitions definitions);
-  const fonts::FontDefinitions& definitions() const { return definitions_; }
+  void set_definitions(theme::FontDefinitions definitions);
+  const theme::FontDefinitions& definitions() const { return definitions_; }
 
   // The font of the family baked at `px` (physical pixels), or the nearest baked one.
   ImFont* font(theme::Family family, float px);
@@ -39,7 +39,7 @@ class FontAtlas {
   void build();
 
   ImFontAtlas* atlas_;
-  fonts::FontDefinitions definitions_;
+  theme::FontDefinitions definitions_;
   std::map<Key, ImFont*> baked_;
   std::map<Key, std::uint64_t> last_used_;  // frame of last use, for every requested size
   std::set<std::uint32_t> extra_code_points_;

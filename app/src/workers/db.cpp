@@ -8,7 +8,7 @@
 
 #include "tarlumen/core/thread.hpp"
 
-namespace tarlumen::app::db {
+namespace tarlumen::app::workers {
 
 namespace {
 
@@ -86,7 +86,7 @@ std::string debug_text(const StorageError& error) {
 }
 
 std::string report_failure(const StorageError& error) {
-  log::error(LOG_TARGET, "db job failed", {{"error", error.message()}});
+  log::error(DB_LOG_TARGET, "db job failed", {{"error", error.message()}});
   return error_text(error);
 }
 
@@ -111,15 +111,15 @@ void run_guarded(DbJob& job, Storage& storage) {
   try {
     job(storage);
   } catch (const std::exception& failure) {
-    log::error(LOG_TARGET, "panic in worker", {{"message", failure.what()}});
+    log::error(DB_LOG_TARGET, "panic in worker", {{"message", failure.what()}});
   } catch (...) {
-    log::error(LOG_TARGET, "panic in worker", {{"message", "unknown panic"}});
+    log::error(DB_LOG_TARGET, "panic in worker", {{"message", "unknown panic"}});
   }
   job = nullptr;  // what it captured, an unsent reply among it, goes now
 }
 
 void worker_loop(LoopState& state) {
-  log::debug(LOG_TARGET, "database thread started");
+  log::debug(DB_LOG_TARGET, "database thread started");
   while (auto job = state.jobs.receive()) {
     if (!*job) break;  // the stop request
     const auto started = state.clock();
@@ -127,11 +127,11 @@ void worker_loop(LoopState& state) {
     const auto elapsed = std::max(state.clock() - started, std::chrono::steady_clock::duration::zero());
     if (elapsed > SLOW_JOB) {
       const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
-      log::debug(LOG_TARGET, "slow db job", {{"elapsed_ms", static_cast<std::int64_t>(ms)}});
+      log::debug(DB_LOG_TARGET, "slow db job", {{"elapsed_ms", static_cast<std::int64_t>(ms)}});
     }
     state.repaint.now();
   }
-  log::debug(LOG_TARGET, "database thread stopped");
+  log::debug(DB_LOG_TARGET, "database thread stopped");
   state.storage.reset();
   state.jobs.reset();
   state.repaint = Repaint();
@@ -149,7 +149,7 @@ void thread_main(LoopState& state, std::atomic<bool>& panicked) {
 
 }  // namespace
 
-}  // namespace tarlumen::app::db
+}  // namespace tarlumen::app::workers
 
 namespace tarlumen::app::workers {
 
@@ -159,7 +159,7 @@ DbWorker DbWorker::start(Storage storage, Repaint repaint, DbWorkerOptions optio
   worker.client_ = DbClient(std::move(sender));
   worker.panicked_ = std::make_shared<std::atomic<bool>>(false);
 
-  auto state = std::make_unique<db::LoopState>();
+  auto state = std::make_unique<workers::LoopState>();
   state->repaint = std::move(repaint);
   state->jobs = std::move(receiver);
   state->storage.emplace(std::move(storage));
@@ -168,12 +168,12 @@ DbWorker DbWorker::start(Storage storage, Repaint repaint, DbWorkerOptions optio
 
   try {
     worker.thread_.emplace(start_thread([state = std::move(state), panicked = worker.panicked_]() {
-      db::thread_main(*state, *panicked);
+      workers::thread_main(*state, *panicked);
     }));
   } catch (const std::exception& failure) {
     // The entry died with the failed start, and with it the Storage and the queue's receiving
     // side: every later request finds the thread not running.
-    log::error(db::LOG_TARGET, "cannot start the database thread", {{"error", failure.what()}});
+    log::error(workers::DB_LOG_TARGET, "cannot start the database thread", {{"error", failure.what()}});
   }
   return worker;
 }
@@ -184,7 +184,7 @@ void DbWorker::shutdown() {
   std::thread thread = std::move(*thread_);
   thread_.reset();
   if (thread.joinable()) thread.join();
-  if (panicked_ && panicked_->load()) log::error(db::LOG_TARGET, "the database thread panicked");
+  if (panicked_ && panicked_->load()) log::error(workers::DB_LOG_TARGET, "the database thread panicked");
 }
 
 }  // namespace tarlumen::app::workers

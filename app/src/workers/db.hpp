@@ -23,12 +23,12 @@
 #include "workers/channel.hpp"
 #include "workers/threads.hpp"
 
-namespace tarlumen::app::db {
+namespace tarlumen::app::workers {
 
 using storage::Storage;
 using storage::StorageError;
 
-inline constexpr const char* LOG_TARGET = "tarlumen_app::workers::db";
+inline constexpr const char* DB_LOG_TARGET = "tarlumen_app::workers::db";
 
 // The text that replaces a StorageError in every reply; the interface recognises these five.
 std::string error_text(const StorageError& error);
@@ -48,7 +48,7 @@ using Body = std::move_only_function<std::expected<T, StorageError>(Storage&)>;
 // Logs "db job failed" with the full display text and returns the reply text.
 std::string report_failure(const StorageError& error);
 
-}  // namespace tarlumen::app::db
+}  // namespace tarlumen::app::workers
 
 namespace tarlumen::app::workers {
 
@@ -65,12 +65,12 @@ namespace detail {
 // The job wrapper: run the body, turn an error into its text, release the inputs, then send.
 // An exception leaves at once without a reply; the loop reports it.
 template <typename T, typename F>
-DbJob wrap_job(F body, ReplySender<db::Reply<T>> reply) {
+DbJob wrap_job(F body, ReplySender<workers::Reply<T>> reply) {
   return [body = std::move(body), reply = std::move(reply)](Storage& storage) mutable {
-    db::Reply<T> result = [&]() -> db::Reply<T> {
+    workers::Reply<T> result = [&]() -> workers::Reply<T> {
       F run = std::move(body);  // dies before the send, with everything it captured
       auto outcome = run(storage);
-      if (!outcome) return std::unexpected(db::report_failure(outcome.error()));
+      if (!outcome) return std::unexpected(workers::report_failure(outcome.error()));
       if constexpr (std::is_void_v<T>) {
         return {};
       } else {
@@ -90,13 +90,13 @@ using BodyValue = typename std::invoke_result_t<F&, Storage&>::value_type;
 template <typename T>
 class DbReply {
  public:
-  explicit DbReply(ReplyReceiver<db::Reply<T>> receiver) : receiver_(std::move(receiver)) {}
+  explicit DbReply(ReplyReceiver<workers::Reply<T>> receiver) : receiver_(std::move(receiver)) {}
 
   // No result while the job has not answered, and forever after the one result. A reply
   // channel that closed without a message yields "internal error".
-  std::optional<db::Reply<T>> poll() {
+  std::optional<workers::Reply<T>> poll() {
     if (done_) return std::nullopt;
-    std::optional<db::Reply<T>> message;
+    std::optional<workers::Reply<T>> message;
     switch (receiver_.try_receive(message)) {
       case ReplyStatus::Empty:
         return std::nullopt;
@@ -107,13 +107,13 @@ class DbReply {
         break;
     }
     done_ = true;
-    return db::Reply<T>(std::unexpected(std::string(INTERNAL_ERROR)));
+    return workers::Reply<T>(std::unexpected(std::string(INTERNAL_ERROR)));
   }
 
   bool done() const { return done_; }
 
  private:
-  ReplyReceiver<db::Reply<T>> receiver_;
+  ReplyReceiver<workers::Reply<T>> receiver_;
   bool done_ = false;
 };
 
@@ -183,20 +183,20 @@ class DbClient {
   template <typename F>
   DbReply<detail::BodyValue<F>> request(F body) {
     using T = detail::BodyValue<F>;
-    auto [sender, receiver] = make_reply<db::Reply<T>>();
+    auto [sender, receiver] = make_reply<workers::Reply<T>>();
     if (!jobs_.send(detail::wrap_job<T>(std::move(body), std::move(sender)))) {
-      log::error(db::LOG_TARGET, "the database thread is not running");
+      log::error(workers::DB_LOG_TARGET, "the database thread is not running");
     }
     return DbReply<T>(std::move(receiver));
   }
 
   // Posts the body and waits for its reply. For worker threads only, never the interface thread.
   template <typename F>
-  db::Reply<detail::BodyValue<F>> call(F body) {
+  workers::Reply<detail::BodyValue<F>> call(F body) {
     using T = detail::BodyValue<F>;
-    auto [sender, receiver] = make_reply<db::Reply<T>>();
+    auto [sender, receiver] = make_reply<workers::Reply<T>>();
     if (!jobs_.send(detail::wrap_job<T>(std::move(body), std::move(sender)))) {
-      log::debug(db::LOG_TARGET, "the database thread is not running");
+      log::debug(workers::DB_LOG_TARGET, "the database thread is not running");
       return std::unexpected(std::string(INTERNAL_ERROR));
     }
     if (auto message = receiver.receive()) return std::move(*message);

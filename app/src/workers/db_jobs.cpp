@@ -4,7 +4,7 @@
 
 #include "tarlumen/core/text.hpp"
 
-namespace tarlumen::app::db {
+namespace tarlumen::app::workers {
 
 namespace {
 
@@ -202,4 +202,4 @@ Body<void> remove_library_root_job(std::string path) {
   return [path = std::move(path)](Storage& storage) { return storage.remove_library_root(path); };
 }
 
-}  // namespace tarlumen::app::db
+}  // namespace tarlumen::app::workers

@@ -16,7 +16,7 @@
 
 #include "workers/db.hpp"
 
-namespace tarlumen::app::db {
+namespace tarlumen::app::workers {
 
 using storage::Achievement;
 using storage::ExerciseBest;
@@ -126,4 +126,4 @@ auto save_attempt_job(Attempt attempt, Save save)
   };
 }
 
-}  // namespace tarlumen::app::db
+}  // namespace tarlumen::app::workers

@@ -43,10 +43,14 @@ TaskPool TaskPool::start(std::size_t count, Repaint repaint, ThreadStarter start
     std::string name = "tarlumen-task-" + std::to_string(i);
     try {
       pool.threads_.push_back(start_thread([name, receiver, repaint]() mutable {
+        // Jobs are guarded; what gets here comes from the loop itself (the queue or the
+        // repaint request), and this worker ends after saying so.
         try {
           worker_loop(name, std::move(receiver), std::move(repaint));
+        } catch (const std::exception& failure) {
+          log::error(POOL_LOG_TARGET, "panic in worker", {{"message", failure.what()}});
         } catch (...) {
-          // Only the loop itself can get here (jobs are guarded); the worker ends quietly.
+          log::error(POOL_LOG_TARGET, "panic in worker", {{"message", "unknown panic"}});
         }
       }));
     } catch (const std::exception& failure) {

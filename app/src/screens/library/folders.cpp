@@ -3,7 +3,7 @@
 #include <ctime>
 #include <utility>
 
-#include "app.hpp"
+#include "app/app.hpp"
 #include "workers/db_jobs.hpp"
 
 namespace tarlumen::app::screens::library {
@@ -26,13 +26,13 @@ void FoldersDialog::start_add(std::string path, App& app) {
 
 void FoldersDialog::apply_added_root(std::string root, RootsLoad& roots, App& app) {
   const auto added_at = static_cast<std::int64_t>(std::time(nullptr));
-  app.pending_replies.push_back(app.db.request(db::add_library_root_job(std::move(root), added_at)));
+  app.pending_replies.push_back(app.db.request(workers::add_library_root_job(std::move(root), added_at)));
   reread_roots(roots, app);
   app.restart_library_scan();
 }
 
 void FoldersDialog::remove_root(std::string root, RootsLoad& roots, App& app) {
-  app.pending_replies.push_back(app.db.request(db::remove_library_root_job(std::move(root))));
+  app.pending_replies.push_back(app.db.request(workers::remove_library_root_job(std::move(root))));
   reread_roots(roots, app);
   app.restart_library_scan();
 }

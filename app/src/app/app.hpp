@@ -1,0 +1,208 @@
+// The one application object of the windowed program: long-lived interface state, the
+// services it owns, the screen stack, and the per-frame passes that the window shell calls.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/navigation.hpp"
+#include "app/ports.hpp"
+#include "app/profile_activation.hpp"
+#include "app/settings_section.hpp"
+#include "library/covers.hpp"
+#include "library/state.hpp"
+#include "platform/cli.hpp"
+#include "platform/paths.hpp"
+#include "settings.hpp"
+#include "tarlumen/core/exercise.hpp"
+#include "tarlumen/core/song.hpp"
+#include "tarlumen/storage/profiles.hpp"
+#include "tarlumen/storage/storage.hpp"
+#include "workers/db.hpp"
+#include "workers/db_jobs.hpp"
+#include "workers/pool.hpp"
+
+namespace tarlumen::app {
+
+inline constexpr const char* APP_LOG_TARGET = "tarlumen_app::app";
+
+// Microphone state shown by the status chip; the names are the log values.
+enum class MicStatus : std::uint8_t { Ready = 0, NoDevice = 1, Error = 2, Off = 3, Starting = 4 };
+std::string_view mic_status_name(MicStatus status);
+
+// Durations of the last 600 drawn frames, oldest first, with a running sum.
+class FrameRing {
+ public:
+  static constexpr std::size_t kCapacity = 600;
+  // Values that are not finite or not above 0 are not recorded.
+  void push(float ms);
+  std::size_t size() const { return size_; }
+  float at(std::size_t i) const { return values_[(head_ + i) % kCapacity]; }  // 0 = oldest
+  double sum() const { return sum_; }
+
+ private:
+  std::array<float, kCapacity> values_{};
+  std::size_t head_ = 0;
+  std::size_t size_ = 0;
+  double sum_ = 0.0;
+};
+
+struct FrameStats {
+  std::optional<double> drift_ppm;
+  FrameRing frame_ms;
+  std::optional<float> mic_to_screen_ms;
+  std::uint64_t underruns = 0;
+  std::uint64_t device_xruns = 0;
+  std::uint64_t input_dropped = 0;
+  std::uint64_t analysis_dropped = 0;
+};
+
+struct AppliedLook {
+  float ui_scale = 1.0F;
+  Theme theme = Theme::Dark;
+  std::optional<bool> fullscreen;  // none until the first drawn frame applied the look
+};
+
+// Device-to-capture clock drift from the fit's sums; none with fewer than 50 pairs. A slope
+// that is not finite or off 1 by more than 0.002 counts as 1.
+std::optional<double> drift_ppm_from(const ClockFitSums& fit);
+
+// The next smoothed microphone-to-screen latency; a measurement outside 0..1000 ms is dropped.
+std::optional<float> smooth_mic_to_screen(std::optional<float> old, const CaptureTiming& timing,
+                                          const FrameRing& frames);
+
+// A latency as stored: NaN is 0, rounded to 5 ms (ties away from zero), within -300..300.
+double round_latency_ms(double value_ms);
+
+// Builds a screen; create_screen unless a test replaces it.
+using ScreenFactory = std::function<std::unique_ptr<Screen>(ScreenId, std::int64_t, App&)>;
+
+// Everything App::create needs; empty functions take their defaults.
+struct AppDeps {
+  std::shared_ptr<AppHost> host;
+  paths::DataPaths paths;
+  std::chrono::steady_clock::time_point started_at = std::chrono::steady_clock::now();
+  AudioStarter start_audio;
+  ScreenFactory screens;
+  library::ScanBody scan;  // the scan task's body; library::run_scan when empty
+  std::function<std::chrono::steady_clock::time_point()> clock;
+  std::function<std::int64_t()> unix_now;
+};
+
+class App {
+ public:
+  // Reads the active profile from `storage`, then moves it into the database thread.
+  static std::unique_ptr<App> create(AppDeps deps, storage::Storage storage);
+  ~App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  // The window shell's two entries per frame.
+  void logic(const AppInput& input);
+  void ui(const AppInput& input);
+  void update(const AppInput& input);
+  void update_hidden(const AppInput& input);
+  void pump();
+  void check_close(bool close_requested);
+
+  // The only place where screens change.
+  void navigate(Navigation navigation);
+
+  // Profile activation and service control.
+  void apply_profile(std::optional<storage::Profile> profile);
+  void restart_audio();
+  void save_settings();
+  void save_device_latency(double value_ms, bool manual);
+  void restart_library_scan();
+  std::optional<std::int64_t> active_profile_id() const;
+  void set_run_options(RunOptions options, ExitCodeCell exit_code);
+  void set_screenshot_request(ScreenshotRequest request, ExitCodeCell exit_code);
+
+  AppHost& host() { return *host_; }
+  // The status chip for a screen header (kit::ScreenHeader::status_chip), drawn by the host.
+  std::function<bool(ui::Ui& ui, bool compact)> status_chip() {
+    return [this](ui::Ui& ui, bool compact) { return host_->status_chip(ui, *this, compact); };
+  }
+  ScreenId current_id() const { return current.id; }
+
+  // --- state read and written by the screens
+  FrameStats stats;
+  workers::DbWorker db;
+  std::unique_ptr<AudioPort> audio;
+  workers::TaskPool pool;
+  library::LibraryState library;
+  library::CoverCache covers;  // built before host_ is moved in: members start in this order
+  std::optional<workers::DbReply<workers::Calibration>> calibration_reply;
+  bool calibration_received = false;
+  paths::DataPaths paths;
+  ProfileSettings settings;
+  AudioPollResult audio_poll;
+  std::optional<core::Difficulty> exercise_difficulty;        // of the last exercise started
+  std::optional<core::ExerciseKind> exercise_kind;            // of the last exercise started
+  std::optional<core::ExerciseKind> requested_exercise_kind;  // for the exercises screen to select
+  std::vector<workers::DbReply<void>> pending_replies;
+  std::optional<storage::Profile> active_profile;
+  std::optional<std::string> audio_error;
+  double latency_ms = 0.0;
+  std::uint64_t library_generation_seen = 0;
+  RunOptions run;
+  bool latency_calibrated = false;
+  bool perf_visible = false;
+  bool audio_wanted = false;
+  MicStatus mic_status = MicStatus::Off;
+  std::optional<SettingsSection> settings_section;  // the next settings screen opens on it
+  std::optional<ScreenshotRequest> screenshot;
+  std::optional<ExitCodeCell> exit_code;
+  ScreenEntry current;
+  std::vector<ScreenEntry> stack;  // covered screens, bottom first
+  std::chrono::steady_clock::time_point started_at;
+  std::optional<std::chrono::steady_clock::time_point> last_frame_at;
+  AppliedLook applied;
+  bool first_frame_done = false;
+  bool audio_restart_requested = false;
+  bool closing = false;
+  bool exit_close_sent = false;
+  std::optional<bool> sidebar_layout;
+
+ private:
+  App(AppDeps deps, workers::DbWorker worker, workers::TaskPool tasks);
+  std::unique_ptr<Screen> make_screen(ScreenId id, std::int64_t argument);
+  void take_calibration();
+  void update_mic_status();
+  void update_statistics();
+  void poll_library();
+  void poll_pending_replies();
+  void apply_look(bool first);
+  Navigation frame_navigation(Navigation screen_nav, bool escape, std::optional<ScreenId> sidebar);
+  std::chrono::steady_clock::time_point now() const;
+  void toast_error_text(Text id);
+
+  std::shared_ptr<AppHost> host_;
+  AudioStarter start_audio_;
+  ScreenFactory screens_;
+  library::ScanBody scan_;
+  std::function<std::chrono::steady_clock::time_point()> clock_;
+  std::function<std::int64_t()> unix_now_;
+  // Latency store requests waiting for their outcome, beside pending_replies.
+  struct LatencyStore {
+    workers::DbReply<void> reply;
+    double value_ms;
+    bool manual;
+  };
+  std::vector<LatencyStore> latency_stores_;
+};
+
+// The screen for an id (placeholders until each screen exists).
+std::unique_ptr<Screen> create_screen(ScreenId id, std::int64_t argument, App& app);
+
+// The start screen for a profile: profiles without one, else main_menu or the wizard.
+ScreenId start_screen(const std::optional<storage::Profile>& profile, const ProfileSettings& settings);
+
+}  // namespace tarlumen::app

@@ -1,0 +1,155 @@
+// Which profile is active, saving what the user changed, and (re)starting the long-running
+// services: the audio service and the library scan. Nothing here waits for a worker.
+#include "app/profile_activation.hpp"
+
+#include <charconv>
+#include <ctime>
+#include <utility>
+
+#include "app/app.hpp"
+#include "tarlumen/core/log.hpp"
+#include "theme/texts.hpp"
+
+namespace tarlumen::app {
+namespace {
+
+// An optional sign, then one or more ASCII digits and nothing else, within 64 bits.
+std::optional<std::int64_t> parse_profile_id(std::string_view text) {
+  std::string_view digits = text;
+  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);  // from_chars takes only a minus
+  if (digits.empty()) return std::nullopt;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+  }
+  std::int64_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::optional<storage::Profile> load_active_profile(storage::Storage& storage) {
+  auto stored = storage.get_app_state("active_profile_id");
+  if (!stored) {
+    log::error(APP_LOG_TARGET, "cannot read the active profile id", {{"error", stored.error().message()}});
+    return std::nullopt;
+  }
+  if (!*stored) return std::nullopt;
+  const auto id = parse_profile_id(**stored);
+  if (!id) {
+    log::warn(APP_LOG_TARGET, "the stored active profile id is not a number");
+    return std::nullopt;
+  }
+  auto profile = storage.get_profile(*id);
+  if (profile) return std::move(*profile);
+  if (profile.error().kind == storage::StorageError::Kind::NotFound) {
+    log::debug(APP_LOG_TARGET, "the active profile no longer exists", {{"profile", *id}});
+  } else {
+    log::error(APP_LOG_TARGET, "cannot read the active profile", {{"error", profile.error().message()}});
+  }
+  return std::nullopt;
+}
+
+void App::apply_profile(std::optional<storage::Profile> profile) {
+  settings = profile ? settings::from_json(profile->settings_json) : ProfileSettings{};
+  if (profile) {
+    log::debug(APP_LOG_TARGET, "profile selected", {{"profile", profile->id}});
+  } else {
+    log::debug(APP_LOG_TARGET, "profile selected");
+  }
+  active_profile = std::move(profile);
+  // The best scores in the song list follow the profile once the list has been asked for.
+  if (!library.songs.is_idle()) library.request_songs(db, active_profile_id());
+}
+
+void App::restart_audio() {
+  audio.reset();
+  calibration_reply.reset();
+  latency_ms = 0.0;
+  latency_calibrated = false;
+  audio_poll = {};
+  if (!audio_wanted) {
+    log::debug(APP_LOG_TARGET, "audio is disabled, devices are not opened");
+    return;
+  }
+  std::expected<std::unique_ptr<AudioPort>, std::string> started =
+      start_audio_ ? start_audio_(settings, host_->repaint())
+                   : std::unexpected(std::string("the audio service is not available"));
+  if (!started) {
+    log::error(APP_LOG_TARGET, "audio start failed", {{"error", started.error()}});
+    audio_error = started.error();
+    host_->toast(ToastLevel::Error, tr(settings.lang, Text::audio_unavailable));
+    return;
+  }
+  audio_error.reset();
+  audio = std::move(*started);
+  const auto input = audio->input_device();
+  if (input && active_profile) {
+    calibration_reply = db.request(workers::calibration_job(active_profile->id, *input, audio->output_device()));
+    calibration_received = false;
+  }
+}
+
+void App::save_settings() {
+  if (!active_profile) return;
+  std::string text = settings::to_json(settings);
+  active_profile->settings_json = text;
+  pending_replies.push_back(db.request(workers::save_settings_job(active_profile->id, std::move(text))));
+}
+
+void App::save_device_latency(double value_ms, bool manual) {
+  const double value = round_latency_ms(value_ms);
+  latency_ms = value;
+  const auto input = audio ? audio->input_device() : std::nullopt;
+  if (input && active_profile) {
+    latency_calibrated = true;
+    // The outcome is logged when the database thread answers ("latency stored").
+    log::info(APP_LOG_TARGET, "latency saved", {{"value_ms", value}, {"manual", manual}, {"stored", false},
+                                                {"store_requested", true}});
+    const std::int64_t at = unix_now_ ? unix_now_() : static_cast<std::int64_t>(std::time(nullptr));
+    latency_stores_.push_back(LatencyStore{
+        db.request(workers::save_latency_job(active_profile->id, *input, audio->output_device(), value, at)), value,
+        manual});
+    return;
+  }
+  log::info(APP_LOG_TARGET, "latency saved", {{"value_ms", value}, {"manual", manual}, {"stored", false},
+                                              {"store_requested", false}});
+}
+
+void App::restart_library_scan() {
+  // The old task's result is never taken: its handle goes with the replacement.
+  if (library.scan_task) library.scan_task->cancel->store(true, std::memory_order_relaxed);
+  library.scan_task = library::start_scan(pool, db.client(), active_profile_id(), scan_);
+}
+
+std::optional<std::int64_t> App::active_profile_id() const {
+  return active_profile ? std::optional<std::int64_t>(active_profile->id) : std::nullopt;
+}
+
+void App::set_run_options(RunOptions options, ExitCodeCell cell) {
+  run = std::move(options);
+  perf_visible = run.perf;
+  // The soak run keeps the cell; without one this handle is let go.
+  if (run.soak_minutes) {
+    exit_code = std::move(cell);
+  } else if (!screenshot) {
+    exit_code.reset();
+  }
+  std::string theme = run.theme ? std::string(code(*run.theme)) : std::string("None");
+  log::debug(APP_LOG_TARGET, "run options set",
+             {{"run", "RunOptions { perf: " + std::string(run.perf ? "true" : "false") + ", soak_minutes: " +
+                          (run.soak_minutes ? std::to_string(*run.soak_minutes) : std::string("None")) +
+                          ", sync_test: " + (run.sync_test ? "true" : "false") +
+                          ", exit_after_first_frame: " + (run.exit_after_first_frame ? "true" : "false") +
+                          ", theme: " + theme + ", ui_scale: " +
+                          (run.ui_scale ? std::to_string(*run.ui_scale) : std::string("None")) + " }"}});
+}
+
+void App::set_screenshot_request(ScreenshotRequest request, ExitCodeCell cell) {
+  screenshot = std::move(request);
+  exit_code = std::move(cell);
+}
+
+}  // namespace tarlumen::app

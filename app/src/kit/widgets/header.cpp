@@ -1,0 +1,69 @@
+// Header row, bar and title as three nested regions; 16 px between items, 12 px between title
+// and detail.
+#include "kit/widgets/header.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "kit/current_palette.hpp"
+#include "kit/widgets/buttons.hpp"
+#include "tarlumen/core/text.hpp"
+
+namespace tarlumen::app::kit {
+namespace {
+
+constexpr float kRowHeight = 44.0F;
+constexpr float kTitleSize = 32.0F;
+constexpr float kDetailSize = 22.0F;
+
+}  // namespace
+
+std::string fit_with_ellipsis(ui::Painter& painter, theme::Family family, float size, std::string_view text,
+                              float width) {
+  if (painter.text_size(family, size, text).x <= width) return std::string(text);
+  std::size_t keep = text::code_point_count(text);
+  while (keep > 0) {
+    --keep;
+    std::string cut = std::string(text::take_code_points(text, keep)) + "…";
+    if (painter.text_size(family, size, cut).x <= width) return cut;
+  }
+  return painter.text_size(family, size, "…").x <= width ? std::string("…") : std::string();
+}
+
+ScreenHeaderResult screen_header(ui::Ui& ui, const ScreenHeader& header) {
+  ScreenHeaderResult result;
+  ui.horizontal(
+      [&](ui::Ui& row) {
+        row.set_spacing({16.0F, row.spacing().y});
+        if (header.back_label) result.back_clicked = icon_square_button(row, 0xE06E, *header.back_label).clicked;
+        row.scope(ui::Layout::right_to_left(ui::Align::Center),
+                  [&](ui::Ui& bar) { result.audio_settings = screen_header_bar(bar, header); });
+      },
+      kRowHeight);
+  return result;
+}
+
+bool screen_header_bar(ui::Ui& ui, const ScreenHeader& header) {
+  ui.set_spacing({16.0F, ui.spacing().y});
+  bool asked = false;
+  if (header.status_chip) asked = header.status_chip(ui, header.compact);
+  ui.scope(ui::Layout::left_to_right(ui::Align::Center), [&](ui::Ui& title) { screen_header_title(title, header); });
+  return asked;
+}
+
+void screen_header_title(ui::Ui& ui, const ScreenHeader& header) {
+  const theme::Palette p = current_palette(ui);
+  ui::Painter& painter = ui.painter();
+  const float r = header.detail ? painter.text_size(theme::Family::Medium, kDetailSize, *header.detail).x + 12.0F : 0.0F;
+  ui.set_spacing({12.0F, ui.spacing().y});
+  const float w = std::max(ui.available_width() - r, 0.0F);
+  const float h = painter.row_height(theme::Family::Bold, kTitleSize);
+  ui.scope_sized({w, h}, ui::Layout::left_to_right(ui::Align::Center), [&](ui::Ui& title) {
+    if (w <= 0.0F) return;
+    const std::string shown = fit_with_ellipsis(painter, theme::Family::Bold, kTitleSize, header.title, w);
+    title.label(shown, theme::Family::Bold, kTitleSize, p.text);
+  });
+  if (header.detail) ui.label(*header.detail, theme::Family::Medium, kDetailSize, header.detail_colour);
+}
+
+}  // namespace tarlumen::app::kit

@@ -1,0 +1,328 @@
+// Segmented toggle, setting rows, label cells, the slider and the icon text field.
+#include "kit/widgets/setting_rows.hpp"
+
+#include <imgui.h>
+#include <imgui_stdlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "theme/style.hpp"
+
+#include "kit/widgets/access.hpp"
+#include "kit/widgets/buttons.hpp"
+#include "kit/widgets/labels.hpp"
+#include "kit/widgets/toggles.hpp"
+#include "ui/context.hpp"
+#include "ui/font_atlas.hpp"
+#include "ui/toolkit.hpp"
+
+namespace tarlumen::app::kit {
+
+using theme::Family;
+
+namespace {
+
+void centred_text(ui::Painter& painter, ui::Rect r, Family family, float size, Colour colour, std::string_view text) {
+  const ui::Vec2 s = painter.text_size(family, size, text);
+  const ui::Vec2 c = r.center();
+  painter.text({c.x - s.x / 2.0F, c.y - s.y / 2.0F}, family, size, colour, text);
+}
+
+// A body-text label that senses as asked.
+ui::Response sensing_label(ui::Ui& ui, std::string_view text, ui::Sense sense) {
+  ui::Painter& painter = ui.painter();
+  const ui::Vec2 s = painter.text_size(Family::Regular, 16.0F, text);
+  const ui::Response r = ui.allocate_exact_size(s, sense, std::string(text) + "#label");
+  painter.text(r.rect.min, Family::Regular, 16.0F, look(ui).palette.text, text);
+  return r;
+}
+
+ImVec4 vec4(Colour premultiplied) {
+  const Colour c = ui::to_straight(premultiplied);
+  return {c.r / 255.0F, c.g / 255.0F, c.b / 255.0F, c.a / 255.0F};
+}
+
+}  // namespace
+
+// ---- Segmented toggle ------------------------------------------------------------------------
+
+SegmentLayout segmented_layout(float available, float widest, float min_width) {
+  if (available >= (widest + 16.0F) * 3.0F + 6.0F) {
+    const float natural = std::max((widest + 32.0F) * 3.0F + 6.0F, min_width);
+    return {true, {std::min(available, natural), 36.0F}};
+  }
+  return {false, {available, 96.0F}};
+}
+
+std::array<ui::Rect, 3> segment_rects(ui::Rect bar, bool horizontal) {
+  const ui::Rect in = bar.shrink(3.0F);
+  std::array<ui::Rect, 3> out;
+  for (int i = 0; i < 3; ++i) {
+    const float k = static_cast<float>(i);
+    if (horizontal) {
+      const float w = (bar.width() - 6.0F) / 3.0F;
+      out[static_cast<std::size_t>(i)] = ui::Rect::from_min_size({in.min.x + k * w, in.min.y}, {w, 30.0F});
+    } else {
+      out[static_cast<std::size_t>(i)] = ui::Rect::from_min_size({in.min.x, in.min.y + k * 30.0F}, {bar.width() - 6.0F, 30.0F});
+    }
+  }
+  return out;
+}
+
+std::optional<int> segment_at(const std::array<ui::Rect, 3>& segments, ui::Vec2 p) {
+  for (int i = 0; i < 3; ++i) {
+    const ui::Rect& r = segments[static_cast<std::size_t>(i)];
+    if (p.x >= r.min.x && p.x <= r.max.x && p.y >= r.min.y && p.y <= r.max.y) return i;
+  }
+  return std::nullopt;
+}
+
+std::optional<int> arrow_candidate(std::optional<int> current, int left, int right) {
+  if (left + right <= 0) return std::nullopt;
+  const int base = current.value_or(0);
+  return std::min(std::max(base + right - left, 0), 2);
+}
+
+int activation_candidate(std::optional<int> current) { return current ? (*current + 1) % 3 : 0; }
+
+ui::Response SegmentedToggle::show(ui::Ui& ui) const {
+  const Look lk = look(ui);
+  const Palette& p = lk.palette;
+  ui::Painter& painter = ui.painter();
+  float widest = 0.0F;
+  for (const SegmentOption& o : options) widest = std::max(widest, painter.text_size(Family::Semibold, 16.0F, o.label).x);
+  const SegmentLayout lay = segmented_layout(ui.available_width(), widest, min_width);
+  ui::Response r = ui.allocate_exact_size(lay.size, ui::Sense::Focus, std::string(title) + "#segmented");
+  const std::array<ui::Rect, 3> segs = segment_rects(r.rect, lay.horizontal);
+
+  std::optional<int> current;
+  for (int i = 0; i < 3; ++i) {
+    if (options[static_cast<std::size_t>(i)].value == value) {
+      current = i;
+      break;
+    }
+  }
+  std::optional<int> candidate;
+  if (r.focused) {
+    lock_horizontal_arrows(ui);
+    candidate = arrow_candidate(current, key_presses(ui, ui::Key::Left), key_presses(ui, ui::Key::Right));
+  }
+  if (r.clicked) {
+    const auto pos = pointer_pos(ui);
+    if ((r.focused && keyboard_activation(ui)) || !pos) {
+      candidate = activation_candidate(current);
+    } else if (const auto hit = segment_at(segs, *pos)) {
+      candidate = hit;
+    }
+  }
+  if (candidate && (!current || *candidate != *current)) {
+    value = options[static_cast<std::size_t>(*candidate)].value;
+    current = candidate;
+    r.mark_changed();
+  }
+  const std::string chosen = current ? std::string(options[static_cast<std::size_t>(*current)].label) : std::string();
+  register_access({Role::RadioGroup, std::string(title) + ": " + chosen, ui.enabled(), std::nullopt, std::nullopt, {},
+                   r.rect, r.changed});
+
+  painter.push_clip(r.rect);
+  painter.rect_filled(r.rect, 12.0F, p.input);
+  painter.rect_stroke(r.rect, 12.0F, lk.inactive_outline, ui::StrokeKind::Inside);
+  std::optional<int> hovered;
+  if (r.hovered) {
+    if (const auto pos = pointer_pos(ui)) hovered = segment_at(segs, *pos);
+  }
+  for (int i = 0; i < 3; ++i) {
+    const ui::Rect& s = segs[static_cast<std::size_t>(i)];
+    const std::string_view label = options[static_cast<std::size_t>(i)].label;
+    if (current == i) {
+      painter.rect_filled(s, 9.0F, p.accent_fill);
+      centred_text(painter, s, Family::Semibold, 16.0F, p.on_accent, label);
+    } else {
+      if (hovered == i) painter.rect_filled(s, 9.0F, p.raised);
+      centred_text(painter, s, Family::Regular, 16.0F, p.text, label);
+    }
+  }
+  painter.pop_clip();
+  if (shows_focus(ui, r)) paint_focus_ring(painter, r.rect, 12.0F, lk.selection_outline);
+  return r;
+}
+
+// ---- Rows --------------------------------------------------------------------------------------
+
+ui::Response setting_label_cell(ui::Ui& ui, bool compact, std::string_view text, ui::Sense sense) {
+  if (compact) return sensing_label(ui, text, sense);
+  const float w = std::max(280.0F, ui.painter().text_size(Family::Regular, 16.0F, text).x);
+  ui::Response label;
+  ui.scope_sized({w, 36.0F}, ui::Layout::left_to_right(ui::Align::Center),
+                 [&](ui::Ui& cell) { label = sensing_label(cell, text, sense); });
+  return label;
+}
+
+bool setting_toggle_row(ui::Ui& ui, std::string_view label, std::optional<std::string_view> description, bool& value,
+                        bool enabled) {
+  const bool compact = setting_row_compact(ui.available_width());
+  bool toggled = false;
+  bool copy = value;
+  ui.disabled(!enabled, [&](ui::Ui& region) {
+    if (compact) {
+      region.horizontal([&](ui::Ui& row) {
+        row.set_spacing({12.0F, row.spacing().y});
+        const ui::Response s = toggle_switch(row, copy, label);
+        const ui::Response l = sensing_label(row, label, ui::Sense::Click);
+        toggled = s.changed || l.clicked;
+      });
+    } else {
+      region.scope(ui::Layout::left_to_right(ui::Align::Min), [&](ui::Ui& row) {
+        row.set_spacing({16.0F, row.spacing().y});
+        const ui::Response l = setting_label_cell(row, false, label, ui::Sense::Click);
+        ui::Response s;
+        row.scope_sized({row.available_width(), 36.0F}, ui::Layout::left_to_right(ui::Align::Center),
+                        [&](ui::Ui& cell) { s = toggle_switch(cell, copy, label); });
+        toggled = s.changed || l.clicked;
+      });
+    }
+  });
+  if (toggled) value = !value;
+  if (description) {
+    if (compact) {
+      muted_label(ui, *description);
+    } else {
+      ui.scope(ui::Layout::left_to_right(ui::Align::Min), [&](ui::Ui& row) {
+        row.set_spacing({0.0F, row.spacing().y});
+        row.add_space(296.0F);
+        muted_label(row, *description);
+      });
+    }
+  }
+  ui.add_space(8.0F);
+  return toggled;
+}
+
+// ---- Slider ------------------------------------------------------------------------------------
+
+float slider_snap(const Slider& s, float v) {
+  if (std::isnan(v)) v = s.min;
+  const float lo = std::min(s.min, s.max);
+  const float hi = std::max(s.min, s.max);
+  if (s.step > 0.0F) v = s.min + std::round((v - s.min) / s.step) * s.step;
+  return std::clamp(v, lo, hi);
+}
+
+std::string slider_value_text(const Slider& s, Language language) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", std::clamp(s.decimals, 0, 6), static_cast<double>(s.value));
+  std::string number(buf);
+  if (!english(language)) std::replace(number.begin(), number.end(), '.', ',');
+  if (number.starts_with('-')) number = "\xe2\x88\x92" + number.substr(1);
+  return std::string(s.prefix) + number + std::string(s.suffix);
+}
+
+ui::Response themed_slider(ui::Ui& ui, const Slider& s, Language language) {
+  const Look lk = look(ui);
+  const Palette& p = lk.palette;
+  const theme::Visuals vis = theme::visuals(lk.theme);
+  ui::Response out;
+  ui.horizontal([&](ui::Ui& row) {
+    row.set_spacing({8.0F, row.spacing().y});
+    ui::Response r = row.allocate_exact_size({220.0F, 24.0F}, ui::Sense::Focus, s.id.empty() ? "#slider" : s.id);
+    constexpr float kHandle = 9.0F;
+    const float x0 = r.rect.min.x + kHandle;
+    const float x1 = r.rect.max.x - kHandle;
+    float v = s.value;
+    if (r.pressed) {
+      if (const auto pos = pointer_pos(row); pos && x1 > x0) {
+        v = s.min + (std::clamp(pos->x, x0, x1) - x0) / (x1 - x0) * (s.max - s.min);
+      }
+    }
+    if (r.focused) {
+      lock_horizontal_arrows(row);
+      const int n = key_presses(row, ui::Key::Right) - key_presses(row, ui::Key::Left);
+      const float step = s.step > 0.0F ? s.step : (s.max - s.min) / 100.0F;
+      v += static_cast<float>(n) * step;
+    }
+    v = slider_snap(s, v);
+    if (v != s.value) {
+      s.value = v;
+      r.mark_changed();
+    }
+    const float span = s.max - s.min;
+    const float f = span != 0.0F ? std::clamp((s.value - s.min) / span, 0.0F, 1.0F) : 0.0F;
+    const float hx = x0 + (x1 - x0) * f;
+    const float cy = r.rect.center().y;
+    ui::Painter& painter = row.painter();
+    painter.rect_filled({{x0, cy - 3.0F}, {x1, cy + 3.0F}}, 3.0F, p.border);
+    painter.rect_filled({{x0, cy - 3.0F}, {hx, cy + 3.0F}}, 3.0F, p.accent_fill);
+    const Colour handle = r.pressed ? vis.widgets.active.fill : (r.hovered ? vis.widgets.hovered.fill : p.border);
+    painter.circle_filled({hx, cy}, kHandle, handle);
+    painter.circle_stroke({hx, cy}, kHandle, lk.inactive_outline, ui::StrokeKind::Inside);
+    if (shows_focus(row, r)) painter.circle_stroke({hx, cy}, kHandle + 1.0F, lk.selection_outline, ui::StrokeKind::Outside);
+    const std::string text = slider_value_text(s, language);
+    register_access({Role::Slider, std::string(s.id), row.enabled(), std::nullopt, s.value, {}, r.rect, r.changed});
+    place_label(row, {text, Family::Regular, 16.0F, p.text});
+    out = r;
+  }, 36.0F);
+  return out;
+}
+
+// ---- Text field --------------------------------------------------------------------------------
+
+float text_field_content_width(float requested, float available, float outline) {
+  const float w = std::isnan(requested) || requested > available ? available : requested;
+  return std::max(0.0F, w - 24.0F - 2.0F * outline);
+}
+
+ui::Response icon_text_field(ui::Ui& ui, std::string_view id, std::uint32_t glyph, std::string& buffer,
+                             std::string_view hint, float width) {
+  const Look lk = look(ui);
+  const Palette& p = lk.palette;
+  ui::Painter& painter = ui.painter();
+  const float ow = lk.inactive_outline.width;
+  const float w = text_field_content_width(width, ui.available_width(), ow);
+  const ui::Response box = ui.allocate_exact_size({w + 24.0F + 2.0F * ow, 36.0F + 2.0F * ow});
+  painter.rect_filled(box.rect, 12.0F, p.input);
+  painter.rect_stroke(box.rect, 12.0F, lk.inactive_outline, ui::StrokeKind::Inside);
+  const ui::Rect content = ui::Rect::from_min_size({box.rect.min.x + ow + 12.0F, box.rect.min.y + ow}, {w, 36.0F});
+  ui::Ui row(ui.context(), painter, content, ui::Layout::left_to_right(ui::Align::Center), ui.make_id(id));
+  row.set_spacing({8.0F, 0.0F});
+  icon_glyph(row, glyph, 18.0F, p.text_muted);
+  const float edit_width = std::max(0.0F, w - 26.0F);
+  ui::Response r;
+  r.rect = ui::Rect::from_min_size({content.min.x + 26.0F, content.min.y}, {edit_width, 36.0F});
+  ui::Context* ctx = ui.context();
+  if (ctx != nullptr && ui::in_window()) {
+    const float z = ctx->zoom();
+    ImFont* font = ctx->atlas().font(Family::Regular, 16.0F * z);
+    if (font != nullptr) ImGui::PushFont(font);
+    const float font_px = ImGui::GetFontSize();
+    ImGui::SetCursorScreenPos({r.rect.min.x * z, r.rect.min.y * z});
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {0.0F, std::max(0.0F, (36.0F * z - font_px) / 2.0F)});
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0F);
+    ImGui::PushStyleColor(ImGuiCol_FrameBg, ImVec4(0, 0, 0, 0));
+    ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, ImVec4(0, 0, 0, 0));
+    ImGui::PushStyleColor(ImGuiCol_FrameBgActive, ImVec4(0, 0, 0, 0));
+    ImGui::PushStyleColor(ImGuiCol_Text, vec4(p.text));
+    ImGui::PushStyleColor(ImGuiCol_TextDisabled, vec4(p.text_muted));
+    ImGui::SetNextItemWidth(edit_width * z);
+    const std::string label = "##" + std::string(id);
+    const std::string hint_text(hint);
+    if (!ui.enabled()) ImGui::BeginDisabled(true);
+    r.changed = ImGui::InputTextWithHint(label.c_str(), hint_text.c_str(), &buffer);
+    if (!ui.enabled()) ImGui::EndDisabled();
+    r.hovered = ImGui::IsItemHovered();
+    r.focused = ImGui::IsItemActive();
+    r.id = ui::last_item_id();
+    ImGui::PopStyleColor(5);
+    ImGui::PopStyleVar(2);
+    if (font != nullptr) ImGui::PopFont();
+  } else {
+    painter.text({r.rect.min.x, content.center().y - painter.row_height(Family::Regular, 16.0F) / 2.0F},
+                 Family::Regular, 16.0F, buffer.empty() ? p.text_muted : p.text, buffer.empty() ? hint : buffer);
+  }
+  register_access({Role::TextInput, std::string(hint), ui.enabled(), std::nullopt, std::nullopt, {}, r.rect, r.changed});
+  if (shows_focus(ui, r)) paint_focus_ring(painter, box.rect, 12.0F, lk.selection_outline);
+  return r;
+}
+
+}  // namespace tarlumen::app::kit

@@ -1,0 +1,72 @@
+// The App on the real window: the toolkit side of AppHost over the window shell, the frame
+// handler the shell calls twice per frame, and create_app.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include "app/app.hpp"
+#include "platform/cli.hpp"
+#include "shell/shell.hpp"
+#include "shell/toasts.hpp"
+
+namespace tarlumen::app {
+
+class ShellHost final : public AppHost {
+ public:
+  explicit ShellHost(shell::Shell& shell) : shell_(shell) {}
+  Repaint repaint() const override { return shell_.repaint(); }
+  void request_repaint() override { shell_.repaint().now(); }
+  void request_repaint_after(std::chrono::milliseconds delay) override { shell_.repaint().after(delay); }
+  void close_window() override { shell_.send(shell::ViewportCommand::close()); }
+  void set_fullscreen(bool on) override { shell_.send(shell::ViewportCommand::fullscreen(on)); }
+  void apply_theme(Theme theme) override;
+  void set_ui_scale(float scale) override;
+  void toast(ToastLevel level, std::string_view text) override;
+  std::optional<SidebarEntry> sidebar(std::optional<bool>& layout, Language lang, SidebarEntry current) override;
+  void central_panel(float margin, const std::function<void(ScreenRegion&)>& body) override;
+  bool status_chip(ui::Ui& ui, App& app, bool compact) override;
+  void end_frame(App& app, bool perf_visible) override;
+  ui::TextureId create_texture(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> rgba) override;
+  void release_texture(ui::TextureId texture) override { shell_.release(texture); }
+
+  Toasts& toasts() { return toasts_; }
+
+ private:
+  shell::Shell& shell_;
+  Toasts toasts_;
+  Theme theme_ = Theme::Dark;
+  // Width of the sidebar drawn in this frame; 0 when the screen has none.
+  float sidebar_width_ = 0.0F;
+};
+
+// What main hands over to the application object.
+struct StartupState {
+  paths::DataPaths paths;
+  storage::Storage storage;
+  std::chrono::steady_clock::time_point started_at;
+  RunOptions options;
+  std::optional<ScreenshotRequest> screenshot;
+  ExitCodeCell exit_code;
+};
+
+// Passes each frame's input to the App: the hidden pass first, then the drawn one.
+class AppFrameHandler final : public shell::FrameHandler {
+ public:
+  explicit AppFrameHandler(std::unique_ptr<App> app) : app_(std::move(app)) {}
+  void logic(shell::Frame& frame) override;
+  void ui(shell::Frame& frame) override;
+  App& app() { return *app_; }
+
+ private:
+  AppInput input_of(const shell::Frame& frame) const;
+  std::unique_ptr<App> app_;
+  bool popup_was_open_ = false;  // at the end of the previous frame
+};
+
+// Builds the App on the shell's context (fonts, toolkit style, the App itself), then asks for
+// the audio, the song list and a library scan, and hands over the run options.
+std::unique_ptr<App> create_app(shell::Shell& shell, StartupState state, AudioStarter start_audio = {});
+
+}  // namespace tarlumen::app

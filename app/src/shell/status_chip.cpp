@@ -1,0 +1,148 @@
+// The chip paints its dot, glyph, label and chevron at fixed offsets from its left edge; the
+// popup is a toolkit menu popup anchored below the chip.
+#include "shell/status_chip.hpp"
+
+#include <imgui.h>
+
+#include <any>
+#include <chrono>
+
+#include "kit/current_palette.hpp"
+#include "kit/widget_support.hpp"
+#include "kit/widgets/buttons.hpp"
+#include "kit/widgets/meters.hpp"
+#include "theme/texts.hpp"
+#include "ui/context.hpp"
+#include "ui/imgui_painter.hpp"
+#include "ui/toolkit.hpp"
+
+namespace tarlumen::app::shell {
+namespace {
+
+// The chip's popup as it stood at the end of the last frame.
+struct ChipState {
+  bool open_last_frame = false;
+  bool closed_by_press = false;  // a press on the chip closed the popup; its click must not reopen it
+};
+
+constexpr float kChipHeight = 36.0F;
+constexpr float kPanelWidth = 300.0F;
+constexpr float kPopupMargin = 16.0F;
+
+void glyph_at(ui::Painter& painter, ui::Vec2 centre, float size, theme::Colour colour, std::string_view text) {
+  const ui::Vec2 extent = painter.text_size(theme::Family::Icons, size, text);
+  painter.text({centre.x - extent.x / 2.0F, centre.y - extent.y / 2.0F}, theme::Family::Icons, size, colour, text);
+}
+
+}  // namespace
+
+std::string glyph(char32_t c) { return kit::glyph_text(static_cast<std::uint32_t>(c)); }
+
+MicStatusLook mic_status_look(MicStatus status, const theme::Palette& p) {
+  static const std::string mic = glyph(0xE118), mic_off = glyph(0xE119), alert = glyph(0xE193);
+  switch (status) {
+    case MicStatus::Ready:
+      return {Text::microphone_ready, p.success, mic};
+    case MicStatus::NoDevice:
+      return {Text::no_microphone, p.warning, mic_off};
+    case MicStatus::Error:
+      return {Text::audio_not_working, p.error, alert};
+    case MicStatus::Off:
+      return {Text::audio_off, p.text_muted, mic_off};
+    case MicStatus::Starting:
+      return {Text::audio_starting, p.text_muted, mic};
+  }
+  return {Text::audio_off, p.text_muted, mic_off};
+}
+
+float audio_chip_width(bool compact, float label_width) { return compact ? 84.0F : 92.0F + label_width; }
+
+bool audio_status_chip(ui::Ui& ui, App& app, bool compact) {
+  const theme::Palette p = kit::current_palette(ui);
+  const MicStatusLook look = mic_status_look(app.mic_status, p);
+  const std::string_view text = tr(app.settings.lang, look.text_id);
+  ui::Painter& painter = ui.painter();
+  const float label_width = compact ? 0.0F : painter.text_size(theme::Family::Regular, 16.0F, text).x;
+  const ui::Response r =
+      ui.allocate_exact_size({audio_chip_width(compact, label_width), kChipHeight}, ui::Sense::Focus, "audio-chip");
+  const float left = r.rect.min.x, cy = r.rect.center().y;
+  if (r.hovered || r.focused) painter.rect_filled(r.rect, 12.0F, p.card);
+  painter.circle_filled({left + 16.0F, cy}, 4.0F, look.dot);
+  glyph_at(painter, {left + 37.0F, cy}, 18.0F, p.text, look.glyph);
+  if (!compact) {
+    const float h = painter.row_height(theme::Family::Regular, 16.0F);
+    painter.text({left + 54.0F, cy - h / 2.0F}, theme::Family::Regular, 16.0F, p.text, text);
+  }
+  static const std::string chevron = glyph(0xE06D);
+  glyph_at(painter, {compact ? left + 63.0F : left + 71.0F + label_width, cy}, 18.0F, p.text_muted, chevron);
+  ui.focus_ring(r, 12.0F);
+
+  ui::Context* context = ui.context();
+  if (context == nullptr || ImGui::GetCurrentContext() == nullptr) return false;
+  if (compact) kit::hover_tooltip(ui, r, text);
+  const char* popup = "audio-status-popup";
+  // A press on the chip while its popup is open already closed the popup (a press outside
+  // it), so the click that follows must not open it again: the chip toggles.
+  ChipState& state = context->widget_state<ChipState>(r.id);
+  if (r.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left) && state.open_last_frame) state.closed_by_press = true;
+  if (r.clicked) {
+    if (ImGui::IsPopupOpen(popup)) {
+      ui::close_popups();
+    } else if (!state.closed_by_press) {
+      ImGui::OpenPopup(popup);
+    }
+    state.closed_by_press = false;
+  }
+  const float z = context->zoom();
+  ImGui::SetNextWindowPos({r.rect.max.x * z, (r.rect.max.y + 6.0F) * z}, ImGuiCond_Always, {1.0F, 0.0F});
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {kPopupMargin * z, kPopupMargin * z});
+  ImGui::PushStyleVar(ImGuiStyleVar_PopupRounding, 16.0F * z);
+  bool asked = false;
+  if (ImGui::BeginPopup(popup, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove)) {
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    ui::ImGuiPainter popup_painter(*context, ImGui::GetWindowDrawList());
+    const ui::Rect area = ui::Rect::from_min_size({origin.x / z, origin.y / z}, {kPanelWidth, 400.0F});
+    ui::Ui panel(context, popup_painter, area, ui::Layout::top_down(), ImGui::GetID("#chip-panel"));
+    asked = mic_status_panel(panel, app, app.mic_status);
+    const ui::Rect used = panel.min_rect();
+    ImGui::SetCursorScreenPos(origin);
+    ImGui::Dummy({kPanelWidth * z, std::max(used.height(), 1.0F) * z});
+    if (asked) ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+  }
+  ImGui::PopStyleVar(2);
+  state.open_last_frame = ImGui::IsPopupOpen(popup);
+  return asked;
+}
+
+bool mic_status_panel(ui::Ui& ui, App& app, MicStatus status) {
+  const theme::Palette p = kit::current_palette(ui);
+  const Language lang = app.settings.lang;
+  ui.set_spacing({12.0F, 0.0F});
+  ui.label(tr(lang, mic_status_look(status, p).text_id), theme::Family::Semibold, 16.0F,
+           p.text);
+  const auto input = app.audio ? app.audio->input_device_label() : std::nullopt;
+  if (app.audio && app.audio->analysis_running() && input) {
+    ui.add_space(4.0F);
+    ui.label(*input, theme::Family::Regular, 13.0F, p.text_muted);
+    ui.add_space(8.0F);
+    // The meter is on screen: keep the analysis thread asking for repaints while it is.
+    app.audio->stamp_level_view(std::chrono::steady_clock::now());
+    const InputLevel level = app.audio->level();
+    kit::level_meter_row(ui, level.peak, level.dbfs, true, app.audio->noise_gate());
+  } else if (status == MicStatus::NoDevice) {
+    ui.add_space(4.0F);
+    ui.label(tr(lang, Text::no_microphone_check_settings), theme::Family::Regular, 14.0F, p.text);
+  } else if (status == MicStatus::Error && app.audio_error) {
+    ui.add_space(4.0F);
+    ui.label(*app.audio_error, theme::Family::Regular, 14.0F, p.text);
+  }
+  ui.add_space(12.0F);
+  kit::IconButton button;
+  button.label = tr(lang, Text::audio_settings);
+  button.icon = 0xE154;
+  button.secondary = true;
+  return kit::icon_button(ui, button).clicked;
+}
+
+}  // namespace tarlumen::app::shell

@@ -1,8 +1,0 @@
-// The program's version text, shared by --version and the start-up log.
-#include "version.hpp"
-
-#include "tarlumen/version.hpp"
-
-namespace tarlumen::app {
-std::string_view version() { return kVersion; }
-}  // namespace tarlumen::app
