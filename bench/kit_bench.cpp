@@ -74,11 +74,11 @@ struct DenseLane {
     // One point per 10-ms analysis frame up to the song time.
     for (int k = 0; k <= 100000; ++k) {
       game::TrailPoint pt;
-      pt.time = k * 0.01;
+      pt.time_s = k * 0.01;
       pt.voiced = k % 50 != 0;
-      pt.midi = 64.0F + 6.0F * static_cast<float>(std::sin(k * 0.013));
+      pt.sung_midi = 64.0F + 6.0F * static_cast<float>(std::sin(k * 0.013));
       pt.has_target = true;
-      pt.target = 64.0F;
+      pt.target_midi = 64.0F;
       pt.grade = static_cast<scoring::PitchGrade>(k / 7 % 6);
       trail.push_back(pt);
     }

@@ -14,6 +14,7 @@
 
 #include "app_ports.hpp"
 #include "cli.hpp"
+#include "game/session.hpp"
 #include "navigation.hpp"
 #include "paths.hpp"
 #include "settings.hpp"
@@ -151,6 +152,10 @@ class App {
   paths::DataPaths paths;
   ProfileSettings settings;
   AudioPollResult audio_poll;
+  // An attempt on its way between screens: prepared (audio loading) for the next game screen,
+  // finished (with its result) for the results screen. Putting one in drops the old one.
+  std::optional<game::GameSession> prepared_session;
+  std::optional<game::GameSession> finished_session;
   std::uint8_t exercise_difficulty = 255;
   std::uint8_t exercise_kind = 255;
   std::uint8_t requested_exercise_kind = 255;

@@ -9,6 +9,7 @@
 
 #include "fake_session_audio.hpp"
 #include "game/session.hpp"
+#include "game/session_view.hpp"
 #include "tarlumen/testing/log_capture.hpp"
 
 namespace tarlumen::app {
@@ -151,12 +152,12 @@ TEST(GameSessionSource, TheSourceIsTheFirstTheSongNames) {
     SessionSpec spec;
     LoadCall expected;
   } cases[] = {
-      {"audio file from the song's start", song_spec(with_audio), {"file", 12.0, audio::Bus::Music, 0, "/songs/a.mp3"}},
-      {"the audio file before the instrumental", song_spec(both), {"file", 0.0, audio::Bus::Music, 0, "/songs/a.mp3"}},
-      {"the instrumental", song_spec(instrumental_only), {"file", 0.0, audio::Bus::Music, 0, "/songs/inst.ogg"}},
-      {"silence to the last note + 2 s", song_spec(one_note_song()), {"silence", 0.0, audio::Bus::Music, 4 * 48000, {}}},
+      {"audio file from the song's start", song_spec(with_audio), {"file", 12.0, tarlumen::audio::Bus::Music, 0, "/songs/a.mp3"}},
+      {"the audio file before the instrumental", song_spec(both), {"file", 0.0, tarlumen::audio::Bus::Music, 0, "/songs/a.mp3"}},
+      {"the instrumental", song_spec(instrumental_only), {"file", 0.0, tarlumen::audio::Bus::Music, 0, "/songs/inst.ogg"}},
+      {"silence to the last note + 2 s", song_spec(one_note_song()), {"silence", 0.0, tarlumen::audio::Bus::Music, 4 * 48000, {}}},
       {"exercise cues", {SessionTarget::exercise(exercise), 0.0, false, core::Difficulty::Easy},
-       {"clip", 0.0, audio::Bus::Metronome, 0, {}}},
+       {"clip", 0.0, tarlumen::audio::Bus::Metronome, 0, {}}},
   };
   for (const Case& c : cases) {
     tarlumen::testing::LogCapture logs;
@@ -187,13 +188,13 @@ TEST(GameSessionSource, ALoadThatFailsFailsTheSession) {
   struct Case {
     const char* why;
     std::shared_ptr<const core::Song> song;
-    std::optional<audio::AudioError> error;
+    std::optional<tarlumen::audio::AudioError> error;
     const char* logged;
   } cases[] = {
       {"a silent song over 1800 s", make_song({{{1900.0, 1.0}}}), std::nullopt,
        "silence duration must be positive and within the song limit"},
       {"an audio file that cannot be opened", make_song({{{1.0, 1.0}}}, {}, "/songs/missing.mp3"),
-       audio::AudioError::open("audio file not found"), "audio file not found"},
+       tarlumen::audio::AudioError::open("audio file not found"), "audio file not found"},
   };
   for (const Case& c : cases) {
     tarlumen::testing::LogCapture logs;
@@ -292,7 +293,7 @@ TEST(GameSessionFeedback, PhrasesFinishedInOneTickGiveTheirPopupsAndTheBestSound
   EXPECT_DOUBLE_EQ(s.popups[0].time_s, 3.4);
   ASSERT_EQ(audio.count(SentCommand::Kind::TriggerClip), 1U);
   EXPECT_EQ(audio.commands.back().clip, 1U);
-  EXPECT_EQ(audio.commands.back().bus, audio::Bus::Effects);
+  EXPECT_EQ(audio.commands.back().bus, tarlumen::audio::Bus::Effects);
 }
 
 TEST(GameSessionFeedback, TheSoundFollowsTheBestGrade) {
@@ -462,7 +463,7 @@ TEST(GameSessionControls, SyncClicksFromTheSongsStart) {
   ASSERT_EQ(audio.commands.size(), 3U);
   EXPECT_EQ(audio.commands[0].kind, SentCommand::Kind::ScheduleClip);
   EXPECT_EQ(audio.commands[0].clip, 2U);
-  EXPECT_EQ(audio.commands[0].bus, audio::Bus::Effects);
+  EXPECT_EQ(audio.commands[0].bus, tarlumen::audio::Bus::Effects);
   EXPECT_EQ(audio.commands[0].song_frame, 30U * 48000U);
   EXPECT_EQ(audio.commands[1].song_frame, 30U * 48000U + 24000U);
   EXPECT_EQ(audio.commands[2].kind, SentCommand::Kind::Play);
@@ -551,6 +552,28 @@ TEST(GameSessionFinish, StartedAndFinishedAreLoggedWithTheAttempt) {
   EXPECT_EQ(exercise.field("mode"), "scale_minor");
   EXPECT_FALSE(exercise.has_field("song"));
   EXPECT_EQ(e.scorer.notes() != nullptr, true);
+}
+
+TEST(GameSessionView, ThePaintersSeeTheTrackTrailAndScorer) {
+  GameSession song = GameSession::create(song_spec(one_note_song()), 1000);
+  song.judge_frame({kA3, 0.0, 0.9F, -20.0F}, 1.5);
+  const game::SessionView view = game::session_view(song);
+  EXPECT_EQ(view.track, &std::get<SessionTarget::Song>(song.spec.target.value).song->main_track());
+  EXPECT_EQ(view.trail.data(), song.trail.data());
+  EXPECT_EQ(view.trail.size(), 1U);
+  ASSERT_TRUE(view.scorer.has_value());
+  EXPECT_EQ(view.scorer->targets.size(), 1U);
+  EXPECT_TRUE(view.glides.empty());
+
+  core::ExerciseParams params;
+  params.kind = core::ExerciseKind::siren();
+  SessionSpec siren{SessionTarget::exercise(core::generate_exercise(params, 50, 70).value()), 0.0, true,
+                    core::Difficulty::Easy};
+  const GameSession exercise = GameSession::create(std::move(siren), 1000);
+  const game::SessionView glides = game::session_view(exercise);
+  EXPECT_FALSE(glides.glides.empty());
+  EXPECT_TRUE(glides.ignore_octave);
+  EXPECT_FALSE(glides.scorer.has_value());
 }
 
 }  // namespace

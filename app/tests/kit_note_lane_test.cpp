@@ -221,7 +221,7 @@ TEST(NoteLane, OctaveFolding) {
     game::TrailPoint target = voiced(9.0, 60.0F);
     target.voiced = false;
     target.has_target = true;
-    target.target = 60.0F;
+    target.target_midi = 60.0F;
     lane.trail = {target, voiced(9.5, 71.8F)};
     lane.paint(10.0, NoteNames::Letters, tall);
     const auto dots = coloured(lane.painter, ShapeKind::CircleFilled, kDark.success);

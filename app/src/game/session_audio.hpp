@@ -47,12 +47,12 @@ class SessionAudio {
   virtual std::uint32_t output_rate() const = 0;
 
   // Each loads a new source into the transport, paused at start_s on `bus`.
-  virtual std::expected<void, audio::AudioError> load_file(const std::filesystem::path& path, double start_s,
-                                                          audio::Bus bus) = 0;
-  virtual std::expected<void, audio::AudioError> load_clip(audio::AudioClip clip, double start_s, audio::Bus bus) = 0;
-  virtual std::expected<void, audio::AudioError> load_silence(std::uint64_t frames, double start_s, audio::Bus bus) = 0;
+  using LoadResult = std::expected<void, tarlumen::audio::AudioError>;
+  virtual LoadResult load_file(const std::filesystem::path& path, double start_s, tarlumen::audio::Bus bus) = 0;
+  virtual LoadResult load_clip(tarlumen::audio::AudioClip clip, double start_s, tarlumen::audio::Bus bus) = 0;
+  virtual LoadResult load_silence(std::uint64_t frames, double start_s, tarlumen::audio::Bus bus) = 0;
   // Queues a command for the render callback; a full ring drops it with a warning.
-  virtual void send(audio::RenderCommand command) = 0;
+  virtual void send(tarlumen::audio::RenderCommand command) = 0;
   // Stops the current source's feeder and clears it; harmless without one.
   virtual void unload() = 0;
   // None while no source is loaded.
