@@ -3,7 +3,6 @@
 // Transport::load to a ready source (0.2 s buffered) from the start and after a seek to 120 s
 // (budget 20 ms). The files are generated with the ffmpeg tool when the benchmark starts.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -17,6 +16,7 @@
 #include "tarlumen/audio/resample.hpp"
 #include "tarlumen/audio/transport.hpp"
 #include "tarlumen/core/log.hpp"
+#include "tarlumen/testing/temp_dir.hpp"
 
 namespace {
 
@@ -28,11 +28,9 @@ const char* const formats[] = {"mp3", "flac", "ogg", "m4a"};
 
 const fs::path& song(int format) {
   struct Songs {
-    fs::path dir;
+    tarlumen::testing::TempDir folder;
+    fs::path dir = folder.path();
     Songs() {
-      std::string templ = (fs::temp_directory_path() / "tarlumen-bench-XXXXXX").string();
-      if (::mkdtemp(templ.data()) == nullptr) std::abort();
-      dir = templ;
       for (const char* ext : formats) {
         const std::string cmd =
             "ffmpeg -nostdin -v error -y -f lavfi -i \"aevalsrc=0.3*sin(2*PI*(220+2*t)*t)+0.1*sin(2*PI*3000*t)|"
@@ -40,10 +38,6 @@ const fs::path& song(int format) {
             (dir / (std::string("song.") + ext)).string() + "'";
         if (std::system(cmd.c_str()) != 0) std::abort();
       }
-    }
-    ~Songs() {
-      std::error_code ec;
-      fs::remove_all(dir, ec);
     }
   };
   static Songs songs;

@@ -1,8 +1,6 @@
 // Seeding of the shared benchmark library.
 #include "bench_library.hpp"
 
-#include <unistd.h>
-
 #include <expected>
 #include <stdexcept>
 #include <string>
@@ -12,17 +10,6 @@
 namespace tarlumen::bench {
 
 using namespace tarlumen::storage;
-
-TempFolder::TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "tarlumen-bench-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path = pattern;
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ec;
-  std::filesystem::remove_all(path, ec);
-}
 
 Storage open_quiet(const std::filesystem::path& path) {
   tarlumen::log::set_sinks({});

@@ -1,5 +1,5 @@
-// The song library the storage and database-worker benchmarks share: a temporary folder, a
-// quiet database, and 10,000 songs with 100,000 sessions seeded into it.
+// The song library the storage and database-worker benchmarks share: a quiet database and
+// 10,000 songs with 100,000 sessions seeded into it (in a testing::TempDir of the benchmark).
 #pragma once
 
 #include <cstdint>
@@ -7,21 +7,13 @@
 #include <vector>
 
 #include "tarlumen/storage/storage.hpp"
+#include "tarlumen/testing/temp_dir.hpp"
 
 namespace tarlumen::bench {
 
 inline constexpr int SONGS = 10000;
 inline constexpr int SESSIONS = 100000;
 inline constexpr int PROFILES = 8;
-
-// A fresh folder under the system temp folder, removed with everything in it.
-struct TempFolder {
-  std::filesystem::path path;
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-};
 
 // Opens (creates) the database with logging switched off; throws on failure.
 storage::Storage open_quiet(const std::filesystem::path& path);

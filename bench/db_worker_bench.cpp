@@ -19,11 +19,11 @@ namespace db = tarlumen::app::db;
 
 using tarlumen::bench::open_quiet;
 using tarlumen::bench::SONGS;
-using tarlumen::bench::TempFolder;
+using tarlumen::testing::TempDir;
 
 void BM_TrivialJobRoundTrip(benchmark::State& state) {
-  TempFolder folder;
-  auto worker = DbWorker::start(open_quiet(folder.path / "tarlumen.db"), tarlumen::Repaint());
+  TempDir folder;
+  auto worker = DbWorker::start(open_quiet(folder.path() / "tarlumen.db"), tarlumen::Repaint());
   std::vector<double> micros;
   micros.reserve(1 << 16);
   for (auto _ : state) {
@@ -46,8 +46,8 @@ void BM_TrivialJobRoundTrip(benchmark::State& state) {
 BENCHMARK(BM_TrivialJobRoundTrip)->Unit(benchmark::kMicrosecond)->Iterations(20000)->UseRealTime();
 
 void BM_SongListJob10k(benchmark::State& state) {
-  TempFolder folder;
-  Storage storage = open_quiet(folder.path / "tarlumen.db");
+  TempDir folder;
+  Storage storage = open_quiet(folder.path() / "tarlumen.db");
   const auto profile = tarlumen::bench::seed_library(storage).profiles[1];
   auto worker = DbWorker::start(std::move(storage), tarlumen::Repaint());
   for (auto _ : state) {

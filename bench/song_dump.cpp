@@ -58,16 +58,6 @@ class Out {
   Out& integer(long long v) { return raw(std::to_string(v)); }
 };
 
-std::string_view kind_name(core::NoteKind kind) {
-  switch (kind) {
-    case core::NoteKind::Normal: return "normal";
-    case core::NoteKind::Golden: return "golden";
-    case core::NoteKind::Freestyle: return "freestyle";
-    case core::NoteKind::Rap: return "rap";
-  }
-  return "normal";
-}
-
 void warnings(Out& o, const std::vector<SongWarning>& list) {
   o.raw("[");
   for (std::size_t i = 0; i < list.size(); ++i) {
@@ -93,7 +83,7 @@ void track(Out& o, const core::Track& t) {
       o.raw("{").key("syllable").string(n.syllable);
       o.raw(",").key("start").number(n.start);
       o.raw(",").key("duration").number(n.duration);
-      o.raw(",").key("kind").string(kind_name(n.kind));
+      o.raw(",").key("kind").string(json::kind_name(n.kind));
       o.raw(",").key("midi").integer(n.midi).raw("}");
     }
     o.raw("]}");

@@ -16,16 +16,16 @@ using tarlumen::bench::library;
 using tarlumen::bench::open_quiet;
 using tarlumen::bench::SESSIONS;
 using tarlumen::bench::SONGS;
-using tarlumen::bench::TempFolder;
+using tarlumen::testing::TempDir;
 
 // The shared library, built once.
 struct Filled {
-  TempFolder folder;
+  TempDir folder;
   std::unique_ptr<Storage> db;
   tarlumen::bench::SeededLibrary seeded;
 
   Filled() {
-    db = std::make_unique<Storage>(open_quiet(folder.path / "tarlumen.db"));
+    db = std::make_unique<Storage>(open_quiet(folder.path() / "tarlumen.db"));
     seeded = tarlumen::bench::seed_library(*db);
   }
   static Filled& get() {
@@ -39,8 +39,8 @@ void BM_ApplyScanNewLibrary(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     {
-      TempFolder folder;
-      Storage db = open_quiet(folder.path / "tarlumen.db");
+      TempDir folder;
+      Storage db = open_quiet(folder.path() / "tarlumen.db");
       state.ResumeTiming();
       auto count = db.apply_scan(songs, {}, {}, {"/music"}, 100);
       state.PauseTiming();
@@ -52,8 +52,8 @@ void BM_ApplyScanNewLibrary(benchmark::State& state) {
 BENCHMARK(BM_ApplyScanNewLibrary)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_ApplyScanRescan(benchmark::State& state) {
-  TempFolder folder;
-  Storage db = open_quiet(folder.path / "tarlumen.db");
+  TempDir folder;
+  Storage db = open_quiet(folder.path() / "tarlumen.db");
   auto songs = library(SONGS);
   (void)db.apply_scan(songs, {}, {}, {"/music"}, 100);
   // A rescan where every file changed and must be written again.

@@ -1,6 +1,11 @@
 # Shared build rules: warnings, sanitizer variants, and the helpers every folder uses.
 
-set(TARLUMEN_WARNINGS -Wall -Wextra -Werror)
+# Warnings are errors in our own builds (scripts/ turn TARLUMEN_WERROR on); a packager building
+# with other compilers or flags gets them as warnings only.
+set(TARLUMEN_WARNINGS -Wall -Wextra)
+if(TARLUMEN_WERROR)
+  list(APPEND TARLUMEN_WARNINGS -Werror)
+endif()
 
 if(TARLUMEN_SANITIZE STREQUAL "address")
   set(TARLUMEN_SAN_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
@@ -54,7 +59,11 @@ endfunction()
 # One GoogleTest binary; every test case becomes a CTest test. Label "threads" marks
 # the tests that also run under ThreadSanitizer.
 # Sources default to every .cpp directly under tests/ of the calling folder.
+# Nothing is built when BUILD_TESTING is off (a program-only build needs no GoogleTest).
 function(tarlumen_test name)
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)

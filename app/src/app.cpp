@@ -73,6 +73,7 @@ ScreenId start_screen(const std::optional<storage::Profile>& profile, const Prof
 App::App(AppDeps deps, workers::DbWorker worker, workers::TaskPool tasks)
     : db(std::move(worker)),
       pool(std::move(tasks)),
+      covers(library::CoverLimits{}, deps.host),
       paths(std::move(deps.paths)),
       started_at(deps.started_at),
       host_(std::move(deps.host)),
@@ -100,7 +101,7 @@ std::unique_ptr<App> App::create(AppDeps deps, storage::Storage storage) {
 App::~App() {
   // A running scan is told to stop before the database thread goes, so it does not keep
   // posting to a thread that has ended.
-  if (library.cancel) library.cancel->store(true, std::memory_order_relaxed);
+  if (library.scan_task) library.scan_task->cancel->store(true, std::memory_order_relaxed);
   db.shutdown();
   pool.shutdown();
   audio.reset();

@@ -15,6 +15,8 @@
 #include "app_ports.hpp"
 #include "cli.hpp"
 #include "game/session.hpp"
+#include "library/covers.hpp"
+#include "library/state.hpp"
 #include "navigation.hpp"
 #include "paths.hpp"
 #include "settings.hpp"
@@ -76,25 +78,6 @@ std::optional<float> smooth_mic_to_screen(std::optional<float> old, const Captur
 // A latency as stored: NaN is 0, rounded to 5 ms (ties away from zero), within -300..300.
 double round_latency_ms(double value_ms);
 
-// The library scan slot: the running task and what it shares with its owner.
-using ScanOutcome = std::expected<void, std::string>;
-struct ScanJob {
-  std::shared_ptr<std::atomic<bool>> cancel;
-  std::shared_ptr<std::atomic<std::uint64_t>> progress;
-  workers::DbClient db;
-  std::optional<std::int64_t> profile;
-};
-using ScanRunner = std::function<ScanOutcome(ScanJob)>;
-
-struct LibraryScanSlot {
-  std::optional<workers::TaskHandle<ScanOutcome>> task;
-  std::shared_ptr<std::atomic<bool>> cancel;
-  std::shared_ptr<std::atomic<std::uint64_t>> progress;
-  bool songs_requested = false;           // the song list has been asked for at least once
-  std::uint64_t song_list_requests = 0;   // asked again for a new profile
-  std::uint64_t version = 0;              // change counter
-};
-
 // Builds a screen; create_screen unless a test replaces it.
 using ScreenFactory = std::function<std::unique_ptr<Screen>(ScreenId, std::int64_t, App&)>;
 
@@ -105,7 +88,7 @@ struct AppDeps {
   std::chrono::steady_clock::time_point started_at = std::chrono::steady_clock::now();
   AudioStarter start_audio;
   ScreenFactory screens;
-  ScanRunner scan;
+  library::ScanBody scan;  // the scan task's body; library::run_scan when empty
   std::function<std::chrono::steady_clock::time_point()> clock;
   std::function<std::int64_t()> unix_now;
 };
@@ -135,6 +118,7 @@ class App {
   void save_settings();
   void save_device_latency(double value_ms, bool manual);
   void restart_library_scan();
+  std::optional<std::int64_t> active_profile_id() const;
   void set_run_options(RunOptions options, ExitCodeCell exit_code);
   void set_screenshot_request(ScreenshotRequest request, ExitCodeCell exit_code);
 
@@ -146,7 +130,8 @@ class App {
   workers::DbWorker db;
   std::unique_ptr<AudioPort> audio;
   workers::TaskPool pool;
-  LibraryScanSlot library;
+  library::LibraryState library;
+  library::CoverCache covers;  // built before host_ is moved in: members start in this order
   std::optional<workers::DbReply<db::Calibration>> calibration_reply;
   bool calibration_received = false;
   paths::DataPaths paths;
@@ -163,7 +148,7 @@ class App {
   std::optional<storage::Profile> active_profile;
   std::optional<std::string> audio_error;
   double latency_ms = 0.0;
-  std::uint64_t library_version_seen = 0;
+  std::uint64_t library_generation_seen = 0;
   RunOptions run;
   bool latency_calibrated = false;
   bool perf_visible = false;
@@ -199,7 +184,7 @@ class App {
   std::shared_ptr<AppHost> host_;
   AudioStarter start_audio_;
   ScreenFactory screens_;
-  ScanRunner scan_;
+  library::ScanBody scan_;
   std::function<std::chrono::steady_clock::time_point()> clock_;
   std::function<std::int64_t()> unix_now_;
   // Latency store requests waiting for their outcome, beside pending_replies.

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "library/cover_textures.hpp"
 #include "navigation.hpp"
 #include "settings.hpp"
 #include "tarlumen/core/repaint.hpp"
@@ -37,8 +38,8 @@ struct AppInput {
   bool popup_open = false;  // a drop-down list or menu of the toolkit is open
 };
 
-// The toolkit side of the window, seen from the App.
-class AppHost {
+// The toolkit side of the window, seen from the App; it also makes the cover textures.
+class AppHost : public library::TextureHost {
  public:
   virtual ~AppHost() = default;
   virtual Repaint repaint() const = 0;
@@ -62,6 +63,12 @@ class AppHost {
   }
   // The end of a drawn frame: the performance overlay when visible, then the toasts.
   virtual void end_frame(App& app, bool perf_visible) { (void)app, (void)perf_visible; }
+  // Without a window there are no textures: covers stay on their placeholders.
+  ui::TextureId create_texture(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> rgba) override {
+    (void)width, (void)height, (void)rgba;
+    return 0;
+  }
+  void release_texture(ui::TextureId texture) override { (void)texture; }
 };
 
 enum class AudioNoticeCode : std::uint8_t {

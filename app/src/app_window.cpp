@@ -61,6 +61,10 @@ void ShellHost::central_panel(float margin, const std::function<void(ScreenRegio
 
 void ShellHost::end_frame(App&, bool) { toasts_.show(shell_.context(), shell_.repaint()); }
 
+ui::TextureId ShellHost::create_texture(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> rgba) {
+  return shell_.upload_rgba(shell::RgbaImage{static_cast<int>(width), static_cast<int>(height), std::move(rgba)});
+}
+
 AppInput AppFrameHandler::input_of(const shell::Frame& frame) const {
   AppInput in;
   in.close_requested = frame.input.close_requested;
@@ -95,7 +99,7 @@ std::unique_ptr<App> create_app(shell::Shell& shell, StartupState state, AudioSt
   auto app = App::create(std::move(deps), std::move(state.storage));
   app->audio_wanted = true;
   app->audio_restart_requested = true;
-  app->library.songs_requested = true;  // the library screen's list follows the active profile
+  app->library.request_songs(app->db, app->active_profile_id());
   app->restart_library_scan();
   app->set_run_options(std::move(state.options), state.exit_code);
   if (state.screenshot) app->set_screenshot_request(std::move(*state.screenshot), state.exit_code);

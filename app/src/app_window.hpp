@@ -27,6 +27,8 @@ class ShellHost final : public AppHost {
   std::uint8_t sidebar(std::optional<bool>& layout, Language lang, std::uint8_t current_item) override;
   void central_panel(float margin, const std::function<void(ScreenRegion&)>& body) override;
   void end_frame(App& app, bool perf_visible) override;
+  ui::TextureId create_texture(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> rgba) override;
+  void release_texture(ui::TextureId texture) override { shell_.release(texture); }
 
   Toasts& toasts() { return toasts_; }
 

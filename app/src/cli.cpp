@@ -4,6 +4,7 @@
 
 #include <charconv>
 
+#include "tarlumen/core/decimal.hpp"
 #include "tarlumen/core/text.hpp"
 
 namespace tarlumen::app {
@@ -109,34 +110,9 @@ std::optional<std::uint32_t> parse_decimal_u32(std::string_view text) {
 }
 
 std::optional<float> parse_plain_float(std::string_view text) {
-  // Check the shape first: from_chars alone would also take "inf", "nan" and hex forms.
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  const std::size_t number_start = i;
-  std::size_t digits = 0;
-  while (i < text.size() && is_digit(text[i])) ++i, ++digits;
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    while (i < text.size() && is_digit(text[i])) ++i, ++digits;
-  }
-  if (digits == 0) return std::nullopt;
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    std::size_t exp_digits = 0;
-    while (i < text.size() && is_digit(text[i])) ++i, ++exp_digits;
-    if (exp_digits == 0) return std::nullopt;
-  }
-  if (i != text.size()) return std::nullopt;
-
-  float value = 0.0f;
-  const char* first = text.data() + number_start;
-  const char* last = text.data() + text.size();
-  const auto [end, ec] = std::from_chars(first, last, value, std::chars_format::general);
   // Out of the float range (overflow or underflow) counts as not a number here.
-  if (ec != std::errc{} || end != last) return std::nullopt;
-  return negative ? -value : value;
+  const auto value = text::parse_plain_decimal<float>(text);
+  return value ? std::optional<float>(*value) : std::nullopt;
 }
 
 std::optional<WindowSize> parse_window_size(std::string_view text) {

@@ -2,6 +2,7 @@
 // then run the chosen mode. Exit codes: 0 success, 1 start-up failure, 2 command-line error.
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -65,10 +66,34 @@ void require_a_display() {
 #endif
 }
 
+#if !defined(_WIN32)
+// The window system's layer turns SIGTERM into an ordinary close request, so the closing
+// steps and the on-exit saves run; SIGHUP and SIGQUIT take the same way.
+void close_like_sigterm(int) { std::raise(SIGTERM); }
+#endif
+
+// SIGHUP (the terminal that started the program closed) and SIGQUIT close the window like
+// SIGTERM; a write to a closed pipe or socket fails with EPIPE instead of ending the process.
+void install_signal_handling() {
+#if !defined(_WIN32)
+  std::signal(SIGPIPE, SIG_IGN);
+  for (const int sig : {SIGHUP, SIGQUIT}) {
+    struct sigaction current {};
+    // A signal the user chose to ignore (nohup, a background job) stays ignored, as SIGTERM does.
+    if (sigaction(sig, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = close_like_sigterm;
+    sigemptyset(&action.sa_mask);
+    sigaction(sig, &action, nullptr);
+  }
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const auto start_time = std::chrono::steady_clock::now();
+  install_signal_handling();
 
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   auto parsed = parse_command_line(args);

@@ -58,9 +58,8 @@ void App::apply_profile(std::optional<storage::Profile> profile) {
     log::debug(APP_LOG_TARGET, "profile selected");
   }
   active_profile = std::move(profile);
-  // The song list follows the profile once it has been asked for; the library's own state
-  // sends the request.
-  if (library.songs_requested) ++library.song_list_requests;
+  // The best scores in the song list follow the profile once the list has been asked for.
+  if (!library.songs.is_idle()) library.request_songs(db, active_profile_id());
 }
 
 void App::restart_audio() {
@@ -119,13 +118,13 @@ void App::save_device_latency(double value_ms, bool manual) {
 }
 
 void App::restart_library_scan() {
-  if (library.task && library.cancel) library.cancel->store(true, std::memory_order_relaxed);
-  ScanJob job{std::make_shared<std::atomic<bool>>(false), std::make_shared<std::atomic<std::uint64_t>>(0),
-              db.client(), active_profile ? std::optional<std::int64_t>(active_profile->id) : std::nullopt};
-  library.cancel = job.cancel;
-  library.progress = job.progress;
-  ScanRunner runner = scan_ ? scan_ : ScanRunner([](ScanJob) -> ScanOutcome { return {}; });
-  library.task = pool.spawn([runner = std::move(runner), job = std::move(job)]() mutable { return runner(job); });
+  // The old task's result is never taken: its handle goes with the replacement.
+  if (library.scan_task) library.scan_task->cancel->store(true, std::memory_order_relaxed);
+  library.scan_task = library::start_scan(pool, db.client(), active_profile_id(), scan_);
+}
+
+std::optional<std::int64_t> App::active_profile_id() const {
+  return active_profile ? std::optional<std::int64_t>(active_profile->id) : std::nullopt;
 }
 
 void App::set_run_options(RunOptions options, ExitCodeCell cell) {

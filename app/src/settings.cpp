@@ -384,9 +384,95 @@ std::expected<ProfileSettings, std::string> read_array(const Node& root) {
   return s;
 }
 
-std::expected<ProfileSettings, std::string> read(std::string_view text) {
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Length of the JSON number at the start of `s`, 0 when there is none:
+// -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+std::size_t json_number_length(std::string_view s) {
+  std::size_t i = s.starts_with('-') ? 1 : 0;
+  if (i >= s.size() || !is_digit(s[i])) return 0;
+  if (s[i++] != '0') {
+    while (i < s.size() && is_digit(s[i])) ++i;
+  }
+  if (i + 1 < s.size() && s[i] == '.' && is_digit(s[i + 1])) {
+    i += 2;
+    while (i < s.size() && is_digit(s[i])) ++i;
+  }
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    std::size_t j = i + 1;
+    if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+    if (j < s.size() && is_digit(s[j])) {
+      while (j < s.size() && is_digit(s[j])) ++j;
+      i = j;
+    }
+  }
+  return i;
+}
+
+// True for a well-formed JSON number too large for a double (not for one too small).
+bool beyond_double_range(std::string_view number) {
+  double unused = 0.0;
+  const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), unused);
+  if (ec != std::errc::result_out_of_range || end != number.data() + number.size()) return false;
+  // Out of range is too large or too small: too large when the first significant digit
+  // stands at the units place or above once the exponent is applied.
+  const std::size_t e_at = std::min(number.find_first_of("eE"), number.size());
+  const std::string_view mantissa = number.substr(0, e_at);
+  std::int64_t exponent = 0;
+  if (e_at < number.size()) {
+    std::string_view digits = number.substr(e_at + 1);
+    const bool negative = digits.starts_with('-');
+    if (digits.starts_with('-') || digits.starts_with('+')) digits.remove_prefix(1);
+    for (const char c : digits) exponent = std::min<std::int64_t>(exponent * 10 + (c - '0'), 1'000'000'000'000);
+    if (negative) exponent = -exponent;
+  }
+  const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+  const std::size_t first = mantissa.find_first_of("123456789");
+  if (first == std::string_view::npos) return false;
+  const std::int64_t place = first < point ? static_cast<std::int64_t>(point - first - 1)
+                                           : -static_cast<std::int64_t>(first - point);
+  return place + exponent >= 0;
+}
+
+// JSON allows numbers of any size, but the parser refuses one beyond the double range as an
+// error of the whole text, which would reset every field. Such a number becomes ±1e308:
+// beyond the float range, so its field reads it as infinite and sanitising gives that field's
+// default, as for 1e39; every other field keeps its value. Strings are left alone, and so is
+// anything malformed, for the parser to report. None when nothing needed rewriting.
+std::optional<std::string> bound_huge_numbers(std::string_view text) {
+  std::optional<std::string> out;
+  std::size_t copied = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    if (text[i] == '"') {
+      for (++i; i < text.size() && text[i] != '"'; ++i) {
+        if (text[i] == '\\') ++i;
+      }
+      ++i;
+      continue;
+    }
+    const std::size_t length = text[i] == '-' || is_digit(text[i]) ? json_number_length(text.substr(i)) : 0;
+    if (length == 0) {
+      ++i;
+      continue;
+    }
+    const std::string_view number = text.substr(i, length);
+    if (beyond_double_range(number)) {
+      if (!out) out.emplace();
+      out->append(text.substr(copied, i - copied));
+      out->append(number.starts_with('-') ? "-1e308" : "1e308");
+      copied = i + length;
+    }
+    i += length;
+  }
+  if (out) out->append(text.substr(copied));
+  return out;
+}
+
+std::expected<ProfileSettings, std::string> read(std::string_view given) {
   // The parser would skip a byte-order mark, but it is not JSON white space.
-  if (text.starts_with("\xEF\xBB\xBF")) return std::unexpected("byte-order mark before the JSON value");
+  if (given.starts_with("\xEF\xBB\xBF")) return std::unexpected("byte-order mark before the JSON value");
+  const std::optional<std::string> bounded = bound_huge_numbers(given);
+  const std::string_view text = bounded ? std::string_view(*bounded) : given;
   TreeBuilder builder;
   bool ok = false;
   try {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end checks of the windowed program under a virtual X server: a run that closes after
-# its first frame, start-up failures (data folder, newer database, no display) and SIGTERM.
+# its first frame, start-up failures (data folder, newer database, no display) and SIGTERM,
+# SIGHUP and SIGQUIT.
 # Usage: app_e2e.sh <path to tarlumen>
 set -u
 bin=$1
@@ -105,23 +106,32 @@ run -- --data-dir "$x" --exit-after-first-frame
 in_order "$x/logs/tarlumen.log" "no display" "database opened" "startup failed"
 case "$err" in *"tarlumen: "*) ;; *) fail "no display: nothing printed" ;; esac
 
-# --- SIGTERM closes through the normal close path
-s="$work/sigterm"
-env -i PATH="$PATH" "$san" HOME="$work/home" DISPLAY="$display" SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 \
-  "$bin" --data-dir "$s" >/dev/null 2>&1 &
-pid=$!
-for _ in $(seq 200); do [ "$(count_in "$s/logs/tarlumen.log" "first frame")" -ge 1 ] && break; sleep 0.05; done
-[ "$(count_in "$s/logs/tarlumen.log" "first frame")" -ge 1 ] || fail "SIGTERM run: no first frame"
-kill -TERM "$pid"
-for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
-if kill -0 "$pid" 2>/dev/null; then
-  fail "SIGTERM run did not end"
-  kill -KILL "$pid"
-fi
-wait "$pid"
-rc=$?
-[ "$rc" = 0 ] || fail "SIGTERM run: exit code $rc"
-[ "$(count_in "$s/logs/tarlumen.log" "window is closing")" = 1 ] || fail "SIGTERM run: window is closing not logged once"
+# --- SIGTERM, SIGHUP (the terminal closed) and SIGQUIT close through the normal close path.
+# A background job of a script starts with SIGQUIT ignored, which the program respects, so the
+# two are given back their default first, as a terminal's foreground program has them.
+for sig in TERM HUP QUIT; do
+  s="$work/sig$sig"
+  env -i --default-signal=HUP,QUIT PATH="$PATH" "$san" HOME="$work/home" DISPLAY="$display" SDL_AUDIODRIVER=dummy \
+    LIBGL_ALWAYS_SOFTWARE=1 "$bin" --data-dir "$s" >/dev/null 2>&1 &
+  pid=$!
+  for _ in $(seq 200); do [ "$(count_in "$s/logs/tarlumen.log" "first frame")" -ge 1 ] && break; sleep 0.05; done
+  [ "$(count_in "$s/logs/tarlumen.log" "first frame")" -ge 1 ] || fail "SIG$sig run: no first frame"
+  # SIGPIPE (13, bit 12 of the mask) is ignored in the whole program.
+  ignored=$(awk '/^SigIgn:/ { print $2 }' "/proc/$pid/status")
+  (((16#${ignored:-0} >> 12) & 1)) || fail "SIG$sig run: SIGPIPE is not ignored"
+  kill -"$sig" "$pid"
+  for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+  if kill -0 "$pid" 2>/dev/null; then
+    fail "SIG$sig run did not end"
+    kill -KILL "$pid"
+  fi
+  wait "$pid"
+  rc=$?
+  [ "$rc" = 0 ] || fail "SIG$sig run: exit code $rc"
+  [ "$(count_in "$s/logs/tarlumen.log" "window is closing")" = 1 ] || fail "SIG$sig run: window is closing not logged once"
+  [ "$(count_in "$s/logs/tarlumen.log" "frame loop ended")" = 1 ] || fail "SIG$sig run: the frame loop did not end"
+  [ -e "$s/tarlumen.db-wal" ] && fail "SIG$sig run: the write-ahead log was left behind"
+done
 
 if [ "$failures" -gt 0 ]; then
   echo "$failures check(s) failed" >&2

@@ -67,7 +67,7 @@ struct Script {
 
 inline std::string label(ScreenId id, std::int64_t argument) {
   std::string name(screen_name(id));
-  if (id == ScreenId::PreStart) name += "#" + std::to_string(argument);
+  if (id == ScreenId::PreStart) name.append("#").append(std::to_string(argument));
   return name;
 }
 

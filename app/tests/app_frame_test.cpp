@@ -472,14 +472,14 @@ TEST(Shutdown, ARunningScanIsCancelledBeforeTheDatabaseStops) {
   {
     AppHarness h;
     h.start([&](AppDeps& deps, storage::Storage&) {
-      deps.scan = [saw_cancel](ScanJob job) -> ScanOutcome {
+      deps.scan = [saw_cancel](library::ScanRequest& job) -> library::ScanReply {
         bool cancelled = false;
         for (int i = 0; i < 5000 && !cancelled; ++i) {
           cancelled = job.cancel->load();
           if (!cancelled) std::this_thread::sleep_for(1ms);
         }
         saw_cancel->set_value(cancelled);
-        return {};
+        return library::ScanResult{};
       };
     });
     h.app->restart_library_scan();
@@ -494,26 +494,47 @@ TEST(LibraryScan, ARestartCancelsTheRunningScanAndAFailureIsReported) {
   auto gate = release->get_future().share();
   AppHarness h;
   h.start([&](AppDeps& deps, storage::Storage&) {
-    deps.scan = [gate](ScanJob job) -> ScanOutcome {
+    deps.scan = [gate](library::ScanRequest& job) -> library::ScanReply {
       gate.wait();
-      if (job.cancel->load()) return {};
+      if (job.cancel->load()) return library::ScanResult{};
       return std::unexpected(std::string("database error"));
     };
   });
   h.app->restart_library_scan();
-  const auto first = h.app->library.cancel;
+  const auto first = h.app->library.scan_task->cancel;
   h.app->restart_library_scan();
   EXPECT_TRUE(first->load());
-  EXPECT_FALSE(h.app->library.cancel->load());
+  EXPECT_FALSE(h.app->library.scan_task->cancel->load());
   release->set_value();
   tarlumen::testing::LogCapture capture;
-  for (int i = 0; i < 2000 && h.app->library.task; ++i) {
+  for (int i = 0; i < 2000 && h.app->library.scan_task; ++i) {
     std::this_thread::sleep_for(1ms);
     h.app->pump();
   }
   EXPECT_EQ(capture.once("library scan failed").field("error"), "database error");
   ASSERT_EQ(h.host->toasts.size(), 1u);
   EXPECT_EQ(h.host->toasts[0].second, "Не удалось обновить библиотеку");
+}
+
+TEST(Covers, PumpedEveryFrameAndRetriedWhenTheLibraryChanged) {
+  AppHarness h;
+  h.start();
+  tarlumen::testing::LogCapture capture;
+  const std::string missing = (h.dir.path() / "missing" / "cover.png").string();
+  const std::uint64_t tick = h.app->covers.tick();
+  for (int i = 0; i < 2000 && h.app->covers.state(3) != library::CoverState::Failed; ++i) {
+    h.app->pump();
+    h.app->covers.request(3, missing);
+    std::this_thread::sleep_for(1ms);
+  }
+  ASSERT_EQ(h.app->covers.state(3), library::CoverState::Failed);
+  EXPECT_GT(h.app->covers.tick(), tick);
+  EXPECT_EQ(capture.once("cover is not usable").field("reason"), "file is not readable");
+  h.app->pump();
+  EXPECT_EQ(h.app->covers.state(3), library::CoverState::Failed) << "same song list: stays failed";
+  ++h.app->library.generation;  // a new song list arrived
+  h.app->pump();
+  EXPECT_FALSE(h.app->covers.state(3).has_value());
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ class DbJobsTest : public ::testing::Test {
 
   // One scanned song; returns its id.
   std::int64_t add_song(const char* path) {
-    ScanResult scan;
+    ScanApply scan;
     scan.songs.push_back(indexed(path, "Song"));
     scan.roots = {"/music"};
     scan.now = 5000;
@@ -237,7 +237,7 @@ TEST_F(DbJobsTest, LibraryRootsAndTheFullErrorTextInTheLog) {
 
 TEST_F(DbJobsTest, ScanJobsApplyReadAndReload) {
   ASSERT_TRUE(run(add_library_root_job("/music", 10)));
-  ScanResult scan;
+  ScanApply scan;
   scan.songs = {indexed("/music/a.txt", "A"), indexed("/music/b.txt", "B")};
   scan.failed = {ScanError{"/music/bad.txt", "broken", 5, 6}};
   scan.roots = {"/music"};
@@ -262,7 +262,7 @@ TEST_F(DbJobsTest, ScanJobsApplyReadAndReload) {
   EXPECT_EQ(run(scan_errors_job())->size(), 1U);
   EXPECT_EQ(run(scan_index_job())->known_files.size(), 3U);
 
-  ScanResult bad = scan;
+  ScanApply bad = scan;
   bad.songs[0].path.clear();
   EXPECT_EQ(run(apply_scan_job(bad)), failed("invalid value"));
 }

@@ -52,6 +52,8 @@ TEST(SettingsJson, UnreadableTextsGiveDefaultsWithAWarning) {
       R"(["ru","dark",1,false,"medium",null,"letters",1,null,null,1,1,1,1,false,1,false,true])",
       "{\"input_device\":\"\xff\"}",       // invalid UTF-8 in a string
       "\xEF\xBB\xBF{}",                     // a byte-order mark is not white space
+      R"({"fullscreen":1e999})",           // a huge number is still no boolean
+      R"({"ui_scale":01e999})",            // nor does its size make a malformed number well formed
   };
   for (const char* text : cases) {
     SCOPED_TRACE(text);
@@ -114,6 +116,34 @@ TEST(SettingsJson, AcceptedForms) {
   }
 }
 
+TEST(SettingsJson, NumbersBeyondTheDoubleRangeGiveOnlyTheirFieldsDefault) {
+  testing::LogCapture capture;
+  const ProfileSettings scale = settings::from_json(R"({"lang":"en","ui_scale":1e999,"wizard_done":true})");
+  EXPECT_EQ(scale.lang, Language::En);
+  EXPECT_TRUE(scale.wizard_done);
+  EXPECT_EQ(scale.ui_scale, 1.0F);
+
+  const std::string huge_mantissa = "1" + std::string(400, '0') + ".5";
+  const ProfileSettings gains =
+      settings::from_json(R"({"gain_music":-1e400,"gain_voice":)" + huge_mantissa + R"(,"monitor":true})");
+  EXPECT_TRUE(gains.monitor);
+  EXPECT_EQ(gains.gain_music, 1.0F);
+  EXPECT_EQ(gains.gain_voice, 1.0F);
+
+  const ProfileSettings array = settings::from_json(R"(["en","dark",1E+999,true])");
+  EXPECT_EQ(array.lang, Language::En);
+  EXPECT_EQ(array.ui_scale, 1.0F);
+  EXPECT_TRUE(array.fullscreen);
+
+  // Inside strings and unknown members nothing changes; a tiny number is simply 0.
+  const ProfileSettings others =
+      settings::from_json(R"({"foo":[1e999,{"1e999":-1e999}],"input_device":"1e999\"1e999","gain_effects":1e-400})");
+  EXPECT_EQ(others.input_device, "1e999\"1e999");
+  EXPECT_EQ(others.gain_effects, 0.0F);
+
+  EXPECT_EQ(capture.count(kUnreadable), 0U);
+}
+
 TEST(SettingsJson, DeepNestingIsRefusedNotOverflowed) {
   const std::string deep = R"({"foo":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
   testing::LogCapture capture;
@@ -157,9 +187,9 @@ TEST(SettingsJson, StringsAreEscapedAndValidUtf8) {
 }
 
 TEST(SettingsJson, NonFiniteValuesAreWrittenAsTheirDefaultsSoNothingElseIsLost) {
-  ProfileSettings s;
+  ProfileSettings s{};
   s.lang = Language::En;
-  s.input_device = "USB mic";
+  s.input_device.emplace("USB mic");  // g++ 12 warns wrongly on assigning a literal to an empty optional here
   s.wizard_done = true;
   s.gain_music = std::numeric_limits<float>::quiet_NaN();
   s.ui_scale = std::numeric_limits<float>::infinity();

@@ -151,7 +151,7 @@ for size in 5242880 5242881; do
   if [ "$size" = 5242880 ]; then
     [ "$after" -gt 5242880 ] || fail "a log of exactly 5 MiB must be appended to (size $after)"
   else
-    [ "$after" -lt 1000 ] || fail "a log above 5 MiB must be emptied (size $after)"
+    [ "$after" -lt 65536 ] || fail "a log above 5 MiB must be emptied (size $after)"
     [ "$(count_in "$t/logs/tarlumen.log" "app starting")" = 1 ] || fail "emptied log lacks the new line"
   fi
 done

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "tarlumen/core/numeric.hpp"
+
 namespace tarlumen::audio {
 namespace {
 
@@ -79,7 +81,7 @@ float noise_gate_threshold(std::span<const float> levels_dbfs) {
   if (v.empty()) return -50.0f;
   std::sort(v.begin(), v.end());
   const double k = std::ceil(static_cast<double>(v.size()) * 0.95);
-  const std::size_t pos = k < 1 ? 0 : static_cast<std::size_t>(k) - 1;
+  const std::size_t pos = k < 1 ? 0 : sat_cast<std::size_t>(k) - 1;
   return std::clamp(v[std::min(pos, v.size() - 1)] + 6.0f, -70.0f, -30.0f);
 }
 

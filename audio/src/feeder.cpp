@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
+#include <string>
 #include <system_error>
 
 #include "tarlumen/audio/decode.hpp"
 #include "tarlumen/audio/resample.hpp"
 #include "tarlumen/core/log.hpp"
+#include "tarlumen/core/mul_div.hpp"
 #include "tarlumen/core/thread.hpp"
 
 namespace tarlumen::audio {
@@ -32,10 +35,9 @@ Result stopped() { return {Outcome::Stopped}; }
 Result failed(AudioError e) { return {Outcome::Failed, std::move(e)}; }
 Result pushed(bool stop) { return stop ? stopped() : finished(); }
 
-// a * b / c in 128 bits, saturating at the 64-bit range.
+// a * b / c floored and saturated; a zero c counts as 1.
 std::uint64_t scale(std::uint64_t a, std::uint64_t b, std::uint64_t c) {
-  const unsigned __int128 q = static_cast<unsigned __int128>(a) * b / std::max<std::uint64_t>(c, 1);
-  return q > UINT64_MAX ? UINT64_MAX : static_cast<std::uint64_t>(q);
+  return mul_div(a, b, std::max<std::uint64_t>(c, 1));
 }
 
 Result feed_silence(feeder::Context& ctx, std::uint64_t frames) {
@@ -45,7 +47,7 @@ Result feed_silence(feeder::Context& ctx, std::uint64_t frames) {
   std::uint64_t left = frames - ctx.start_frame;
   while (left > 0) {
     const std::uint64_t n = std::min<std::uint64_t>(left, silence_block_frames);
-    if (ctx.writer->push(std::span<const float>(zeros).first(static_cast<std::size_t>(n) * 2))) return stopped();
+    if (ctx.writer.value().push(std::span<const float>(zeros).first(static_cast<std::size_t>(n) * 2))) return stopped();
     left -= n;
   }
   return finished();
@@ -62,14 +64,14 @@ Result feed_clip(feeder::Context& ctx, const AudioClip& clip) {
   const std::vector<float>& s = converted->samples;
   ctx.flags->length.store(s.size() / 2, std::memory_order_relaxed);
   const std::uint64_t skip = std::min<std::uint64_t>(scale(ctx.start_frame, 2, 1), s.size());
-  return pushed(ctx.writer->push(std::span<const float>(s).subspan(static_cast<std::size_t>(skip))));
+  return pushed(ctx.writer.value().push(std::span<const float>(s).subspan(static_cast<std::size_t>(skip))));
 }
 
 // Drops up to `delay` leading frames of `out` (converter lead-in) and pushes the rest.
 bool push_aligned(feeder::Context& ctx, std::vector<float>& out, std::uint64_t& delay) {
   const std::uint64_t drop = std::min<std::uint64_t>(delay, out.size() / 2);
   delay -= drop;
-  return ctx.writer->push(std::span<const float>(out).subspan(static_cast<std::size_t>(drop) * 2));
+  return ctx.writer.value().push(std::span<const float>(out).subspan(static_cast<std::size_t>(drop) * 2));
 }
 
 Result feed_file(feeder::Context& ctx, const std::filesystem::path& path) {
@@ -177,11 +179,24 @@ void map_to_stereo(std::span<const float> samples, std::size_t channels, std::ve
   }
 }
 
+namespace {
+
+// A failure that unwound out of the body ends the source like any failed one, so the session
+// hears of it instead of waiting on a ring that will never fill.
+void end_after_panic(feeder::Context& ctx, const std::string& message) {
+  log::error(log_target, "panic in worker", {{"message", message}});
+  ctx.flags->panicked.store(true, std::memory_order_release);
+  ctx.status.send("feeder thread failed: " + message);
+  ctx.eof->store(true, std::memory_order_release);
+}
+
+}  // namespace
+
 void feeder::run(Context ctx) {
   set_current_thread_name(feeder_thread_name);
   try {
     const Result r = feed(ctx);
-    const std::uint64_t frames = ctx.writer->pushed() / 2;
+    const std::uint64_t frames = ctx.writer.value().pushed() / 2;
     switch (r.outcome) {
       case Outcome::Finished:
         ctx.eof->store(true, std::memory_order_release);
@@ -197,8 +212,10 @@ void feeder::run(Context ctx) {
         ctx.eof->store(true, std::memory_order_release);
         break;
     }
+  } catch (const std::exception& e) {
+    end_after_panic(ctx, e.what());
   } catch (...) {
-    ctx.flags->panicked.store(true, std::memory_order_release);
+    end_after_panic(ctx, "unknown panic");
   }
 }
 

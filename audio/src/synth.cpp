@@ -29,7 +29,7 @@ void add_clicks(std::vector<float>& buffer, std::span<const double> times, std::
   for (double t : times) {
     const double p = std::round(t * static_cast<double>(rate));
     if (!std::isfinite(p) || p < 0 || p >= n) continue;
-    const std::size_t start = static_cast<std::size_t>(p);
+    const std::size_t start = sat_cast<std::size_t>(p);
     const std::size_t len = std::min(wave.size(), buffer.size() - start);
     for (std::size_t k = 0; k < len; ++k) buffer[start + k] += wave[k];
   }
@@ -121,7 +121,7 @@ AudioClip render_cues(const core::CueTrack& cues, std::uint32_t sample_rate) {
     const double fade_d = static_cast<double>(fade);
     const double md = static_cast<double>(m);
     const double phi = fd * (2.0 * std::numbers::pi) / rate;
-    const std::uint64_t start = static_cast<std::uint64_t>(p);
+    const std::uint64_t start = sat_cast<std::uint64_t>(p);
     const std::uint64_t end = std::min(m, n - start);
     for (std::uint64_t j = 0; j < end; ++j) {
       const double jd = static_cast<double>(j);

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -17,25 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "tarlumen/testing/temp_dir.hpp"
+
 namespace tarlumen::audio::fixtures {
 
 namespace fs = std::filesystem;
 
 inline const fs::path& folder() {
-  struct Folder {
-    fs::path path;
-    Folder() {
-      std::string templ = (fs::temp_directory_path() / "tarlumen-audio-XXXXXX").string();
-      if (::mkdtemp(templ.data()) == nullptr) std::abort();
-      path = templ;
-    }
-    ~Folder() {
-      std::error_code ec;
-      fs::remove_all(path, ec);
-    }
-  };
-  static Folder f;
-  return f.path;
+  static const tarlumen::testing::TempDir dir;
+  return dir.path();
 }
 
 inline bool run_ffmpeg(const std::string& args, const fs::path& out) {

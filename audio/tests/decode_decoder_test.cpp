@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <vector>
 
 #include "audio_fixtures.hpp"
 #include "tarlumen/audio/decode.hpp"
+#include "tarlumen/core/mul_div.hpp"
 #include "tarlumen/testing/log_capture.hpp"
 
 namespace tarlumen::audio {
@@ -195,6 +197,22 @@ TEST(BlockClock, UnstampedBlocksContinueFromThePreviousEnd) {
   EXPECT_EQ(half.frame_of(1), 1);
   EXPECT_EQ(half.frame_of(-1), 0);
   EXPECT_EQ(half.frame_of(-3), -1);
+}
+
+// A broken file's timestamps may lie anywhere in the 64-bit range: positions saturate.
+TEST(BlockClock, ExtremeTimestampsSaturate) {
+  constexpr auto max = std::numeric_limits<std::int64_t>::max();
+  constexpr auto min = std::numeric_limits<std::int64_t>::min();
+  decode::BlockClock c{.start_ts = -1000, .num = 1, .den = 90000, .rate = 48000, .next = 0};
+  EXPECT_EQ(c.frame_of(max), mul_div(max, std::int64_t{48000}, std::int64_t{90000}, Rounding::nearest));
+  EXPECT_EQ(c.frame_of(min), mul_div(min + 1000, std::int64_t{48000}, std::int64_t{90000}, Rounding::nearest));
+  EXPECT_EQ(c.timestamp_of(std::numeric_limits<std::uint64_t>::max()), max);
+  decode::BlockClock fine{.start_ts = 0, .num = 1, .den = 1, .rate = 48000, .next = 0};
+  EXPECT_EQ(fine.frame_of(max), max);
+  EXPECT_EQ(fine.frame_of(min), min);
+  fine.restart(max - 10);
+  EXPECT_EQ(fine.place(std::nullopt, 1152), max - 10);
+  EXPECT_EQ(fine.place(std::nullopt, 1152), max);
 }
 
 }  // namespace

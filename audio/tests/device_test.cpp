@@ -108,6 +108,13 @@ TEST(DeviceSelect, SavedIdsDefaultsAndDirection) {
   host.add_device(in_dev("mic", "Mic"));
   EXPECT_EQ(stream::select_device(host, std::nullopt, Direction::Output).error(),
             AudioError::no_default_device("output"));
+  {
+    // A layer that cannot start says why, instead of only that there is no default.
+    FakeHost broken;
+    broken.fail_enumeration("audio subsystem not available");
+    EXPECT_EQ(stream::select_device(broken, std::nullopt, Direction::Output).error(),
+              AudioError::stream("audio subsystem not available"));
+  }
   host.set_default(Direction::Output, "spk");
   auto sel = stream::select_device(host, std::nullopt, Direction::Output);
   ASSERT_TRUE(sel.has_value());

@@ -136,6 +136,29 @@ TEST(Feeder, FailuresAreReportedOnTheStatusChannel) {
   }
 }
 
+// A body that throws (here: a context without its ring writer) must not stall the song: the
+// source ends as failed, and the text reaches the log and the status channel.
+TEST(Feeder, APanicEndsTheSourceAsFailed) {
+  testing::LogCapture capture;
+  auto [sender, receiver] = status_channel();
+  feeder::Context ctx;
+  ctx.source = SourceSpec::silence(4800);
+  ctx.output_rate = 48000;
+  ctx.eof = std::make_shared<std::atomic<bool>>(false);
+  ctx.status = sender;
+  ctx.flags = std::make_shared<FeederFlags>();
+  const auto eof = ctx.eof;
+  const auto flags = ctx.flags;
+  feeder::run(std::move(ctx));
+  const log::Record r = capture.once("panic in worker");
+  EXPECT_EQ(r.level, log::Level::Error);
+  EXPECT_EQ(r.field("message"), "bad optional access");
+  EXPECT_EQ(receiver.try_recv(), "feeder thread failed: bad optional access");
+  EXPECT_TRUE(eof->load());
+  EXPECT_TRUE(flags->panicked.load());
+  EXPECT_FALSE(flags->ready.load());
+}
+
 TEST(Feeder, SixChannelFileFeedsItsFirstTwoChannels) {
   Fed fed = start(SourceSpec::file(fixtures::path("six.wav")), 0);  // 48 kHz: no conversion
   const std::vector<float> all = drain(fed);

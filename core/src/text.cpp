@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace tarlumen::text {
 namespace {
@@ -57,10 +58,62 @@ std::string_view trim(std::string_view utf8) {
   return utf8.substr(begin, end - begin);
 }
 
-bool is_valid_utf8(std::string_view bytes) {
+std::vector<std::string_view> split_white_space(std::string_view utf8) {
+  std::vector<std::string_view> pieces;
+  std::size_t piece = 0;
   std::size_t i = 0;
-  while (i < bytes.size()) {
-    if (next_code_point(bytes, i) < 0) return false;
+  while (i < utf8.size()) {
+    const std::size_t start = i;
+    const UChar32 cp = next_code_point(utf8, i);
+    if (cp < 0 || !is_white_space(static_cast<char32_t>(cp))) continue;
+    if (start > piece) pieces.push_back(utf8.substr(piece, start - piece));
+    piece = i;
+  }
+  if (utf8.size() > piece) pieces.push_back(utf8.substr(piece));
+  return pieces;
+}
+
+bool is_valid_utf8(std::string_view bytes) {
+  // Whole words of ASCII are skipped at once, so the common all-ASCII or mostly-ASCII song file
+  // costs little. Accepts exactly what U8_NEXT decodes (no overlong forms, no surrogates, nothing
+  // above U+10FFFF).
+  const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  const auto* end = p + bytes.size();
+  while (p < end) {
+    if (end - p >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, 8);
+      if ((word & 0x8080808080808080ULL) == 0) {
+        p += 8;
+        continue;
+      }
+    }
+    const std::uint8_t b = *p;
+    if (b < 0x80) {
+      ++p;
+      continue;
+    }
+    std::size_t length;
+    std::uint8_t lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+    if (b >= 0xC2 && b <= 0xDF) {
+      length = 2;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      length = 3;
+      if (b == 0xE0) lo = 0xA0;  // no overlong forms
+      if (b == 0xED) hi = 0x9F;  // no surrogates
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      length = 4;
+      if (b == 0xF0) lo = 0x90;
+      if (b == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
+    } else {
+      return false;
+    }
+    if (static_cast<std::size_t>(end - p) < length) return false;
+    if (p[1] < lo || p[1] > hi) return false;
+    for (std::size_t i = 2; i < length; ++i) {
+      if ((p[i] & 0xC0) != 0x80) return false;
+    }
+    p += length;
   }
   return true;
 }

@@ -34,5 +34,16 @@ TEST(Log, CaptureKeepsLevelTargetAndFieldsFromEveryThread) {
   EXPECT_NE(line.find(" WARN tarlumen_test: something odd path=\"a b\" ratio=0.5 ok=true"), std::string::npos) << line;
 }
 
+TEST(Log, InvalidUtf8InAFieldIsWrittenAsReplacementCharacters) {
+  testing::LogCapture capture;
+  log::warn("tarlumen_test", "odd device", {{"device", "USB\xFF mic"}, {"cut", std::string("\xE2\x82")}, {"ok", "\xC3\xA9"}});
+  const auto record = capture.once("odd device");
+  EXPECT_EQ(record.field("device"), "USB\xEF\xBF\xBD mic");
+  EXPECT_EQ(record.field("cut"), "\xEF\xBF\xBD");  // one truncated sequence, one replacement
+  EXPECT_EQ(record.field("ok"), "\xC3\xA9");
+  const auto line = log::format_record(record);
+  EXPECT_NE(line.find("device=\"USB\xEF\xBF\xBD mic\""), std::string::npos) << line;
+}
+
 }  // namespace
 }  // namespace tarlumen

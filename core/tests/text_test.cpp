@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tarlumen/core/numeric.hpp"
 #include "tarlumen/core/thread.hpp"
@@ -44,6 +46,15 @@ TEST(Trim, RemovesUnicodeWhiteSpaceOnly) {
   EXPECT_EQ(text::trim(" \xff "), "\xff");
 }
 
+TEST(SplitWhiteSpace, CutsAtEveryUnicodeWhiteSpace) {
+  using Pieces = std::vector<std::string_view>;
+  EXPECT_EQ(text::split_white_space("  ABBA  waterloo "), (Pieces{"ABBA", "waterloo"}));
+  EXPECT_EQ(text::split_white_space("a\u00a0b\u3000c\u2028d\u0085e\tf"), (Pieces{"a", "b", "c", "d", "e", "f"}));
+  EXPECT_EQ(text::split_white_space("a\u200bb"), (Pieces{"a\u200bb"}));  // zero-width space is not White_Space
+  EXPECT_EQ(text::split_white_space("\xff x"), (Pieces{"\xff", "x"}));
+  EXPECT_TRUE(text::split_white_space(" \t\u2003 ").empty());
+}
+
 TEST(Utf8, ValidityReplacementAndCounting) {
   EXPECT_TRUE(text::is_valid_utf8("Привет"));
   EXPECT_FALSE(text::is_valid_utf8("a\xc3"));
@@ -51,6 +62,26 @@ TEST(Utf8, ValidityReplacementAndCounting) {
   EXPECT_EQ(text::to_valid_utf8("\xed\xa0\x80"), "\uFFFD\uFFFD\uFFFD");  // a surrogate is not UTF-8
   EXPECT_EQ(text::code_point_count("Ёжик"), 4u);
   EXPECT_EQ(text::take_code_points("Ёжик", 2), "Ёж");
+}
+
+// The word-at-a-time validator must accept exactly what the decoder behind to_valid_utf8 reads
+// without a replacement, on every kind of sequence and at every position around a word.
+TEST(Utf8, ValidatorAgreesWithTheDecoder) {
+  const auto decodes_whole = [](const std::string& s) { return text::to_valid_utf8(s) == s; };
+  const std::vector<std::string> samples = {
+      "", "plain ascii text", "Ёжик в тумане", "\xC0\x80", "\xE0\x80\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80",
+      "\xF0\x9F\x8E\xA4 mic", "abcdefg\xC3", "\xC3\xA9", "12345678\xE2\x82", "\xFF", "\x80",
+  };
+  for (const auto& s : samples) EXPECT_EQ(text::is_valid_utf8(s), decodes_whole(s)) << s;
+  std::mt19937 rng(7);
+  for (int i = 0; i < 20000; ++i) {
+    std::string s(rng() % 24, '\0');
+    for (char& c : s) {
+      const unsigned r = rng() % 4;
+      c = static_cast<char>(r == 0 ? 'a' + rng() % 26 : r == 1 ? 0x80 + rng() % 64 : r == 2 ? 0xC0 + rng() % 64 : rng() % 256);
+    }
+    ASSERT_EQ(text::is_valid_utf8(s), decodes_whole(s)) << i;
+  }
 }
 
 TEST(JsonString, QuotesAndEscapes) {
@@ -68,7 +99,7 @@ TEST(JsonString, QuotesAndEscapes) {
   for (const auto& c : cases) {
     std::string out = "x";
     text::append_json_string(out, c.in);
-    EXPECT_EQ(out, "x" + std::string(c.out)) << c.in;
+    EXPECT_EQ(out, std::string("x").append(c.out)) << c.in;
   }
 }
 
@@ -84,6 +115,26 @@ TEST(SatCast, SaturatesAndMapsNanToZero) {
   EXPECT_EQ(sat_round<std::int32_t>(-2.5), -3);
   EXPECT_EQ(safe_clamp(5, 10, 1), 10);
   EXPECT_EQ(sat_add<std::uint32_t>(0xFFFFFFF0u, 0x20u), 0xFFFFFFFFu);
+}
+
+TEST(CaseMapping, FullMappingInTheRootLocale) {
+  const struct {
+    std::string_view in;
+    std::string_view lower;
+    std::string_view upper;
+    const char* why;
+  } cases[] = {
+      {"ABBA Gold", "abba gold", "ABBA GOLD", "ASCII short path"},
+      {"КИНО Группа", "кино группа", "КИНО ГРУППА", "Cyrillic"},
+      {"ΟΔΟΣ", "οδος", "ΟΔΟΣ", "a capital sigma ending a word lowers to the final sigma"},
+      {"Straße", "straße", "STRASSE", "one character may map to two"},
+      {"İ", "i̇", "İ", "no Turkish rule: the root locale keeps the dot as a combining mark"},
+      {"a\xff", "a\xff", "A\xff", "invalid bytes pass through, the rest is mapped"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(text::to_lower(c.in), c.lower) << c.why;
+    EXPECT_EQ(text::to_upper(c.in), c.upper) << c.why;
+  }
 }
 
 TEST(ThreadName, CutsToFifteenBytes) {

@@ -7,8 +7,8 @@
 #include <fmt/format.h>
 #include <limits>
 
-#include "decimal.hpp"
 #include "json_sax.hpp"
+#include "tarlumen/core/decimal.hpp"
 #include "tarlumen/core/log.hpp"
 #include "tarlumen/core/text.hpp"
 #include "tarlumen/formats/json.hpp"
@@ -347,7 +347,7 @@ class SongHandler final : public json_sax::EventSink {
     const auto r = std::from_chars(v.text.data(), v.text.data() + v.text.size(), out);
     if (r.ec == std::errc::result_out_of_range) {
       // Underflow reads as a signed zero; overflow is refused.
-      if (significant_exponent(v.text) < 0) {
+      if (text::significant_exponent(v.text) < 0) {
         out = v.text.starts_with('-') ? -0.0 : 0.0;
         return true;
       }
@@ -439,14 +439,6 @@ std::string_view as_text(std::span<const std::uint8_t> bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-std::optional<core::NoteKind> kind_from_text(std::string_view text) {
-  if (text == "normal") return core::NoteKind::Normal;
-  if (text == "golden") return core::NoteKind::Golden;
-  if (text == "freestyle") return core::NoteKind::Freestyle;
-  if (text == "rap") return core::NoteKind::Rap;
-  return std::nullopt;
-}
-
 FormatError invalid_json(std::string text) { return FormatError::InvalidJson{std::move(text)}; }
 
 }  // namespace
@@ -455,7 +447,7 @@ std::expected<std::vector<core::Note>, FormatError> notes_from_dto(std::vector<N
   std::vector<core::Note> out;
   out.reserve(notes.size());
   for (NoteDto& n : notes) {
-    const auto kind = kind_from_text(n.kind);
+    const auto kind = kind_from_name(n.kind);
     if (!kind) return std::unexpected(invalid_json("unknown note kind: " + shorten(n.kind)));
     if (n.start + n.duration > kMaxEndSeconds) {
       return std::unexpected(invalid_json(fmt::format("note ends after {} seconds", kMaxEndSeconds)));

@@ -7,7 +7,6 @@
 #include <fmt/format.h>
 
 #include "tarlumen/core/text.hpp"
-#include "utf8.hpp"
 
 namespace tarlumen::formats::json_sax {
 namespace {
@@ -81,12 +80,12 @@ class Adapter {
   // RapidJSON 1.1 turns a lone low surrogate escape ("\udc00") into bytes that are not UTF-8;
   // every text that leaves the reader must be valid.
   bool String(const char* s, rapidjson::SizeType n, bool) {
-    if (!is_valid_utf8_fast({s, n})) return sink_.context.fail("lone surrogate in \\u escape");
+    if (!text::is_valid_utf8({s, n})) return sink_.context.fail("lone surrogate in \\u escape");
     return sink_.string({s, n});
   }
   bool StartObject() { return enter() && sink_.start_object(); }
   bool Key(const char* s, rapidjson::SizeType n, bool) {
-    if (!is_valid_utf8_fast({s, n})) return sink_.context.fail("lone surrogate in \\u escape");
+    if (!text::is_valid_utf8({s, n})) return sink_.context.fail("lone surrogate in \\u escape");
     return sink_.key({s, n});
   }
   bool EndObject(rapidjson::SizeType) {

@@ -5,22 +5,11 @@
 #include <cmath>
 
 #include "tarlumen/core/text.hpp"
-#include "utf8.hpp"
 #include "tarlumen/formats/json.hpp"
 #include "tarlumen/formats/source.hpp"
 
 namespace tarlumen::formats::json {
 namespace {
-
-std::string_view kind_text(core::NoteKind kind) {
-  switch (kind) {
-    case core::NoteKind::Normal: return "normal";
-    case core::NoteKind::Golden: return "golden";
-    case core::NoteKind::Freestyle: return "freestyle";
-    case core::NoteKind::Rap: return "rap";
-  }
-  return "normal";
-}
 
 // Builds the pretty-printed text: every container holds one member or element per line.
 class Printer {
@@ -64,7 +53,7 @@ class Printer {
     out.append(depth_ * 2, ' ');
   }
   void quoted(std::string_view raw) {
-    if (is_valid_utf8_fast(raw)) {
+    if (text::is_valid_utf8(raw)) {
       text::append_json_string(out, raw);
     } else {
       text::append_json_string(out, text::to_valid_utf8(raw));
@@ -266,7 +255,7 @@ std::expected<std::string, FormatError> write_song(const core::Song& song, const
         p.key("midi");
         p.integer(note.midi);
         p.key("kind");
-        p.string(kind_text(note.kind));
+        p.string(kind_name(note.kind));
         p.key("syllable");
         p.string(note.syllable);
         p.close('}', false);

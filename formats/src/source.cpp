@@ -5,7 +5,6 @@
 #include "tarlumen/core/text.hpp"
 #include "tarlumen/formats/json.hpp"
 #include "tarlumen/formats/ultrastar.hpp"
-#include "unicode_case.hpp"
 
 namespace tarlumen::formats {
 namespace {
@@ -35,7 +34,7 @@ std::string file_label(const std::filesystem::path& path) {
 std::optional<SongFormat> detect_format(const std::filesystem::path& path) {
   const std::string name = final_component(path);
   if (name.empty() || !text::is_valid_utf8(name)) return std::nullopt;
-  const std::string lower = to_lower(name);
+  const std::string lower = text::to_lower(name);
   if (lower.ends_with(".tarlumen.json")) return SongFormat::Json;
   const std::size_t dot = lower.rfind('.');
   if (dot == std::string::npos || dot == 0) return std::nullopt;

@@ -5,12 +5,9 @@
 #include <uchardet/uchardet.h>
 
 #include <array>
-#include <charconv>
-#include <cmath>
 #include <cstring>
 
-#include "decimal.hpp"
-#include "utf8.hpp"
+#include "tarlumen/core/decimal.hpp"
 #include "tarlumen/core/text.hpp"
 
 namespace tarlumen::formats {
@@ -74,8 +71,6 @@ bool ascii_iequals(std::string_view a, std::string_view b) {
   return true;
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 // The detector's choice for text that is not UTF-8. The whole text is its only chunk. It gets
 // no language hint; the text is not valid UTF-8, so a UTF-8 guess cannot be right and falls
 // under "any other guess".
@@ -110,7 +105,7 @@ std::string_view encoding_name(Encoding encoding) {
 
 Encoding detect_encoding(std::string_view bytes) {
   if (bytes.starts_with(kBom)) return Encoding::Utf8;
-  if (is_valid_utf8_fast(bytes)) return Encoding::Utf8;
+  if (text::is_valid_utf8(bytes)) return Encoding::Utf8;
   return from_detector(bytes, false);
 }
 
@@ -124,7 +119,7 @@ Encoding detect_song_text_encoding(std::string_view bytes) {
 std::string decode_text(std::string_view bytes, Encoding encoding) {
   if (encoding == Encoding::Utf8) {
     if (bytes.starts_with(kBom)) bytes.remove_prefix(kBom.size());
-    if (is_valid_utf8_fast(bytes)) return std::string(bytes);
+    if (text::is_valid_utf8(bytes)) return std::string(bytes);
     return text::to_valid_utf8(bytes);
   }
   const ByteTable& table = table_for(encoding);
@@ -150,72 +145,11 @@ std::optional<double> parse_decimal(std::string_view input) {
   for (char& c : s) {
     if (c == ',') c = '.';
   }
-  // Check the syntax first: std::from_chars alone would take "inf", "nan" and hex forms.
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
-    negative = s[i] == '-';
-    ++i;
-  }
-  const std::size_t number_start = i;
-  std::size_t int_digits = 0, frac_digits = 0;
-  while (i < s.size() && is_digit(s[i])) ++i, ++int_digits;
-  if (i < s.size() && s[i] == '.') {
-    ++i;
-    while (i < s.size() && is_digit(s[i])) ++i, ++frac_digits;
-  }
-  if (int_digits + frac_digits == 0) return std::nullopt;
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-    ++i;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-    std::size_t exp_digits = 0;
-    while (i < s.size() && is_digit(s[i])) ++i, ++exp_digits;
-    if (exp_digits == 0) return std::nullopt;
-  }
-  if (i != s.size()) return std::nullopt;
-
-  double value = 0;
-  const char* first = s.data() + number_start;
-  const char* last = s.data() + s.size();
-  const auto result = std::from_chars(first, last, value, std::chars_format::general);
-  if (result.ec == std::errc::result_out_of_range) {
-    // Too large is refused; too small to represent rounds to zero like any decimal reading.
-    return significant_exponent(std::string_view(first, last)) > 0 ? std::nullopt
-                                                                     : std::optional<double>(negative ? -0.0 : 0.0);
-  }
-  if (result.ec != std::errc() || result.ptr != last) return std::nullopt;
-  if (negative) value = -value;
-  if (!std::isfinite(value)) return std::nullopt;
-  return value;
-}
-
-long long significant_exponent(std::string_view s) {
-  if (s.starts_with('-')) s.remove_prefix(1);
-  long long integer_digits = 0;
-  long long first_significant = 0;
-  bool found = false;
-  bool after_point = false;
-  long long fraction_index = 0;
-  std::size_t k = 0;
-  for (; k < s.size() && (is_digit(s[k]) || s[k] == '.'); ++k) {
-    if (s[k] == '.') {
-      after_point = true;
-      continue;
-    }
-    if (after_point) ++fraction_index; else ++integer_digits;
-    if (!found && s[k] != '0') {
-      found = true;
-      first_significant = after_point ? -fraction_index + 1 : integer_digits;
-    }
-  }
-  long long exponent = 0;
-  if (k < s.size()) {
-    std::string_view e = s.substr(k + 1);
-    if (!e.empty() && e.front() == '+') e.remove_prefix(1);
-    const auto r = std::from_chars(e.data(), e.data() + e.size(), exponent);
-    if (r.ec == std::errc::result_out_of_range) exponent = e.starts_with('-') ? -(1LL << 40) : (1LL << 40);
-  }
-  return first_significant + exponent;
+  const auto value = text::parse_plain_decimal<double>(s);
+  if (value) return *value;
+  // Too large is refused; too small to represent rounds to zero like any decimal reading.
+  if (value.error() == text::DecimalError::too_small) return s.starts_with('-') ? -0.0 : 0.0;
+  return std::nullopt;
 }
 
 }  // namespace tarlumen::formats

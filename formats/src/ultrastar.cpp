@@ -11,11 +11,10 @@
 #include <limits>
 
 #include "tarlumen/core/log.hpp"
+#include "tarlumen/core/mul_div.hpp"
 #include "tarlumen/core/text.hpp"
 #include "tarlumen/formats/text.hpp"
 #include "song_text.hpp"
-#include "unicode_case.hpp"
-#include "utf8.hpp"
 
 namespace tarlumen::formats::ultrastar {
 namespace {
@@ -77,18 +76,6 @@ std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
   std::int64_t out = 0;
   if (__builtin_add_overflow(a, b, &out)) return b > 0 ? kMax64 : kMin64;
   return out;
-}
-
-std::int64_t saturating(__int128 v) {
-  if (v > kMax64) return kMax64;
-  if (v < kMin64) return kMin64;
-  return static_cast<std::int64_t>(v);
-}
-
-std::int64_t floor_div(__int128 a, __int128 b) {
-  __int128 q = a / b;
-  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-  return saturating(q);
 }
 
 std::int64_t positive_mod(std::int64_t a, std::int64_t m) {
@@ -293,11 +280,15 @@ std::expected<FinishedTrack, FormatError> finish_track(TrackAccumulator& acc, co
     std::sort(sung.begin(), sung.end());
     const std::int64_t median = sung[sung.size() / 2];
     if (median < 24 || median > 96) {
-      shift = saturating(__int128{12} * floor_div(__int128{66} - median, 12));
+      // 12 * floor((66 - median) / 12) without forming 66 - median: median = 12 q + r.
+      const std::int64_t q = mul_div(median, std::int64_t{1}, std::int64_t{12}, Rounding::down);
+      const std::int64_t octaves = (positive_mod(median, 12) <= 6 ? 5 : 4) - q;
+      shift = mul_div(octaves, std::int64_t{12}, std::int64_t{1});
     }
   }
   if (shift != 0) {
-    const auto octaves = static_cast<std::uint64_t>(shift < 0 ? -(static_cast<__int128>(shift)) / 12 : shift / 12);
+    const std::uint64_t octaves =
+        (shift < 0 ? 0 - static_cast<std::uint64_t>(shift) : static_cast<std::uint64_t>(shift)) / 12;
     warnings.push(std::nullopt, fmt::format("высоты дорожки вне певческого диапазона, дорожка перенесена {} на {} окт.",
                                             shift > 0 ? "вверх" : "вниз", octaves));
   }
@@ -452,7 +443,7 @@ std::expected<ParsedUltraStar, FormatError> parse_ultrastar(std::span<const std:
   }
   // Most files are plain UTF-8: validate once and take the bytes as they are.
   const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  const bool plain_utf8 = !raw.starts_with("\xEF\xBB\xBF") && is_valid_utf8_fast(raw);
+  const bool plain_utf8 = !raw.starts_with("\xEF\xBB\xBF") && text::is_valid_utf8(raw);
   const SongText song_text =
       plain_utf8 ? SongText{std::string(raw), "UTF-8"} : decode_song_text(raw, encoding_header(raw));
   const std::string& decoded = song_text.text;
@@ -473,7 +464,7 @@ std::expected<ParsedUltraStar, FormatError> parse_ultrastar(std::span<const std:
         warnings.push_str(n, "заголовок без двоеточия пропущен");
         continue;
       }
-      const std::string tag = to_upper(text::trim(line.substr(1, colon - 1)));
+      const std::string tag = text::to_upper(text::trim(line.substr(1, colon - 1)));
       const std::string_view value = text::trim(line.substr(colon + 1));
       const auto index = tag_index(tag);
       if (!index) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 
 #include "fixtures.hpp"
 #include "tarlumen/core/text.hpp"
@@ -11,7 +10,6 @@
 #include "tarlumen/formats/source.hpp"
 #include "tarlumen/formats/text.hpp"
 #include "tarlumen/testing/log_capture.hpp"
-#include "utf8.hpp"  // internal: the fast validator
 
 namespace tarlumen::formats {
 namespace {
@@ -159,30 +157,6 @@ TEST(FileLabel, FinalComponentShortenedWithReplacementForBadBytes) {
   EXPECT_EQ(source::file_label(""), "");
   EXPECT_EQ(source::file_label("/songs/bad\xFFname.txt"), "bad\xEF\xBF\xBDname.txt");
   EXPECT_EQ(source::file_label("/x/" + std::string(130, 'n')), std::string(120, 'n') + "…");
-}
-
-}  // namespace
-}  // namespace tarlumen::formats
-
-namespace tarlumen::formats {
-namespace {
-
-// The fast whole-file validator must agree with the shared one on every kind of sequence.
-TEST(Utf8Validation, FastValidatorAgreesWithTheSharedOne) {
-  const std::vector<std::string> samples = {
-      "", "plain ascii text", "Ёжик в тумане", "\xC0\x80", "\xE0\x80\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80",
-      "\xF0\x9F\x8E\xA4 mic", "abcdefg\xC3", "\xC3\xA9", "12345678\xE2\x82", "\xFF", "\x80",
-  };
-  for (const auto& s : samples) EXPECT_EQ(is_valid_utf8_fast(s), tarlumen::text::is_valid_utf8(s)) << s;
-  std::mt19937 rng(7);
-  for (int i = 0; i < 20000; ++i) {
-    std::string s(rng() % 24, '\0');
-    for (char& c : s) {
-      const unsigned r = rng() % 4;
-      c = static_cast<char>(r == 0 ? 'a' + rng() % 26 : r == 1 ? 0x80 + rng() % 64 : r == 2 ? 0xC0 + rng() % 64 : rng() % 256);
-    }
-    ASSERT_EQ(is_valid_utf8_fast(s), tarlumen::text::is_valid_utf8(s)) << i;
-  }
 }
 
 }  // namespace

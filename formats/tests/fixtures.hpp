@@ -53,13 +53,14 @@ class UltraStarText {
     return t;
   }
   UltraStarText& header(std::string_view tag, std::string_view value) {
-    return line("#" + std::string(tag) + ":" + std::string(value));
+    std::string text("#");
+    return line(text.append(tag).append(":").append(value));
   }
   // ": 0 4 0 la" style note line; kind is ':', '*', 'F', 'R' or 'G'.
   UltraStarText& note(char kind, long long beat, long long length, long long pitch, std::string_view syllable = "la") {
     std::string s(1, kind);
-    s += " " + std::to_string(beat) + " " + std::to_string(length) + " " + std::to_string(pitch);
-    if (!syllable.empty()) s += " " + std::string(syllable);
+    for (const long long n : {beat, length, pitch}) s.append(" ").append(std::to_string(n));
+    if (!syllable.empty()) s.append(" ").append(syllable);
     return line(s);
   }
   UltraStarText& line(std::string_view raw) {

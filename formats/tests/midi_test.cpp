@@ -93,7 +93,7 @@ TEST(MidiParse, UnreadableOrCutChunksEndTheTrackList) {
   cut.track().on(0, 60).off(480, 60);
   cut.track().on(0, 62).off(480, 62).on(480, 64).off(960, 64);
   auto cut_bytes = cut.bytes();
-  cut_bytes.resize(cut_bytes.size() - 3);
+  cut_bytes.erase(cut_bytes.end() - 3, cut_bytes.end());
   const auto file = midi::parse_midi(cut_bytes);
   ASSERT_TRUE(file);
   ASSERT_EQ(file->tracks.size(), 2u);
@@ -112,7 +112,7 @@ TEST(MidiParse, EventAndTrackLimits) {
   std::vector<std::uint8_t> tracks = MidiWriter().bytes();
   for (int i = 0; i < 65536; ++i) tracks.insert(tracks.end(), {'M', 'T', 'r', 'k', 0, 0, 0, 0});
   EXPECT_EQ(error_of(tracks), "invalid MIDI file: too many tracks");
-  tracks.resize(tracks.size() - 8);
+  tracks.erase(tracks.end() - 8, tracks.end());
   EXPECT_EQ(midi::parse_midi(tracks)->tracks.size(), 65535u);
 }
 

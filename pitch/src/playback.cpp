@@ -120,6 +120,11 @@ BandAnalyser::BandAnalyser() {
 }
 
 BandEnergies BandAnalyser::band_energies(std::span<const float> block) {
+  BinPowers unused;
+  return band_energies(block, unused);
+}
+
+BandEnergies BandAnalyser::band_energies(std::span<const float> block, BinPowers& bins) {
   BandEnergies bands{};
   if (!fft_) return bands;
   const std::size_t take = std::min(block.size(), kBandFftLen);
@@ -132,12 +137,46 @@ BandEnergies BandAnalyser::band_energies(std::span<const float> block) {
   for (std::size_t b = 0; b < kBands; ++b) {
     double energy = 0.0;
     for (std::size_t k = kBandEdges[b]; k < kBandEdges[b + 1]; ++k) {
-      energy += static_cast<double>(spectrum[k].re) * spectrum[k].re +
-                static_cast<double>(spectrum[k].im) * spectrum[k].im;
+      const double power = static_cast<double>(spectrum[k].re) * spectrum[k].re +
+                           static_cast<double>(spectrum[k].im) * spectrum[k].im;
+      bins[k] = static_cast<float>(power);
+      energy += power;
     }
     bands[b] = static_cast<float>(energy);
   }
   return bands;
+}
+
+namespace {
+
+// A band learns only where the reference has a meaningful part of its power.
+bool learns(float ref, double ref_total) { return ref >= 0.001 * ref_total && ref >= 1e-12f; }
+
+}  // namespace
+
+double spectrum_shape_correlation(const BinPowers& mic, double mic_total, const BinPowers& ref, double ref_total) {
+  constexpr std::size_t first = kBandEdges.front();
+  constexpr std::size_t last = kBandEdges.back();
+  const double ref_floor = 1e-6 * ref_total / static_cast<double>(last - first);
+  const double mic_floor = ref_total > 0.0 ? ref_floor * mic_total / ref_total : 0.0;
+  double sx = 0.0, sy = 0.0, sxx = 0.0, syy = 0.0, sxy = 0.0;
+  double count = 0.0;
+  for (std::size_t k = first; k < last; ++k) {
+    if (ref[k] < ref_floor && mic[k] < mic_floor) continue;
+    const double x = std::log10(std::max(static_cast<double>(mic[k]), 1e-30));
+    const double y = std::log10(std::max(static_cast<double>(ref[k]), 1e-30));
+    sx += x;
+    sy += y;
+    sxx += x * x;
+    syy += y * y;
+    sxy += x * y;
+    count += 1.0;
+  }
+  if (count < 3.0) return 0.0;
+  const double vx = sxx - sx * sx / count;
+  const double vy = syy - sy * sy / count;
+  if (!(vx > 1e-12 && vy > 1e-12)) return 0.0;
+  return (sxy - sx * sy / count) / std::sqrt(vx * vy);
 }
 
 }  // namespace playback
@@ -190,10 +229,14 @@ bool PlaybackLeakDetector::check_spectrum(float best_score, std::uint64_t best_l
                                           float down_step) {
   if (!(best_score > 0.0f)) return false;
   const std::size_t n = mic_.size();
-  const BandEnergies mic = bands_.band_energies(mic_);
-  BandEnergies ref = bands_.band_energies(rings_[Left].window().subspan(best_lag, n));
-  const BandEnergies right = bands_.band_energies(rings_[Right].window().subspan(best_lag, n));
+  BinPowers mic_bins{};
+  BinPowers ref_bins{};
+  BinPowers right_bins{};
+  const BandEnergies mic = bands_.band_energies(mic_, mic_bins);
+  BandEnergies ref = bands_.band_energies(rings_[Left].window().subspan(best_lag, n), ref_bins);
+  const BandEnergies right = bands_.band_energies(rings_[Right].window().subspan(best_lag, n), right_bins);
   for (std::size_t b = 0; b < kBands; ++b) ref[b] += right[b];
+  for (std::size_t k = 0; k < ref_bins.size(); ++k) ref_bins[k] += right_bins[k];
 
   double mic_total = 0.0;
   double ref_total = 0.0;
@@ -227,9 +270,14 @@ bool PlaybackLeakDetector::check_spectrum(float best_score, std::uint64_t best_l
   }
 
   if (best_score >= 0.09f) {
+    // A voice over music is as quiet as leakage and no correlation explains it either; only the
+    // shape of the spectrum tells the two apart. Without that gate the gains climb to the voice's
+    // level and the voice itself is rejected.
+    const bool may_rise = spectrum_shape_correlation(mic_bins, mic_total, ref_bins, ref_total) >= kMinShapeCorrelation;
     for (std::size_t b = 0; b < kBands; ++b) {
-      if (!(ref[b] >= 0.001 * ref_total && ref[b] >= 1e-12f)) continue;
+      if (!learns(ref[b], ref_total)) continue;
       const float measured = static_cast<float>(10.0 * std::log10(std::max(static_cast<double>(mic[b]) / ref[b], 1e-12)));
+      if (!may_rise && (gain_count_[b] == 0 || measured > gain_db_[b])) continue;
       if (gain_count_[b] == 0) {
         gain_db_[b] = measured;
       } else if (measured > gain_db_[b]) {

@@ -293,5 +293,30 @@ TEST(AnalyzerLeak, SpeakerMusicWithoutVoiceIsRejectedAndAVoiceOverItIsKept) {
   EXPECT_GE(sung.correct, sung.voiced - 2) << "and reads as the voice";
 }
 
+// A quiet singer (a laptop microphone at arm's length) while the song plays on headphones or is
+// not heard by the microphone: the music reference runs, the microphone holds only the voice. The
+// spectral leak check must not learn the voice as leaked music and start rejecting it.
+TEST(AnalyzerLeak, QuietVoiceOverUnrelatedMusicStaysVoiced) {
+  constexpr std::size_t kSeconds = 12;
+  const std::size_t n = 48000 * kSeconds;
+  const std::vector<float> music = signals::music(n);
+  std::vector<float> mic = signals::voice(220.0, n, {.vibrato_cents = 30, .jitter = 0.002, .amplitude = 1.0});
+  const float gain = std::pow(10.0f, (-50.0f - level_dbfs(mic)) / 20.0f);
+  for (float& v : mic) v *= gain;
+  Analyzer analyzer = make({.noise_gate_dbfs = -70.0f, .smoothing = false});
+  std::size_t late = 0;
+  std::size_t late_voiced = 0;
+  for (std::size_t i = 0; i + 480 <= n; i += 480) {
+    analyzer.push_reference(std::span(music).subspan(2 * i, 2 * 480), 480, 48000);
+    analyzer.process(std::span(mic).subspan(i, 480), [&](const PitchFrame& f) {
+      if (f.time_s < 5.0) return;
+      ++late;
+      if (f.hz && std::abs(signals::cents(*f.hz, 220.0)) < 50.0) ++late_voiced;
+    });
+  }
+  ASSERT_GT(late, 600u);
+  EXPECT_GE(late_voiced, late * 98 / 100) << "voiced " << late_voiced << " of " << late << " frames after 5 s";
+}
+
 }  // namespace
 }  // namespace tarlumen::pitch

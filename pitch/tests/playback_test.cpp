@@ -304,5 +304,49 @@ TEST(PlaybackSpectrum, LoudMicrophoneOrNoScoreIsNeverLeak) {
   for (std::uint16_t count : s.scene.leak.gain_count()) EXPECT_EQ(count, 0u) << "no learning below a score of 0.09";
 }
 
+// A quiet voice over the music is as quiet as leakage and no correlation explains it: its band
+// spectrum has partials of its own, so it may lower the learned gains but never raise them or
+// set them first.
+TEST(PlaybackSpectrum, GainsRiseOnlyWhileTheSpectrumFollowsTheReference) {
+  SpectrumStep s;
+  const std::vector<float> sung = signals::voice(220.0, kWindow, {.vibrato_cents = 30, .amplitude = 0.01});
+  const std::size_t lag = 1500 - 256 - 200;
+  const auto voice_step = [&] {
+    float energy = 0.0f;
+    EXPECT_TRUE(s.scene.leak.prepare_mic(s.scene.window(kMid, 0.0f, 1600, sung), energy));
+    return s.scene.leak.check_spectrum(0.5f, lag, 0.1f, 0.1f);
+  };
+
+  EXPECT_FALSE(voice_step());
+  for (std::uint16_t count : s.scene.leak.gain_count()) EXPECT_EQ(count, 0u) << "a voice sets no first gain";
+
+  EXPECT_FALSE(s.step(0.01f, 0.1f, 0.1f));
+  for (std::uint16_t count : s.scene.leak.gain_count()) ASSERT_EQ(count, 1u) << "the leak itself does";
+  const std::array<float, 12> learned = s.scene.leak.gain_db();
+  for (int i = 0; i < 20; ++i) voice_step();
+  for (std::size_t b = 0; b < 12; ++b) EXPECT_LE(s.scene.leak.gain_db()[b], learned[b] + 1e-6f) << "band " << b;
+
+  // The shape measure itself: an exact copy follows the reference, the voice does not.
+  playback::BandAnalyser bands;
+  const auto spectrum = [&](std::span<const float> block, playback::BinPowers& bins) {
+    double total = 0.0;
+    for (float e : bands.band_energies(block, bins)) total += e;
+    return total;
+  };
+  playback::BinPowers ref{}, right{}, copy{}, voice{};
+  double ref_total = spectrum(s.scene.leak.ring(2).window().subspan(lag, 256), ref);
+  ref_total += spectrum(s.scene.leak.ring(3).window().subspan(lag, 256), right);
+  for (std::size_t k = 0; k < ref.size(); ++k) ref[k] += right[k];
+  float energy = 0.0f;
+  ASSERT_TRUE(s.scene.leak.prepare_mic(s.scene.window(kMid, 0.01f, 1600), energy));
+  const double copy_total = spectrum(s.scene.leak.mic(), copy);
+  ASSERT_TRUE(s.scene.leak.prepare_mic(s.scene.window(kMid, 0.0f, 1600, sung), energy));
+  const double voice_total = spectrum(s.scene.leak.mic(), voice);
+  EXPECT_GT(playback::spectrum_shape_correlation(copy, copy_total, ref, ref_total), 0.99);
+  EXPECT_LT(playback::spectrum_shape_correlation(voice, voice_total, ref, ref_total), playback::kMinShapeCorrelation);
+  EXPECT_EQ(playback::spectrum_shape_correlation(copy, copy_total, playback::BinPowers{}, 0.0), 0.0)
+      << "a flat (silent) reference";
+}
+
 }  // namespace
 }  // namespace tarlumen::pitch

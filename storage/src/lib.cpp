@@ -100,6 +100,11 @@ std::expected<Storage, StorageError> Storage::open(const std::filesystem::path& 
   }
   sqlite3_extended_result_codes(raw, 1);
   sqlite3_busy_timeout(raw, 5000);
+  // SQLite quietly falls back to reading a file it may not write; every save of the run would
+  // then fail. Refused before anything touches the file.
+  if (sqlite3_db_readonly(raw, "main") == 1) {
+    return std::unexpected(StorageError::invalid("read-only database file " + path.string()));
+  }
 
   STORAGE_CHECK(set_wal(raw));
   STORAGE_CHECK(sqlite::exec(raw, "PRAGMA synchronous = 'NORMAL'"));

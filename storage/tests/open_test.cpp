@@ -1,4 +1,7 @@
 // Opening, migrating and reopening the database file; refused versions; the transaction wrappers.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <fstream>
 #include <stdexcept>
@@ -112,6 +115,52 @@ TEST(Open, FolderThatCannotBeCreatedIsReported) {
   ASSERT_FALSE(db);
   EXPECT_EQ(db.error().message().rfind("database error: cannot create database directory: ", 0), 0U)
       << db.error().message();
+}
+
+// The error text of Storage::open for a user who may not write the file ("opened" when it
+// opened): this process, or when it runs as root (who writes any file) a child that first
+// becomes the unprivileged user 65534.
+std::string open_without_write_access(const std::filesystem::path& path) {
+  if (geteuid() != 0) {
+    auto db = Storage::open(path);
+    return db ? std::string("opened") : db.error().message();
+  }
+  int fds[2];
+  if (pipe(fds) != 0) return "pipe failed";
+  const pid_t child = fork();
+  if (child == 0) {
+    close(fds[0]);
+    std::string text = "cannot drop root";
+    if (setgid(65534) == 0 && setuid(65534) == 0) {
+      auto db = Storage::open(path);
+      text = db ? std::string("opened") : db.error().message();
+    }
+    const ssize_t written = write(fds[1], text.data(), text.size());
+    _exit(written == static_cast<ssize_t>(text.size()) ? 0 : 1);
+  }
+  close(fds[1]);
+  std::string text;
+  char buf[256];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return text;
+}
+
+TEST(Open, ReadOnlyFileIsRefusedAndLeftUntouched) {
+  TempFolder folder;
+  const auto path = folder.path() / "tarlumen.db";
+  ASSERT_TRUE(Storage::open(path));
+  const std::string before = file_bytes(path);
+  namespace fs = std::filesystem;
+  fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(folder.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
+  EXPECT_EQ(open_without_write_access(path), "invalid value: read-only database file " + path.string());
+  EXPECT_EQ(file_bytes(path), before);
+  EXPECT_FALSE(fs::exists(path.string() + "-wal"));
+  EXPECT_FALSE(fs::exists(path.string() + "-shm"));
 }
 
 TEST(Open, SqliteOpenFailureCarriesTheExtendedCode) {

@@ -9,6 +9,8 @@
 #include <system_error>
 
 #include "tarlumen/core/log.hpp"
+#include "tarlumen/core/mul_div.hpp"
+#include "tarlumen/core/numeric.hpp"
 #include "tarlumen/core/text.hpp"
 #include "tarlumen/core/thread.hpp"
 #include "tarlumen/pitch/level.hpp"
@@ -25,16 +27,9 @@ struct Overload : F... {
   using F::operator()...;
 };
 
-std::uint64_t sat_add_u64(std::uint64_t a, std::uint64_t b) {
-  return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
-}
-
 // Input frame count to the analysis clock, rounded to the nearest frame (halves upward).
 std::uint64_t analysis_position(std::uint64_t input_frames, std::uint32_t input_rate) {
-  const unsigned __int128 num = static_cast<unsigned __int128>(input_frames) * analysis_rate + input_rate / 2;
-  const unsigned __int128 pos = num / input_rate;
-  return pos > std::numeric_limits<std::uint64_t>::max() ? std::numeric_limits<std::uint64_t>::max()
-                                                         : static_cast<std::uint64_t>(pos);
+  return mul_div(input_frames, std::uint64_t{analysis_rate}, std::uint64_t{input_rate}, Rounding::nearest);
 }
 
 }  // namespace
@@ -98,7 +93,7 @@ void AnalysisPipeline::meter(std::span<const float> block, MessageSink& sink) {
 
 void AnalysisPipeline::process(std::span<const float> block, std::uint64_t lost, MessageSink& sink) {
   if (lost > 0) {
-    input_frames_ = sat_add_u64(input_frames_, lost);
+    input_frames_ = sat_add<std::uint64_t>(input_frames_, lost);
     onsets_.skip(lost);
     level_sum_ = 0;
     level_count_ = 0;
@@ -113,7 +108,7 @@ void AnalysisPipeline::process(std::span<const float> block, std::uint64_t lost,
   onsets_.process(block, [&](double time_s, float level) {
     if (post_onsets) sink.push({AnalysisMessage::Onset{time_s, level}});
   });
-  input_frames_ = sat_add_u64(input_frames_, block.size());
+  input_frames_ = sat_add<std::uint64_t>(input_frames_, block.size());
   if (!resampler_) {
     analyzer_.process(block, [&](const pitch::PitchFrame& f) { sink.push({AnalysisMessage::Pitch{f}}); });
     return;

@@ -16,7 +16,8 @@ using theme::scale_colour;
 std::string cents_meter_label(std::optional<float> cents) {
   if (!cents || !std::isfinite(*cents)) return "\u2014";
   const auto v = sat_round<std::int64_t>(static_cast<double>(*cents));
-  return (v >= 0 ? "+" : "-") + std::to_string(v >= 0 ? v : -v);
+  std::string label(v >= 0 ? "+" : "-");
+  return label.append(std::to_string(v >= 0 ? v : -v));
 }
 
 namespace {

@@ -197,7 +197,7 @@ std::string signed_int_text(float value) {
   const auto a = sat_round<std::int32_t>(value);
   if (a == 0) return "0";
   if (a < 0) return join({kMinus, number(static_cast<std::uint64_t>(-static_cast<std::int64_t>(a)))});
-  return "+" + number(static_cast<std::uint64_t>(a));
+  return join({"+", number(static_cast<std::uint64_t>(a))});
 }
 
 std::string range_fit_text(Language lang, const RangeFit& fit) {

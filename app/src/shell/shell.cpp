@@ -17,7 +17,6 @@ namespace tarlumen::app::shell {
 namespace {
 
 constexpr std::string_view kTarget = "tarlumen_app::shell";
-constexpr std::int64_t kNoDeadline = std::numeric_limits<std::int64_t>::max();
 
 std::int64_t now_ns() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -59,6 +58,26 @@ struct FramebufferGl {
   }
 };
 
+// The loop's sleep on SDL's event queue, woken early by any event, including the wake-up
+// event that a repaint handle pushes when it moved the deadline earlier.
+class SdlLoopEvents final : public LoopEvents {
+ public:
+  explicit SdlLoopEvents(std::uint32_t wake_event) : wake_event_(wake_event) {}
+  std::int64_t now() override { return now_ns(); }
+  bool wait(std::int64_t timeout_ns) override {
+    // Rounded up: waking just before the deadline would only mean another sleep.
+    const std::int64_t ms = std::min<std::int64_t>((timeout_ns + 999'999) / 1'000'000, 60'000);
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::max<std::int64_t>(ms, 0)));
+    // A wake-up only says "look at the deadline again"; anything else is for the frame.
+    SDL_FlushEvent(wake_event_);
+    SDL_Event waiting;
+    return SDL_PeepEvents(&waiting, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+  }
+
+ private:
+  std::uint32_t wake_event_;
+};
+
 }  // namespace
 
 struct Shell::Impl {
@@ -72,7 +91,7 @@ struct Shell::Impl {
 };
 
 Shell::Shell()
-    : impl_(std::make_unique<Impl>()), deadline_(std::make_shared<std::atomic<std::int64_t>>(kNoDeadline)) {}
+    : impl_(std::make_unique<Impl>()), deadline_(std::make_shared<RepaintDeadline>()) {}
 
 std::expected<std::unique_ptr<Shell>, ShellError> Shell::open(const WindowOptions& options) {
   std::unique_ptr<Shell> shell(new Shell());
@@ -133,14 +152,9 @@ Shell::~Shell() {
 }
 
 Repaint Shell::repaint() const {
-  auto deadline = deadline_;
   const std::uint32_t event_type = impl_->wake_event;
-  return Repaint([deadline, event_type](std::chrono::milliseconds delay) {
-    const std::int64_t at = now_ns() + std::chrono::duration_cast<std::chrono::nanoseconds>(delay).count();
-    std::int64_t cur = deadline->load();
-    while (at < cur && !deadline->compare_exchange_weak(cur, at)) {
-    }
-    // Wakes the loop so it sees the new deadline (SDL_PushEvent is safe from any thread).
+  // SDL_PushEvent is safe from any thread.
+  return repaint_handle(deadline_, now_ns, [event_type] {
     SDL_Event e{};
     e.type = event_type;
     SDL_PushEvent(&e);
@@ -149,24 +163,17 @@ Repaint Shell::repaint() const {
 
 void Shell::send(const ViewportCommand& command) { collector_.command(command); }
 
-std::chrono::steady_clock::duration Shell::wait_time() const {
-  if (had_input_ || collector_.pending()) return {};
-  const std::int64_t d = deadline_->load();
-  if (d == kNoDeadline) return std::chrono::hours(1);
-  return std::chrono::nanoseconds(std::max<std::int64_t>(0, d - now_ns()));
-}
-
 void Shell::run(FrameHandler& handler) {
+  const auto started = std::chrono::steady_clock::now();
+  const std::uint64_t frames_before = frames_drawn_;
+  SdlLoopEvents events(impl_->wake_event);
   while (!closed_) {
-    const auto wait = wait_time();
-    if (wait > std::chrono::steady_clock::duration::zero()) {
-      // Sleeps until an event arrives (left in the queue) or the repaint is due.
-      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(wait).count();
-      const bool got = SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<std::int64_t>(ms + 1, 1000))) != 0;
-      if (!got && deadline_->load() > now_ns()) continue;
-    }
+    // Input and commands are carried out at once; otherwise the loop sleeps until a repaint is due.
+    wait_for_frame(events, *deadline_, had_input_ || collector_.pending());
     run_frame(handler);
   }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  log::info(kTarget, "frame loop ended", {{"frames", frames_drawn_ - frames_before}, {"seconds", seconds}});
 }
 
 bool Shell::run_frame(FrameHandler& handler) {
@@ -198,8 +205,8 @@ void Shell::frame(FrameHandler& handler, int offscreen_width, int offscreen_heig
   const Uint32 wflags = SDL_GetWindowFlags(im.window);
   const FrameInput input = collector_.take_frame((wflags & SDL_WINDOW_MINIMIZED) != 0, false,
                                                  (wflags & SDL_WINDOW_INPUT_FOCUS) != 0, dt);
-  // This frame serves every repaint requested so far.
-  deadline_->store(kNoDeadline);
+  // This frame serves every repaint due by now.
+  deadline_->serve(now_ns());
 
   // A minimized window is not drawn: only the logic entry runs.
   if (input.minimized && offscreen_width == 0) {
@@ -237,7 +244,10 @@ void Shell::frame(FrameHandler& handler, int offscreen_width, int offscreen_heig
   glClearColor(0.0F, 0.0F, 0.0F, 1.0F);
   glClear(GL_COLOR_BUFFER_BIT);
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-  if (offscreen_width == 0) SDL_GL_SwapWindow(im.window);
+  if (offscreen_width == 0) {
+    SDL_GL_SwapWindow(im.window);
+    ++frames_drawn_;
+  }
 
   for (const ViewportCommand& c : collector_.take_commands()) {
     if (c.kind == ViewportCommand::Kind::Fullscreen && c.on != fullscreen_) {
@@ -247,7 +257,7 @@ void Shell::frame(FrameHandler& handler, int offscreen_width, int offscreen_heig
   }
   if (input.close_requested) closed_ = true;
   // ImGui settles hover and focus one frame after the input that changed them.
-  if (had_input_) deadline_->store(now_ns());
+  if (had_input_) deadline_->request(now_ns());
 }
 
 ui::TextureId Shell::upload_rgba(const RgbaImage& image) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "shell/frame_input.hpp"
+#include "shell/frame_pacing.hpp"
 #include "tarlumen/core/repaint.hpp"
 #include "ui/context.hpp"
 #include "ui/painter.hpp"
@@ -92,16 +93,16 @@ class Shell {
   struct Impl;
   Shell();
   void frame(FrameHandler& handler, int offscreen_width, int offscreen_height);
-  std::chrono::steady_clock::duration wait_time() const;
 
   std::unique_ptr<Impl> impl_;
   std::unique_ptr<ui::Context> context_;
   InputCollector collector_;
-  std::shared_ptr<std::atomic<std::int64_t>> deadline_;  // steady-clock ns of the next repaint
+  std::shared_ptr<RepaintDeadline> deadline_;  // steady-clock ns of the next repaint
   std::chrono::steady_clock::time_point last_frame_;
   bool closed_ = false;
   bool fullscreen_ = false;
   bool had_input_ = true;
+  std::uint64_t frames_drawn_ = 0;  // on screen, for the count logged when the loop ends
 };
 
 // Opens the window, builds the application once through `create` (which may fail), runs

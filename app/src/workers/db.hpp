@@ -132,6 +132,8 @@ class RequestState {
   // Replaces whatever the slot held.
   void start(DbReply<T> reply) { slot_.template emplace<1>(std::move(reply)); }
   void reset() { slot_.template emplace<0>(); }
+  // Holds `value` as loaded, whatever the slot held (a value that came by another way).
+  void set_loaded(T value) { slot_.template emplace<2>(Loaded{std::move(value)}); }
 
   // A waiting slot takes its reply when it has come; otherwise nothing changes.
   void poll() {

@@ -152,7 +152,7 @@ Body<LibraryLists> library_reload_job(std::optional<std::int64_t> profile) {
   return [profile](Storage& storage) { return read_lists(storage, profile); };
 }
 
-Body<LibraryLists> apply_scan_job(ScanResult scan) {
+Body<LibraryLists> apply_scan_job(ScanApply scan) {
   // A failed read after a successful apply replies the error; the applied scan stays committed.
   return [scan = std::move(scan)](Storage& storage) -> Result<LibraryLists> {
     if (auto applied = storage.apply_scan(scan.songs, scan.failed, scan.unchanged, scan.roots, scan.now); !applied) {

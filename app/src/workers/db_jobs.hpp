@@ -77,8 +77,8 @@ struct LibraryLists {
   std::vector<ScanError> scan_errors;
 };
 
-// Everything the library scan hands over at its end.
-struct ScanResult {
+// What the library scan hands to the database at its end.
+struct ScanApply {
   std::optional<std::int64_t> profile;
   std::vector<IndexedSong> songs;
   std::vector<ScanError> failed;
@@ -102,7 +102,7 @@ Body<ProfileChange> rename_profile_job(std::int64_t id, std::string name);
 Body<ProgressData> progress_job(std::int64_t profile);
 Body<ScanIndex> scan_index_job();
 Body<LibraryLists> library_reload_job(std::optional<std::int64_t> profile);
-Body<LibraryLists> apply_scan_job(ScanResult scan);
+Body<LibraryLists> apply_scan_job(ScanApply scan);
 Body<double> practice_today_job(std::int64_t profile, std::int32_t day);
 Body<void> save_range_job(std::int64_t profile, std::uint8_t low, std::uint8_t high, std::int64_t measured_at);
 Body<void> save_noise_gate_job(std::int64_t profile, std::string input_id, float noise_gate_dbfs,

@@ -153,6 +153,7 @@ int run_none() {
     const std::string m = service.error().message();
     std::fprintf(stderr, "%s\n", m.c_str());
     check(m.rfind("cannot start the audio engine: ", 0) == 0, "error text");
+    check(m.find("tarlumen-none") != std::string::npos, "SDL's own reason in the error text");
   }
   check(threads_running() == before, "nothing left running");
   return 0;

@@ -22,8 +22,11 @@ extern "C" {
 #include <limits>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "tarlumen/core/log.hpp"
+#include "tarlumen/core/mul_div.hpp"
+#include "tarlumen/core/numeric.hpp"
 #include "tarlumen/core/text.hpp"
 
 namespace tarlumen::audio {
@@ -43,10 +46,10 @@ std::string av_text(int code) {
 
 std::string system_text(int err) { return std::system_category().message(err); }
 
-std::int64_t sat_i64(__int128 v) {
-  if (v > std::numeric_limits<std::int64_t>::max()) return std::numeric_limits<std::int64_t>::max();
-  if (v < std::numeric_limits<std::int64_t>::min()) return std::numeric_limits<std::int64_t>::min();
-  return static_cast<std::int64_t>(v);
+// Samples per time-base tick times the tick's denominator: rate * num (exact for any real time
+// base, whose num is an int).
+std::int64_t frames_per_tick_den(const decode::BlockClock& c) {
+  return mul_div(static_cast<std::int64_t>(c.rate), c.num, std::int64_t{1});
 }
 
 // Sample `i` of channel `c` as float in -1 .. 1, whatever the decoder's sample format.
@@ -109,22 +112,19 @@ void forward_av_log(void* avcl, int level, const char* fmt, va_list args) {
 }  // namespace
 
 std::int64_t decode::BlockClock::frame_of(std::int64_t ts) const {
-  // round half up of (ts - start) * rate * num / den, in 128 bits
-  const __int128 a = (static_cast<__int128>(ts) - start_ts) * rate * num;
-  const __int128 d = den;
-  const __int128 twice = 2 * a + d;
-  const __int128 q = twice >= 0 ? twice / (2 * d) : -((-twice + 2 * d - 1) / (2 * d));
-  return sat_i64(q);
+  // round half up of (ts - start) * rate * num / den; a distance beyond the int64 range (only a
+  // broken file's timestamps) saturates first.
+  return mul_div(sat_sub(ts, start_ts), frames_per_tick_den(*this), den, Rounding::nearest);
 }
 
 std::int64_t decode::BlockClock::timestamp_of(std::uint64_t frame) const {
-  const __int128 t = static_cast<__int128>(frame) * den / (static_cast<__int128>(rate) * num) + start_ts;
-  return sat_i64(t);
+  const auto per_tick = static_cast<std::uint64_t>(std::max<std::int64_t>(frames_per_tick_den(*this), 0));
+  return sat_add(start_ts, mul_div(frame, static_cast<std::uint64_t>(std::max<std::int64_t>(den, 0)), per_tick));
 }
 
 std::int64_t decode::BlockClock::place(std::optional<std::int64_t> ts, std::uint64_t n) {
   const std::int64_t first = ts ? frame_of(*ts) : next;
-  next = sat_i64(static_cast<__int128>(first) + n);
+  next = sat_add(first, n);
   return first;
 }
 
@@ -286,11 +286,12 @@ std::expected<Decoder, AudioError> open_decoder(const std::filesystem::path& pat
   d->clock.start_ts = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
 
   if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0) {
-    const __int128 f = static_cast<__int128>(stream->duration) * d->sample_rate * d->clock.num / d->clock.den;
-    d->total_frames = f > UINT64_MAX ? UINT64_MAX : static_cast<std::uint64_t>(f);
+    // num and den are positive here (see above), so the frame count is too.
+    const std::int64_t f = mul_div(stream->duration, frames_per_tick_den(d->clock), d->clock.den);
+    d->total_frames = static_cast<std::uint64_t>(f);
   } else if (d->fmt->duration != AV_NOPTS_VALUE && d->fmt->duration > 0) {
-    const __int128 f = static_cast<__int128>(d->fmt->duration) * d->sample_rate / AV_TIME_BASE;
-    d->total_frames = f > UINT64_MAX ? UINT64_MAX : static_cast<std::uint64_t>(f);
+    d->total_frames = mul_div(static_cast<std::uint64_t>(d->fmt->duration), std::uint64_t{d->sample_rate},
+                              std::uint64_t{AV_TIME_BASE});
   }
   if (d->total_frames) {
     const double seconds = static_cast<double>(*d->total_frames) / d->sample_rate;
@@ -420,9 +421,16 @@ std::expected<bool, AudioError> Decoder::next_block(std::vector<float>& out) {
       out.swap(d.buffer);
       return true;
     }
-    const __int128 gap = static_cast<__int128>(*d.seek_target) - first;
-    if (gap >= static_cast<__int128>(n)) continue;  // the whole block lies before the target
-    const std::uint64_t skip = gap > 0 ? static_cast<std::uint64_t>(gap) : 0;
+    // Frames of the block before the target (saturated when the block starts below zero).
+    const std::uint64_t target = *d.seek_target;
+    const bool ahead = std::cmp_greater_equal(target, first);
+    std::uint64_t gap = 0;
+    if (ahead) {
+      gap = first >= 0 ? target - static_cast<std::uint64_t>(first)
+                       : sat_add(target, 0 - static_cast<std::uint64_t>(first));
+    }
+    if (ahead && gap >= n) continue;  // the whole block lies before the target
+    const std::uint64_t skip = gap;
     d.seek_target.reset();
     out.assign(d.buffer.begin() + static_cast<std::ptrdiff_t>(skip * d.channels), d.buffer.end());
     return true;

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <string>
 
+#include "tarlumen/core/mul_div.hpp"
+
 namespace tarlumen::audio {
 
 struct Resampler::Converter {
@@ -22,11 +24,9 @@ struct Resampler::Converter {
 
 namespace {
 
-// ceil(frames * out / in) in 128 bits, saturating at the 64-bit range.
+// ceil(frames * out / in), saturating at the 64-bit range.
 std::uint64_t expected_frames(std::uint64_t frames, std::uint32_t in, std::uint32_t out) {
-  const unsigned __int128 num = static_cast<unsigned __int128>(frames) * out;
-  const unsigned __int128 q = (num + in - 1) / in;
-  return q > UINT64_MAX ? UINT64_MAX : static_cast<std::uint64_t>(q);
+  return mul_div(frames, std::uint64_t{out}, std::uint64_t{in}, Rounding::up);
 }
 
 float clean(float s) { return std::isfinite(s) ? s : 0.0f; }

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 #include "tarlumen/audio/device/device.hpp"
 #include "tarlumen/core/log.hpp"
+#include "tarlumen/core/numeric.hpp"
 
 namespace tarlumen::audio::stream {
 namespace {
@@ -132,7 +132,7 @@ struct InputCore {
 
   bool ready() {
     if (!state && handoff.valid()) {
-      if (auto s = handoff.try_pop()) state.emplace(std::move(*s));
+      handoff.pop_into(state);  // straight into the optional: no moved-from temporary
     }
     return state.has_value();
   }
@@ -173,19 +173,10 @@ bool accepted(SampleFormat f) {
 
 }  // namespace
 
-std::int32_t float_to_i32(float x) {
-  if (std::isnan(x)) return 0;
-  const double v = static_cast<double>(x) * 2147483648.0;
-  if (v >= 2147483648.0) return std::numeric_limits<std::int32_t>::max();
-  if (v < -2147483648.0) return std::numeric_limits<std::int32_t>::min();
-  return static_cast<std::int32_t>(v);
-}
+// Full scale is 1.0; truncated toward zero, saturated, NaN gives silence.
+std::int32_t float_to_i32(float x) { return sat_cast<std::int32_t>(static_cast<double>(x) * 2147483648.0); }
 
-std::int16_t float_to_i16(float x) {
-  if (std::isnan(x)) return 0;
-  const float v = std::clamp(x * 32768.0f, -32768.0f, 32767.0f);
-  return static_cast<std::int16_t>(v);
-}
+std::int16_t float_to_i16(float x) { return sat_cast<std::int16_t>(x * 32768.0f); }
 
 std::uint16_t float_to_u16(float x) {
   return static_cast<std::uint16_t>(static_cast<std::uint16_t>(float_to_i16(x)) ^ 0x8000u);
@@ -210,7 +201,12 @@ std::expected<SelectedDevice, AudioError> select_device(device::AudioHost& host,
   const std::optional<std::string> default_id = device::default_endpoint(host, direction, &default_device);
   DeviceHandle chosen;
   if (!saved_id) {
-    if (!default_device) return std::unexpected(AudioError::no_default_device(std::string(device::direction_name(direction))));
+    if (!default_device) {
+      // An audio layer that could not start at all gives its own reason (SDL's text), which
+      // "no default device" would hide.
+      if (auto all = host.devices(direction); !all) return std::unexpected(AudioError::stream(all.error()));
+      return std::unexpected(AudioError::no_default_device(std::string(device::direction_name(direction))));
+    }
     chosen = default_device;
   } else {
     const std::size_t colon = saved_id->find(':');

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <concepts>
+#include <cstdint>
 #include <limits>
 #include <utility>
 
@@ -36,6 +37,28 @@ template <std::unsigned_integral T>
 constexpr T sat_add(T a, T b) {
   const T sum = static_cast<T>(a + b);
   return sum < a ? std::numeric_limits<T>::max() : sum;
+}
+
+// Saturating subtraction of signed values.
+template <std::signed_integral T>
+constexpr T sat_sub(T a, T b) {
+  if (b < 0 && a > std::numeric_limits<T>::max() + b) return std::numeric_limits<T>::max();
+  if (b > 0 && a < std::numeric_limits<T>::min() + b) return std::numeric_limits<T>::min();
+  return static_cast<T>(a - b);
+}
+
+// A signed 64-bit value plus an unsigned one, saturated at the int64 range (a frame count added
+// to a position that may be negative).
+constexpr std::int64_t sat_add(std::int64_t a, std::uint64_t b) {
+  constexpr auto max = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  if (a >= 0) {
+    if (b > max - static_cast<std::uint64_t>(a)) return std::numeric_limits<std::int64_t>::max();
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) + b);
+  }
+  const std::uint64_t below = 0 - static_cast<std::uint64_t>(a);  // |a|, exact for the minimum too
+  if (b >= below) return sat_int<std::int64_t>(b - below);
+  const std::uint64_t rest = below - b;  // 1 .. 2^63
+  return rest > max ? std::numeric_limits<std::int64_t>::min() : -static_cast<std::int64_t>(rest);
 }
 
 // std::clamp with lo > hi is undefined; this one returns lo in that case.

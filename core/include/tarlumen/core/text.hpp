@@ -1,10 +1,11 @@
 // Text helpers shared by every library: number forms inside messages, Unicode white space,
-// UTF-8 validity, code-point counting and JSON string quoting.
+// full case mapping, UTF-8 validity, code-point counting and JSON string quoting.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarlumen::text {
 
@@ -15,6 +16,16 @@ std::string format_f64(double value);
 
 // Unicode White_Space property (ICU), for one code point.
 bool is_white_space(char32_t cp);
+
+// Full Unicode case mapping (ICU, root locale, so no language's special rules): one character
+// may become several ("ß" -> "SS"), and a capital sigma at the end of a word lowers to "ς".
+// Never the C locale. Invalid bytes pass through unchanged.
+std::string to_lower(std::string_view utf8);
+std::string to_upper(std::string_view utf8);
+
+// The pieces of a UTF-8 text between Unicode white-space characters, empty pieces dropped.
+// Invalid bytes are not white space and stay inside their piece.
+std::vector<std::string_view> split_white_space(std::string_view utf8);
 
 // Removes every Unicode white-space character at both ends of a UTF-8 text. Invalid bytes are
 // not white space and stay.

@@ -67,4 +67,8 @@ std::string number_text(float value);
 void append_number_text(std::string& out, double value);
 void append_number_text(std::string& out, float value);
 
+// A note kind as the file names it: "normal", "golden", "freestyle", "rap"; and back.
+std::string_view kind_name(core::NoteKind kind);
+std::optional<core::NoteKind> kind_from_name(std::string_view name);
+
 }  // namespace tarlumen::formats::json

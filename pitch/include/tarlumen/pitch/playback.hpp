@@ -74,6 +74,8 @@ Correlation correlate(std::span<const float> mic, float mic_energy, std::span<co
                       float level_dbfs, bool recent_leak);
 
 using BandEnergies = std::array<float, kBands>;
+// Power of each bin of the 256-point band spectrum (bins 3 ... 127 lie inside the bands).
+using BinPowers = std::array<float, kBandFftLen / 2>;
 
 // Hann-windowed 256-point spectrum of a block, summed into 12 bands.
 class BandAnalyser {
@@ -81,6 +83,8 @@ class BandAnalyser {
   BandAnalyser();
   // The last min(size, 256) samples of `block`; 12 zeros when the transform is missing.
   BandEnergies band_energies(std::span<const float> block);
+  // The same, also keeping the power of every bin of the bands in `bins` (others left as given).
+  BandEnergies band_energies(std::span<const float> block, BinPowers& bins);
 
  private:
   std::array<float, kBandFftLen> hann_{};
@@ -89,6 +93,17 @@ class BandAnalyser {
 
 // The band edges in bins of 6000 / 256 Hz.
 inline constexpr std::array<std::size_t, kBands + 1> kBandEdges = {3, 4, 6, 8, 11, 15, 21, 29, 40, 55, 76, 104, 128};
+
+// A band gain may rise only when the microphone's spectrum follows the reference's at least this
+// closely (see spectrum_shape_correlation): leaked music is the reference through a smooth
+// loudspeaker and room response, a voice has partials and formants of its own.
+inline constexpr double kMinShapeCorrelation = 0.8;
+
+// Pearson correlation of the log bin powers of the microphone and of the reference over the bins
+// of the bands (3 ... 127). Bins where both sides are negligible (the reference below 1e-6 of its
+// mean bin power and the microphone below the same share of its own) do not take part; 0 when
+// fewer than three bins do or either side is flat. mic_total and ref_total: the band totals.
+double spectrum_shape_correlation(const BinPowers& mic, double mic_total, const BinPowers& ref, double ref_total);
 
 }  // namespace playback
 
@@ -113,7 +128,10 @@ class PlaybackLeakDetector {
   // Steps of check_frame, public so that tests can drive them directly.
   // Decimates the window into mic() and removes its mean; false when the frame cannot be compared.
   bool prepare_mic(std::span<const float> window, float& energy);
-  // Spectral leak test against the learned band gains, then learning (when best_score >= 0.09).
+  // Spectral leak test against the learned band gains, then learning (when best_score >= 0.09):
+  // falling gains always, rising ones and first measurements only while the frame's band shape
+  // follows the reference's, so that a quiet voice heard over unrelated music is not learned
+  // as leaked music.
   bool check_spectrum(float best_score, std::uint64_t best_lag, float up_step, float down_step);
   std::span<const float> mic() const { return mic_; }
 

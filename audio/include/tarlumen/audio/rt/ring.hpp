@@ -236,14 +236,22 @@ class Consumer {
   std::size_t capacity() const { return buffer_.ptr->capacity; }
 
   std::optional<T> try_pop() {
+    std::optional<T> out;
+    pop_into(out);
+    return out;
+  }
+
+  // Moves the oldest item straight into `dst` (replacing what it held); false when the ring is
+  // empty, and `dst` is left alone.
+  bool pop_into(std::optional<T>& dst) {
     RingBuffer<T>& rb = *buffer_.ptr;
-    if (!refresh_if_empty()) return std::nullopt;
+    if (!refresh_if_empty()) return false;
     T* item = rb.data + ring_detail::slot(cached_head_, rb.capacity);
-    std::optional<T> out(std::move(*item));
+    dst.emplace(std::move(*item));
     std::destroy_at(item);
     cached_head_ = ring_detail::advance(cached_head_, 1, rb.capacity);
     rb.head.store(cached_head_, std::memory_order_release);
-    return out;
+    return true;
   }
 
   // The oldest item without taking it, or nullptr when the ring is empty.

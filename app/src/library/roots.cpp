@@ -1,0 +1,47 @@
+#include "library/roots.hpp"
+
+#include <utility>
+
+#include "library/platform/files.hpp"
+#include "library/task_failure.hpp"
+#include "tarlumen/core/log.hpp"
+#include "tarlumen/core/text.hpp"
+#include "workers/db_jobs.hpp"
+
+namespace tarlumen::app::library {
+
+std::optional<std::string> root_path_text(const std::filesystem::path& path) {
+  auto absolute = platform::absolute_path(path);
+  if (!absolute) {
+    log::debug(ROOTS_LOG_TARGET, "library root cannot be made absolute", {{"error", absolute.error().message()}});
+    return std::nullopt;
+  }
+  std::string text = absolute->native();
+  if (!text::is_valid_utf8(text)) return std::nullopt;
+  std::size_t end = text.size();
+  while (end > 0 && platform::is_separator(text[end - 1])) --end;
+  if (end > 0) text.resize(end);  // only separators: the file-system root stays as it is
+  return text;
+}
+
+RootCheck add_root_job(const std::filesystem::path& path) {
+  const auto info = path.empty() ? std::nullopt : platform::target_info(path);
+  if (!info || info->kind != platform::EntryKind::Directory) return std::unexpected(std::string(FOLDER_NOT_FOUND));
+  auto text = root_path_text(path);
+  if (!text) return std::unexpected(std::string(FOLDER_NOT_FOUND));
+  return std::move(*text);
+}
+
+workers::DbReply<std::vector<std::string>> request_roots(workers::DbWorker& db) {
+  return db.request(db::library_roots_job());
+}
+
+workers::TaskHandle<RootCheck> spawn_add_root(workers::TaskPool& pool, std::filesystem::path path) {
+  return pool.spawn([path = std::move(path)]() -> RootCheck {
+    RootCheck checked = add_root_job(path);
+    if (!checked) log_task_failure(checked.error());
+    return checked;
+  });
+}
+
+}  // namespace tarlumen::app::library
