@@ -13,19 +13,21 @@
 
 namespace tarlumen::app::testing {
 
+namespace ta = tarlumen::audio;
+
 // One command as the render callback would have received it.
 struct SentCommand {
   enum class Kind : std::uint8_t { Play, Pause, TriggerClip, ScheduleClip, Other };
   Kind kind = Kind::Other;
   std::size_t clip = 0;
-  tarlumen::audio::Bus bus = tarlumen::audio::Bus::Music;
+  ta::Bus bus = ta::Bus::Music;
   std::uint64_t song_frame = 0;
 };
 
 struct LoadCall {
   std::string kind;  // "file", "clip" or "silence"
   double start_s = 0.0;
-  tarlumen::audio::Bus bus = tarlumen::audio::Bus::Music;
+  ta::Bus bus = ta::Bus::Music;
   std::uint64_t frames = 0;  // silence frames or clip samples
   std::filesystem::path path;
 };
@@ -39,27 +41,27 @@ class FakeSessionAudio final : public game::SessionAudio {
   }
   void reset_song_timing() override { timing_resets += 1; }
   std::uint32_t output_rate() const override { return rate; }
-  std::expected<void, tarlumen::audio::AudioError> load_file(const std::filesystem::path& path, double start_s,
-                                                  tarlumen::audio::Bus bus) override {
+  LoadResult load_file(const std::filesystem::path& path, double start_s,
+                                                  ta::Bus bus) override {
     loads.push_back({"file", start_s, bus, 0, path});
     return loaded();
   }
-  std::expected<void, tarlumen::audio::AudioError> load_clip(tarlumen::audio::AudioClip clip, double start_s, tarlumen::audio::Bus bus) override {
+  LoadResult load_clip(ta::AudioClip clip, double start_s, ta::Bus bus) override {
     loads.push_back({"clip", start_s, bus, clip.samples.size(), {}});
     return loaded();
   }
-  std::expected<void, tarlumen::audio::AudioError> load_silence(std::uint64_t frames, double start_s, tarlumen::audio::Bus bus) override {
+  LoadResult load_silence(std::uint64_t frames, double start_s, ta::Bus bus) override {
     loads.push_back({"silence", start_s, bus, frames, {}});
     return loaded();
   }
-  void send(tarlumen::audio::RenderCommand command) override {
+  void send(ta::RenderCommand command) override {
     SentCommand sent;
-    if (std::holds_alternative<tarlumen::audio::RenderCommand::Play>(command.value)) sent.kind = SentCommand::Kind::Play;
-    if (std::holds_alternative<tarlumen::audio::RenderCommand::Pause>(command.value)) sent.kind = SentCommand::Kind::Pause;
-    if (const auto* t = std::get_if<tarlumen::audio::RenderCommand::TriggerClip>(&command.value)) {
+    if (std::holds_alternative<ta::RenderCommand::Play>(command.value)) sent.kind = SentCommand::Kind::Play;
+    if (std::holds_alternative<ta::RenderCommand::Pause>(command.value)) sent.kind = SentCommand::Kind::Pause;
+    if (const auto* t = std::get_if<ta::RenderCommand::TriggerClip>(&command.value)) {
       sent = {SentCommand::Kind::TriggerClip, t->clip, t->bus, 0};
     }
-    if (const auto* s = std::get_if<tarlumen::audio::RenderCommand::ScheduleClip>(&command.value)) {
+    if (const auto* s = std::get_if<ta::RenderCommand::ScheduleClip>(&command.value)) {
       sent = {SentCommand::Kind::ScheduleClip, s->clip, s->bus, s->song_frame};
     }
     commands.push_back(sent);
@@ -94,7 +96,7 @@ class FakeSessionAudio final : public game::SessionAudio {
   bool finished = false;
   double now = 0.0;
   std::optional<double> song_offset = 0.0;  // song time = capture time + offset; none: no mapping
-  std::optional<tarlumen::audio::AudioError> load_error;
+  std::optional<ta::AudioError> load_error;
   std::vector<SentCommand> commands;
   std::vector<LoadCall> loads;
   int unloads = 0;
@@ -102,7 +104,7 @@ class FakeSessionAudio final : public game::SessionAudio {
   int takes = 0;
 
  private:
-  std::expected<void, tarlumen::audio::AudioError> loaded() const {
+  LoadResult loaded() const {
     if (load_error) return std::unexpected(*load_error);
     return {};
   }

@@ -24,6 +24,7 @@ using scoring::PhraseGrade;
 using testing::FakeSessionAudio;
 using testing::LoadCall;
 using testing::SentCommand;
+using tarlumen::audio::Bus;
 
 constexpr float kA3 = 220.0F;  // MIDI 57
 
@@ -38,7 +39,8 @@ std::shared_ptr<const core::Song> make_song(const std::vector<std::vector<std::p
   }
   std::vector<core::Track> tracks;
   tracks.push_back(core::Track::create(std::move(list)).value());
-  return std::make_shared<const core::Song>(core::Song::create(std::move(meta), std::move(audio), std::move(tracks)).value());
+  auto song = core::Song::create(std::move(meta), std::move(audio), std::move(tracks));
+  return std::make_shared<const core::Song>(std::move(song).value());
 }
 
 SessionSpec song_spec(std::shared_ptr<const core::Song> song) {
@@ -145,19 +147,19 @@ TEST(GameSessionSource, TheSourceIsTheFirstTheSongNames) {
   const auto instrumental_only = std::make_shared<const core::Song>(
       one_note_song()->with_stems(std::filesystem::path("/songs/inst.ogg"), std::nullopt));
   const auto both = std::make_shared<const core::Song>(
-      make_song({{{1.0, 1.0}}}, {}, "/songs/a.mp3")->with_stems(std::filesystem::path("/songs/inst.ogg"), std::nullopt));
+      make_song({{{1.0, 1.0}}}, {}, "/songs/a.mp3")->with_stems(std::filesystem::path("/songs/inst.ogg"), {}));
   core::ExerciseSong exercise = core::generate_exercise(core::ExerciseParams{}, 50, 70).value();
   struct Case {
     const char* why;
     SessionSpec spec;
     LoadCall expected;
   } cases[] = {
-      {"audio file from the song's start", song_spec(with_audio), {"file", 12.0, tarlumen::audio::Bus::Music, 0, "/songs/a.mp3"}},
-      {"the audio file before the instrumental", song_spec(both), {"file", 0.0, tarlumen::audio::Bus::Music, 0, "/songs/a.mp3"}},
-      {"the instrumental", song_spec(instrumental_only), {"file", 0.0, tarlumen::audio::Bus::Music, 0, "/songs/inst.ogg"}},
-      {"silence to the last note + 2 s", song_spec(one_note_song()), {"silence", 0.0, tarlumen::audio::Bus::Music, 4 * 48000, {}}},
+      {"audio file from the song's start", song_spec(with_audio), {"file", 12.0, Bus::Music, 0, "/songs/a.mp3"}},
+      {"the audio file before the instrumental", song_spec(both), {"file", 0.0, Bus::Music, 0, "/songs/a.mp3"}},
+      {"the instrumental", song_spec(instrumental_only), {"file", 0.0, Bus::Music, 0, "/songs/inst.ogg"}},
+      {"silence to the last note + 2 s", song_spec(one_note_song()), {"silence", 0.0, Bus::Music, 4 * 48000, {}}},
       {"exercise cues", {SessionTarget::exercise(exercise), 0.0, false, core::Difficulty::Easy},
-       {"clip", 0.0, tarlumen::audio::Bus::Metronome, 0, {}}},
+       {"clip", 0.0, Bus::Metronome, 0, {}}},
   };
   for (const Case& c : cases) {
     tarlumen::testing::LogCapture logs;
@@ -293,7 +295,7 @@ TEST(GameSessionFeedback, PhrasesFinishedInOneTickGiveTheirPopupsAndTheBestSound
   EXPECT_DOUBLE_EQ(s.popups[0].time_s, 3.4);
   ASSERT_EQ(audio.count(SentCommand::Kind::TriggerClip), 1U);
   EXPECT_EQ(audio.commands.back().clip, 1U);
-  EXPECT_EQ(audio.commands.back().bus, tarlumen::audio::Bus::Effects);
+  EXPECT_EQ(audio.commands.back().bus, Bus::Effects);
 }
 
 TEST(GameSessionFeedback, TheSoundFollowsTheBestGrade) {
@@ -463,7 +465,7 @@ TEST(GameSessionControls, SyncClicksFromTheSongsStart) {
   ASSERT_EQ(audio.commands.size(), 3U);
   EXPECT_EQ(audio.commands[0].kind, SentCommand::Kind::ScheduleClip);
   EXPECT_EQ(audio.commands[0].clip, 2U);
-  EXPECT_EQ(audio.commands[0].bus, tarlumen::audio::Bus::Effects);
+  EXPECT_EQ(audio.commands[0].bus, Bus::Effects);
   EXPECT_EQ(audio.commands[0].song_frame, 30U * 48000U);
   EXPECT_EQ(audio.commands[1].song_frame, 30U * 48000U + 24000U);
   EXPECT_EQ(audio.commands[2].kind, SentCommand::Kind::Play);

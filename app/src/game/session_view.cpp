@@ -6,7 +6,9 @@ namespace tarlumen::app::game {
 SessionView session_view(const GameSession& session) {
   SessionView view;
   view.track = &session.track();
-  if (const auto* e = std::get_if<SessionTarget::Exercise>(&session.spec.target.value)) view.glides = e->exercise.glides;
+  if (const auto* e = std::get_if<SessionTarget::Exercise>(&session.spec.target.value)) {
+    view.glides = e->exercise.glides;
+  }
   view.ignore_octave = session.spec.ignore_octave;
   view.trail = session.trail;
   if (const scoring::NoteScorer* notes = session.scorer.notes()) view.scorer = NoteScorerView::of(*notes);
