@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "audio_port.hpp"
 #include "fake_session_audio.hpp"
 #include "game/session.hpp"
 #include "game/session_view.hpp"
@@ -576,6 +577,26 @@ TEST(GameSessionView, ThePaintersSeeTheTrackTrailAndScorer) {
   EXPECT_FALSE(glides.glides.empty());
   EXPECT_TRUE(glides.ignore_octave);
   EXPECT_FALSE(glides.scorer.has_value());
+}
+
+TEST(GameSessionPoll, TheAppsPollBecomesWhatTheSessionReads) {
+  struct Case {
+    AudioPollResult poll;
+    SessionPoll expected;
+  } cases[] = {
+      {{}, {}},
+      {{{AudioNoticeCode::AnalysisStopped, AudioNoticeCode::StreamFailed}, false, true, false},
+       {.stream_failed = true, .started = true}},
+      {{{AudioNoticeCode::SourceFailed}, true, false, true}, {.source_failed = true, .source_ready = true, .finished = true}},
+  };
+  for (const Case& c : cases) {
+    const SessionPoll got = session_poll(c.poll);
+    EXPECT_EQ(got.source_failed, c.expected.source_failed);
+    EXPECT_EQ(got.stream_failed, c.expected.stream_failed);
+    EXPECT_EQ(got.source_ready, c.expected.source_ready);
+    EXPECT_EQ(got.started, c.expected.started);
+    EXPECT_EQ(got.finished, c.expected.finished);
+  }
 }
 
 }  // namespace
