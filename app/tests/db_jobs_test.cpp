@@ -6,7 +6,9 @@
 
 #include <memory>
 
+#include "attempt_builder.hpp"
 #include "db_test_support.hpp"
+#include "game/finish.hpp"
 #include "tarlumen/testing/log_capture.hpp"
 
 namespace tarlumen::app::db {
@@ -303,6 +305,48 @@ TEST_F(DbJobsTest, SaveAttemptForwardsTheAttemptAndRepliesTheOutcomeWhole) {
 
   EXPECT_EQ(run(save_attempt_job(FakeAttempt{std::make_unique<int>(-1)}, save)), failed("record not found"));
   EXPECT_EQ(*calls, 2);
+}
+
+TEST_F(DbJobsTest, SavesTwoSixMinuteAttemptsAndTheSecondCountsTheDay) {
+  const std::int64_t profile = new_profile("Anna");
+  const std::int64_t song = add_song("/music/one.txt");
+  capture_.clear();
+
+  auto first = run(save_attempt_job(testing::song_attempt(profile, song, 7000, 360.0), finish::save_attempt));
+  ASSERT_TRUE(first) << first.error();
+  EXPECT_FALSE(first->day_counted_now);
+  EXPECT_EQ(first->streak_days, 0U);
+  EXPECT_EQ(first->xp, 70U);
+  EXPECT_TRUE(first->is_record);
+  EXPECT_EQ(first->new_achievements, std::vector<goals::AchievementId>{goals::AchievementId::FirstSong});
+  EXPECT_EQ(capture_.count("session persisted"), 1U);
+
+  auto second = run(save_attempt_job(testing::song_attempt(profile, song, 6500, 360.0), finish::save_attempt));
+  ASSERT_TRUE(second) << second.error();
+  EXPECT_TRUE(second->day_counted_now);
+  EXPECT_EQ(second->streak_days, 1U);
+  EXPECT_FALSE(second->is_record);
+  EXPECT_EQ(second->previous_best, 7000U);
+  EXPECT_TRUE(second->new_achievements.empty());
+  EXPECT_EQ(second->profile.xp_total, 135U);
+  EXPECT_EQ(second->profile.streak, (storage::StreakState{1, testing::kTestDay, std::nullopt}));
+  EXPECT_EQ(capture_.count("session persisted"), 2U);
+  EXPECT_EQ(capture_.with_message("session persisted")[1].field("day_counted_now"), "true");
+
+  auto sessions = run(history_page_job(profile, 0));
+  ASSERT_TRUE(sessions);
+  ASSERT_EQ(sessions->size(), 2U);
+  EXPECT_EQ((*sessions)[0].xp + (*sessions)[1].xp, 135U);
+  auto progress = run(progress_job(profile));
+  ASSERT_TRUE(progress);
+  ASSERT_EQ(progress->achievements.size(), 1U);
+  EXPECT_EQ(progress->achievements[0].code, "first_song");
+  EXPECT_EQ(run(practice_today_job(profile, testing::kTestDay)), 720.0);
+
+  // A failed save replies the storage's text.
+  ASSERT_TRUE(run(delete_profile_job(profile)));
+  EXPECT_EQ(run(save_attempt_job(testing::song_attempt(profile, song, 6500, 360.0), finish::save_attempt)),
+            failed("record not found"));
 }
 
 }  // namespace

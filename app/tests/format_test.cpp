@@ -9,6 +9,8 @@
 #include <ctime>
 #include <limits>
 
+#include "tarlumen/goals/streak.hpp"
+
 namespace tarlumen::app::kit {
 namespace {
 
@@ -119,11 +121,17 @@ TEST(Format, RangeFitSentences) {
 TEST(Format, ScoresRecordsAndCounts) {
   EXPECT_EQ(best_score_text(En, true, 9120), "9120");
   EXPECT_EQ(best_score_text(En, false, 9120), "None yet");
-  EXPECT_EQ(record_text(En, 9500, {true, 9120}), "New record!");
-  EXPECT_EQ(record_text(En, 9500, {false, std::nullopt}), std::nullopt);
-  EXPECT_EQ(record_text(En, 8780, {false, 9120}), "Best: 9120, short by 340");
-  EXPECT_EQ(record_text(En, 9120, {false, 9120}), "Best: 9120");
-  EXPECT_EQ(record_text(Ru, 8780, {false, 9120}), "Рекорд: 9120, не хватило 340");
+  const auto saved = [](bool is_record, std::optional<std::uint32_t> previous_best) {
+    finish::SaveOutcome outcome;
+    outcome.is_record = is_record;
+    outcome.previous_best = previous_best;
+    return outcome;
+  };
+  EXPECT_EQ(record_text(En, 9500, saved(true, 9120)), "New record!");
+  EXPECT_EQ(record_text(En, 9500, saved(false, std::nullopt)), std::nullopt);
+  EXPECT_EQ(record_text(En, 8780, saved(false, 9120)), "Best: 9120, short by 340");
+  EXPECT_EQ(record_text(En, 9120, saved(false, 9120)), "Best: 9120");
+  EXPECT_EQ(record_text(Ru, 8780, saved(false, 9120)), "Рекорд: 9120, не хватило 340");
   EXPECT_EQ(best_accuracy_text(En, true, 0.87F), "Best accuracy: 87 %");
   EXPECT_EQ(best_accuracy_text(En, false, 0.87F), "Best accuracy: None yet");
   EXPECT_EQ(best_accuracy_text(En, true, kNaN), "Best accuracy: \u2014");
@@ -145,35 +153,16 @@ TEST(Level, CurveBoundaries) {
   for (const Case& c : cases) EXPECT_EQ(level_for_xp(c.xp), c.level) << c.xp;
 }
 
-TEST(Level, StreakShownWithFreezeRules) {
+TEST(Level, LevelAndStreakText) {
   constexpr std::int32_t kWednesday = 20152;  // 2025-03-05
-  const std::int32_t yesterday_week = week_of_day(kWednesday - 1);
-  EXPECT_EQ(week_of_day(20150), yesterday_week);      // Monday starts the week
-  EXPECT_EQ(week_of_day(20149), yesterday_week - 1);  // Sunday ends the one before
-  EXPECT_EQ(week_of_day(0), 0);                        // 1970-01-01, a Thursday
-  EXPECT_EQ(week_of_day(-4), -1);                      // the Sunday before it
-  struct Case {
-    StreakState state;
-    std::uint32_t shown;
-    const char* why;
-  };
-  const Case cases[] = {
-      {{5, std::nullopt, std::nullopt}, 0, "never practised"},
-      {{5, kWednesday, std::nullopt}, 5, "today"},
-      {{5, kWednesday - 1, std::nullopt}, 5, "yesterday"},
-      {{5, kWednesday + 3, std::nullopt}, 5, "a last day in the future"},
-      {{5, kWednesday - 2, std::nullopt}, 5, "one missed day, no freeze used"},
-      {{5, kWednesday - 2, yesterday_week - 1}, 5, "freeze used in an earlier week"},
-      {{5, kWednesday - 2, yesterday_week}, 0, "freeze already used in yesterday's week"},
-      {{5, kWednesday - 3, std::nullopt}, 0, "two missed days"},
-      {{5, std::numeric_limits<std::int32_t>::min(), std::nullopt}, 0, "far past saturates"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(shown_streak(c.state, kWednesday), c.shown) << c.why;
-
   EXPECT_EQ(level_streak_text({1703, {3, kWednesday, std::nullopt}}, En, kWednesday), "level 5 \u00b7 streak 3 days");
   EXPECT_EQ(level_streak_text({0, {1, kWednesday, std::nullopt}}, En, kWednesday), "level 1 \u00b7 streak 1 day");
   EXPECT_EQ(level_streak_text({1703, {2, kWednesday, std::nullopt}}, Ru, kWednesday), "уровень 5 \u00b7 серия 2 дня");
   EXPECT_EQ(level_streak_text({0, {9, std::nullopt, std::nullopt}}, Ru, kWednesday), "уровень 1 \u00b7 серия 0 дней");
+  // The streak rules decide what counts today: a missed day whose freeze is spent shows 0.
+  const std::int32_t missed_week = goals::week_of_day(kWednesday - 1);
+  EXPECT_EQ(level_streak_text({0, {4, kWednesday - 2, std::nullopt}}, En, kWednesday), "level 1 \u00b7 streak 4 days");
+  EXPECT_EQ(level_streak_text({0, {4, kWednesday - 2, missed_week}}, En, kWednesday), "level 1 \u00b7 streak 0 days");
 }
 
 class HistoryRows : public ::testing::Test {

@@ -1,4 +1,5 @@
 // Profiles (name rule, create/rename/delete, progress, settings) and the app_state store.
+#include <limits>
 #include <string>
 
 #include "rows.hpp"
@@ -112,13 +113,16 @@ std::expected<std::vector<Profile>, StorageError> Storage::list_profiles() {
   return result;
 }
 
-std::expected<void, StorageError> Storage::update_profile_progress(std::int64_t id, std::int64_t xp_total,
+std::expected<void, StorageError> Storage::update_profile_progress(std::int64_t id, std::uint64_t xp_total,
                                                                    const StreakState& streak) {
-  if (xp_total < 0) return std::unexpected(StorageError::invalid("xp total"));
+  // The column is a signed 64-bit integer.
+  if (xp_total > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+    return std::unexpected(StorageError::invalid("xp total"));
+  }
   STORAGE_TRY(auto stmt, sqlite::Statement::prepare(connection(),
                                                     "UPDATE profiles SET xp_total = ?1, streak_days = ?2, "
                                                     "streak_last_day = ?3, streak_freeze_week = ?4 WHERE id = ?5"));
-  stmt.bind(1, xp_total)
+  stmt.bind(1, static_cast<std::int64_t>(xp_total))
       .bind(2, static_cast<std::int64_t>(streak.days))
       .bind(3, opt_wide(streak.last_day))
       .bind(4, opt_wide(streak.freeze_week))

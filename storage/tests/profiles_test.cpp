@@ -153,7 +153,9 @@ TEST_F(Profiles, ListIsOldestFirstThenById) {
 
 TEST_F(Profiles, ProgressAndSettings) {
   const auto id = profile("Anna");
-  EXPECT_EQ(error_of(db().update_profile_progress(id, -1, {})), StorageError::invalid("xp total"));
+  EXPECT_EQ(error_of(db().update_profile_progress(id, std::uint64_t{1} << 63, {})), StorageError::invalid("xp total"));
+  ASSERT_TRUE(db().update_profile_progress(id, (std::uint64_t{1} << 63) - 1, {}));
+  EXPECT_EQ(db().get_profile(id).value().xp_total, (std::uint64_t{1} << 63) - 1);
   const StreakState streak{12, 20300, 2900};
   ASSERT_TRUE(db().update_profile_progress(id, 4500, streak));
   auto read = db().get_profile(id).value();

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "tarlumen/core/numeric.hpp"
+#include "tarlumen/goals/streak.hpp"
 #include "tarlumen/goals/xp.hpp"
 #include "tarlumen/scoring/result.hpp"
 #include "theme/texts.hpp"
@@ -220,7 +221,7 @@ std::string best_score_text(Language lang, bool present, std::uint32_t score) {
   return present ? number(score) : std::string(word(lang, kNoneYet));
 }
 
-std::optional<std::string> record_text(Language lang, std::uint32_t score, const RecordOutcome& outcome) {
+std::optional<std::string> record_text(Language lang, std::uint32_t score, const finish::SaveOutcome& outcome) {
   if (outcome.is_record) return std::string(word(lang, kNewRecord));
   if (!outcome.previous_best) return std::nullopt;
   const std::uint32_t best = *outcome.previous_best;
@@ -242,27 +243,12 @@ std::string count_of_text(Language lang, std::uint64_t shown, std::uint64_t tota
 
 std::uint32_t level_for_xp(std::uint64_t xp) { return goals::level_for_xp(xp).level; }
 
-std::int32_t week_of_day(std::int32_t day) {
-  return static_cast<std::int32_t>(floor_div(static_cast<std::int64_t>(day) + 3, 7));
-}
-
-std::uint32_t shown_streak(const StreakState& streak, std::int32_t today) {
-  if (!streak.last_day) return 0;
-  const auto d = sat_int<std::int32_t>(static_cast<std::int64_t>(today) - *streak.last_day);
-  if (d < 2) return streak.days;
-  if (d == 2) {
-    const std::int32_t yesterday_week = week_of_day(today - 1);
-    return streak.freeze_week == yesterday_week ? 0 : streak.days;
-  }
-  return 0;
-}
-
 std::string level_streak_text(const ProfileProgress& progress, Language lang) {
   return level_streak_text(progress, lang, today_local_day());
 }
 
 std::string level_streak_text(const ProfileProgress& progress, Language lang, std::int32_t today) {
-  const std::uint32_t streak = shown_streak(progress.streak, today);
+  const std::uint32_t streak = goals::streak_alive_days(progress.streak, today);
   return join({word(lang, kLevel), " ", number(level_for_xp(progress.xp_total)), kMiddleDot, word(lang, kStreak),
                " ", number(streak), " ", counted(lang, kDayOne, streak)});
 }

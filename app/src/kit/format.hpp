@@ -13,7 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "game/finish.hpp"
 #include "settings.hpp"
+#include "tarlumen/storage/profiles.hpp"
 
 namespace tarlumen::app::kit {
 
@@ -72,14 +74,9 @@ std::string range_fit_text(Language lang, const RangeFit& fit);
 
 std::string best_score_text(Language lang, bool present, std::uint32_t score);
 
-// What saving an attempt found out about the song's best score at that difficulty.
-struct RecordOutcome {
-  bool is_record = false;
-  std::optional<std::uint32_t> previous_best;
-};
-
-// "New record!", "Best: 9120, short by 340", "Best: 9120", or nothing when there was no best.
-std::optional<std::string> record_text(Language lang, std::uint32_t score, const RecordOutcome& outcome);
+// From the save's is_record and previous_best: "New record!", "Best: 9120, short by 340",
+// "Best: 9120", or nothing when there was no best.
+std::optional<std::string> record_text(Language lang, std::uint32_t score, const finish::SaveOutcome& outcome);
 
 std::string best_accuracy_text(Language lang, bool present, float accuracy);  // Best accuracy: 87 %
 
@@ -88,28 +85,16 @@ std::string count_of_text(Language lang, std::uint64_t shown, std::uint64_t tota
 
 // ---- Level and streak -----------------------------------------------------------------------
 
-struct StreakState {
-  std::uint32_t days = 0;
-  std::optional<std::int32_t> last_day;     // day number of the last counted practice day
-  std::optional<std::int32_t> freeze_week;  // week in which the one allowed missed day was used
-};
-
 struct ProfileProgress {
   std::uint64_t xp_total = 0;
-  StreakState streak;
+  storage::StreakState streak;
 };
 
 // Level 1 at 0 XP; leaving level k costs round(100 * k^1.5) XP; at most level 1000.
 std::uint32_t level_for_xp(std::uint64_t xp);
 
-// Weeks begin on Monday: floor((day + 3) / 7).
-std::int32_t week_of_day(std::int32_t day);
-
-// The live streak on day `today`: the stored days while the last day is today or yesterday,
-// or two days ago when the week of yesterday has no freeze used yet; else 0.
-std::uint32_t shown_streak(const StreakState& streak, std::int32_t today);
-
-// "level 5 · streak 3 days" on today's local date, or on a given day number.
+// "level 5 · streak 3 days" on today's local date, or on a given day number; the streak is the
+// one that counts that day.
 std::string level_streak_text(const ProfileProgress& progress, Language lang);
 std::string level_streak_text(const ProfileProgress& progress, Language lang, std::int32_t today);
 

@@ -87,7 +87,7 @@ class Storage {
   std::expected<void, StorageError> delete_profile(std::int64_t id);
   std::expected<Profile, StorageError> get_profile(std::int64_t id);
   std::expected<std::vector<Profile>, StorageError> list_profiles();
-  std::expected<void, StorageError> update_profile_progress(std::int64_t id, std::int64_t xp_total,
+  std::expected<void, StorageError> update_profile_progress(std::int64_t id, std::uint64_t xp_total,
                                                             const StreakState& streak);
   std::expected<void, StorageError> set_profile_settings(std::int64_t id, std::string_view settings_json);
   std::expected<std::optional<std::string>, StorageError> get_app_state(std::string_view key);
