@@ -123,6 +123,8 @@ class App {
   void save_device_latency(double value_ms, bool manual);
   void restart_library_scan();
   std::optional<std::int64_t> active_profile_id() const;
+  // The wall-clock time in whole Unix seconds (a test's clock when it gave one).
+  std::int64_t unix_time() const;
   void set_run_options(RunOptions options, ExitCodeCell exit_code);
   void set_screenshot_request(ScreenshotRequest request, ExitCodeCell exit_code);
 

@@ -2,10 +2,12 @@
 // placeholders; the hand-overs that belong to the factory (the settings section) happen here.
 #include "app/app.hpp"
 #include "screens/placeholder.hpp"
+#include "screens/prestart/prestart.hpp"
 
 namespace tarlumen::app {
 
-std::unique_ptr<Screen> create_screen(ScreenId id, std::int64_t, App& app) {
+std::unique_ptr<Screen> create_screen(ScreenId id, std::int64_t argument, App& app) {
+  if (id == ScreenId::PreStart) return screens::make_prestart_screen(argument, app);
   if (id == ScreenId::Settings) {
     // The next settings screen opens on this section once; later ones on the first.
     app.settings_section.reset();
