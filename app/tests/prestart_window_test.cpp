@@ -1,0 +1,219 @@
+// The pre-start screen in the real App on a hidden window: loaded (a cover, a best score, a
+// range that fits and one that does not, the records), loading, failed and without a profile,
+// in every theme and language at 1280 x 720 and at 960 x 540. The pictures go to the build
+// folder for a look; probes check the theme's background and that the body was drawn.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <iostream>
+#include <thread>
+
+#include "cover_images.hpp"
+#include "gallery_support.hpp"
+#include "library_fixtures.hpp"
+#include "screens/prestart/prestart.hpp"
+#include "shell/app_window.hpp"
+#include "tarlumen/testing/log_capture.hpp"
+#include "tarlumen/testing/temp_dir.hpp"
+#include "ui/toolkit.hpp"
+
+namespace tarlumen::app {
+namespace {
+
+enum class State { Fits, DoesNotFit, Loading, Failed, NoProfile };
+
+constexpr std::pair<State, const char*> kStates[] = {{State::Fits, "fits"},
+                                                      {State::DoesNotFit, "does_not_fit"},
+                                                      {State::Loading, "loading"},
+                                                      {State::Failed, "failed"},
+                                                      {State::NoProfile, "no_profile"}};
+
+// A running input without a saved latency: the Start bar shows its notice.
+struct Microphone final : AudioPort {
+  AudioPollResult poll() override { return {}; }
+  bool has_analysis() const override { return true; }
+  bool analysis_running() const override { return true; }
+  std::optional<std::string> input_device() const override { return "USB Microphone"; }
+  std::string output_device() const override { return "Speakers"; }
+  void set_noise_gate(float) override {}
+  AudioCounters counters() const override { return {}; }
+  ClockFitSums clock_fit() const override { return {}; }
+  std::optional<CaptureTiming> capture_timing() const override { return std::nullopt; }
+};
+
+struct Library {
+  std::int64_t fits = 0;      // C4–G4 with a cover, inside Anna's range
+  std::int64_t too_wide = 0;  // one semitone too low and two too high for her
+};
+
+Library fill(storage::Storage& db, const std::filesystem::path& root, bool profile) {
+  testing::SongTree tree(root);
+  const auto cover = cover_test::picture(256, 256, [](int x, int y) {
+    const int dx = x - 128, dy = y - 128;
+    if (dx * dx + dy * dy < 60 * 60) return cover_test::Rgba{250, 200, 60, 255};
+    return cover_test::Rgba{static_cast<std::uint8_t>(40 + x / 4), 60, static_cast<std::uint8_t>(120 + y / 3), 255};
+  });
+  tree.file("one/cover.png", cover_test::png(cover));
+  tree.file("one/song.mp3", "x");
+  tree.file("two/song.mp3", "x");
+  const auto first = tree.file("one/song.txt", testing::ultrastar_song("Northern Lights Over the Bay", "Maria Stone", 24,
+                                                                       "song.mp3", "cover.png"));
+  const auto second = tree.file("two/song.txt", testing::ultrastar_song("Wide Open", "The Echoes", 24, "song.mp3", ""));
+  const auto row = [](const std::filesystem::path& path, std::string title, std::string artist, std::uint8_t low,
+                      std::uint8_t high, std::optional<std::string> cover_path) {
+    storage::IndexedSong s;
+    s.path = path.string();
+    s.hash = title;
+    s.format = "ultrastar";
+    s.title = std::move(title);
+    s.artist = std::move(artist);
+    s.duration = 215.4;
+    s.range = storage::NoteRange{low, high};
+    s.difficulty = 3;
+    s.cover_path = std::move(cover_path);
+    s.file_size = 1;
+    return s;
+  };
+  EXPECT_TRUE(db.apply_scan({row(first, "Northern Lights Over the Bay", "Maria Stone", 60, 67,
+                                 (root / "one/cover.png").string()),
+                             row(second, "Wide Open", "The Echoes", 54, 74, std::nullopt)},
+                            {}, {}, {root.string()}, 1)
+                  .has_value());
+  const auto songs = db.list_songs(std::nullopt).value();
+  Library lib{songs[0].id, songs[1].id};
+  const auto add = [&](std::int64_t who, std::int64_t song, std::uint32_t score) {
+    storage::NewSession s;
+    s.profile = who;
+    s.song_id = song;
+    s.difficulty = "medium";
+    s.started_at = 1000 + score;
+    s.duration_s = 60.0;
+    s.score = score;
+    EXPECT_TRUE(db.insert_session(s).has_value());
+  };
+  const char* names[] = {"Kate", "Oleg", "Sam"};
+  for (int i = 0; i < 3; ++i) {
+    const auto other = db.create_profile(names[i], 1)->id;
+    add(other, lib.fits, 9100 - static_cast<std::uint32_t>(i) * 700);
+    add(other, lib.too_wide, 6000 + static_cast<std::uint32_t>(i) * 300);
+  }
+  if (profile) {
+    const auto anna = db.create_profile("Anna", 1)->id;
+    EXPECT_TRUE(db.set_profile_settings(anna, R"({"wizard_done": true})").has_value());
+    EXPECT_TRUE(db.set_app_state("active_profile_id", std::to_string(anna)).has_value());
+    EXPECT_TRUE(db.record_range(anna, 55, 72, 1).has_value());
+    add(anna, lib.fits, 8420);
+    add(anna, lib.too_wide, 5120);
+  }
+  return lib;
+}
+
+struct Shot {
+  State state = State::Fits;
+  Theme theme = Theme::Dark;
+  Language lang = Language::En;
+  int width = 1280;
+  int height = 720;
+};
+
+shell::RgbaImage render(const Shot& shot, const std::string& png) {
+  tarlumen::testing::TempDir dir;
+  auto storage = storage::Storage::open(dir.path() / "tarlumen.db");
+  EXPECT_TRUE(storage.has_value());
+  if (!storage) return {};
+  const Library lib = fill(*storage, dir.path() / "songs", shot.state != State::NoProfile);
+  auto window = gallery_test::open_hidden_shell();
+  if (!window) return {};
+  ExitCodeCell cell;
+  const AudioStarter microphone = [](const ProfileSettings&, Repaint) -> std::expected<std::unique_ptr<AudioPort>, std::string> {
+    return std::make_unique<Microphone>();
+  };
+  AppFrameHandler handler(create_app(*window,
+                                     StartupState{paths::DataPaths{dir.path(), dir.path() / "tarlumen.db",
+                                                                   dir.path() / "songs", dir.path() / "logs"},
+                                                  std::move(*storage), std::chrono::steady_clock::now(), RunOptions{},
+                                                  std::nullopt, cell},
+                                     microphone));
+  App& app = handler.app();
+  app.settings.theme = shot.theme;
+  app.settings.lang = shot.lang;
+  // The small window at a larger interface scale: 768 points wide, so the body is stacked.
+  if (shot.width < 1280) app.settings.ui_scale = 1.25F;
+  const std::int64_t song = shot.state == State::DoesNotFit ? lib.too_wide
+                            : shot.state == State::Failed   ? lib.too_wide + 100
+                                                            : lib.fits;
+  app.navigate(Navigation::reset(ScreenId::PreStart, song));
+  auto* screen = dynamic_cast<screens::PrestartScreen*>(app.current.screen.get());
+  EXPECT_NE(screen, nullptr);
+  if (screen == nullptr) return {};
+  // Loading: a database reply that never comes while the picture is taken.
+  auto [hold, never] = workers::make_reply<workers::Reply<workers::PrestartData>>();
+  if (shot.state == State::Loading) screen->data.start(workers::DbReply<workers::PrestartData>(std::move(never)));
+
+  // Frames until the requests (and the cover) have answered.
+  for (int i = 0; i < 200; ++i) {
+    (void)window->render_offscreen(handler, shot.width, shot.height, 1);
+    const bool settled = !screen->data.is_waiting() && !screen->song.is_waiting();
+    if (settled && i > 20) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  // The song that does not fit is shown scrolled to the end: its fit line and the records.
+  if (shot.state == State::DoesNotFit) {
+    window->context().make_current();
+    EXPECT_TRUE(ui::inject_scroll(window->context(), ui::child_window_name("central", "prestart-body"), 1.0e5F));
+  }
+  auto image = window->render_offscreen(handler, shot.width, shot.height, 3);
+  EXPECT_TRUE(image.has_value());
+  if (!image) return {};
+  EXPECT_TRUE(shell::write_png(png, *image));
+  std::cout << "written " << png << "\n";
+  return std::move(*image);
+}
+
+// Pixels that differ from the background in a box.
+int inked(const shell::RgbaImage& img, int x0, int y0, int x1, int y1, theme::Colour bg) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const std::uint8_t* p = &img.pixels[(static_cast<std::size_t>(y) * img.width + x) * 4];
+      if (std::abs(p[0] - bg.r) + std::abs(p[1] - bg.g) + std::abs(p[2] - bg.b) > 60) ++n;
+    }
+  }
+  return n;
+}
+
+TEST(PrestartWindow, EveryStateInEveryThemeLanguageAndSize) {
+  ASSERT_TRUE(gallery_test::has_display());
+  tarlumen::testing::LogCapture capture;
+  const std::pair<Theme, const char*> themes[] = {
+      {Theme::Dark, "dark"}, {Theme::Light, "light"}, {Theme::HighContrast, "contrast"}};
+  const std::pair<Language, const char*> langs[] = {{Language::En, "en"}, {Language::Ru, "ru"}};
+  const std::pair<int, int> sizes[] = {{1280, 720}, {960, 540}};
+  for (const auto& [state, state_name] : kStates) {
+    for (const auto& [theme, theme_name] : themes) {
+      for (const auto& [lang, lang_name] : langs) {
+        for (const auto& [w, h] : sizes) {
+          const std::string png = std::string(TARLUMEN_APP_PNG_DIR "/prestart_") + state_name + "_" + theme_name + "_" +
+                                  lang_name + "_" + std::to_string(w) + ".png";
+          const auto image = render({state, theme, lang, w, h}, png);
+          ASSERT_EQ(image.width, w) << png;
+          const theme::Palette p = theme::Palette::for_theme(theme);
+          EXPECT_EQ(inked(image, w - 10, h - 10, w, h, p.bg), 0) << png;  // the background
+          EXPECT_GT(inked(image, 24, 24, w / 2, 68, p.bg), 200) << png;   // the title
+          // The song row's cover below the header (scrolled away for the song that does not fit);
+          // a notice only in the middle otherwise.
+          if (state == State::DoesNotFit) continue;
+          if (state == State::Fits || state == State::NoProfile) {
+            EXPECT_GT(inked(image, 24, 100, 24 + 128, 228, p.bg), 4000) << png;
+          } else {
+            EXPECT_EQ(inked(image, 24, 100, 24 + 128, 160, p.bg), 0) << png;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(capture.count("cannot parse the song before the start"), 0u);
+}
+
+}  // namespace
+}  // namespace tarlumen::app
