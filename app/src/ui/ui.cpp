@@ -110,7 +110,7 @@ Response Ui::sense(Rect r, Sense s, std::string_view name) {
   // Focus moves with Tab only (our order); arrow keys stay free for the widgets and screens.
   ImGuiItemFlags flags = ImGuiItemFlags_NoNav;
   if (!enabled_) flags |= ImGuiItemFlags_Disabled;
-  if (s == Sense::Focus && enabled_) context_->note_focusable(id, window);
+  if (s == Sense::Focus && enabled_) context_->note_focusable(id, window, r);
   if (!ImGui::ItemAdd(bb, id, nullptr, flags)) return out;  // clipped away
   bool hovered = false;
   bool held = false;
