@@ -14,6 +14,7 @@
 #include "kit/widgets/header.hpp"
 #include "kit/widgets/labels.hpp"
 #include "kit/widgets/setting_rows.hpp"
+#include "kit/widgets/spinner.hpp"
 #include "kit/widgets/toggles.hpp"
 #include "tarlumen/scoring/pitch.hpp"
 #include "tarlumen/core/log.hpp"
@@ -345,7 +346,7 @@ void start_bar(ui::Ui& ui, Frame& f) {
                       if (lines.loading) {
                         col.horizontal([&](ui::Ui& line) {
                           line.set_spacing({8.0F, 0.0F});
-                          kit::icon_glyph(line, kGlyphClock, 16.0F, f.p().text_muted);
+                          kit::spinner(line, 16.0F);
                           line.label(f.t(Text::loading), Family::Regular, 14.0F, f.p().text);
                         }, line_h);
                       }
