@@ -43,6 +43,18 @@ struct Rgb {
   int r, g, b;
 };
 
+// Pixels in the box [x0, x1) x [y0, y1) that differ from `bg` by more than 60 over the channels.
+inline int inked(const shell::RgbaImage& img, int x0, int y0, int x1, int y1, theme::Colour bg) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const std::uint8_t* p = &img.pixels[(static_cast<std::size_t>(y) * img.width + x) * 4];
+      if (std::abs(p[0] - bg.r) + std::abs(p[1] - bg.g) + std::abs(p[2] - bg.b) > 60) ++n;
+    }
+  }
+  return n;
+}
+
 inline Rgb pixel(const shell::RgbaImage& img, int x, int y) {
   const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(img.width) + static_cast<std::size_t>(x)) * 4U;
   return {img.pixels[at], img.pixels[at + 1], img.pixels[at + 2]};

@@ -131,6 +131,14 @@ struct Prestart {
     h.frame();  // drawn with what arrived
   }
   bool drawn(std::string_view text) const { return h.find_text(text) != nullptr; }
+  // Draws a frame, then clicks the middle of `text`; false when it is not drawn.
+  bool click(std::string_view text) {
+    h.frame();
+    const ui::Shape* shape = h.find_text(text);
+    if (shape == nullptr) return false;
+    h.click(shape->rect.center());
+    return true;
+  }
   // Presses Enter on the focused Start button.
   void press_start() { h.frame({}, {ui::Key::Enter}); }
 };
@@ -248,10 +256,7 @@ TEST(PrestartScreen, OctaveSwitchFollowsTheSelectorUntilFlipped) {
   EXPECT_FALSE(s.ignore_octave(*t.h.app));
 
   // A click on the label flips the rule; difficulty changes no longer move it.
-  t.h.frame();
-  const ui::Shape* label = t.h.find_text("Ignore octave");
-  ASSERT_NE(label, nullptr);
-  t.h.click(label->rect.center());
+  ASSERT_TRUE(t.click("Ignore octave"));
   ASSERT_EQ(s.octave_choice, std::optional<bool>(true));
   EXPECT_EQ(logs.once("octave rule changed").field("ignore_octave"), "true");
   s.difficulty = core::Difficulty::Easy;
@@ -259,10 +264,7 @@ TEST(PrestartScreen, OctaveSwitchFollowsTheSelectorUntilFlipped) {
   EXPECT_TRUE(s.ignore_octave(*t.h.app));
 
   // A click on the selector's Easy segment logs the change.
-  t.h.frame();
-  const ui::Shape* easy = t.h.find_text("Easy");
-  ASSERT_NE(easy, nullptr);
-  t.h.click(easy->rect.center());
+  ASSERT_TRUE(t.click("Easy"));
   EXPECT_EQ(s.difficulty, core::Difficulty::Easy);
   EXPECT_EQ(logs.once("difficulty changed").field("difficulty"), "Easy");
 }
@@ -285,9 +287,7 @@ TEST(PrestartScreen, WithoutAProfileNoBestScoresButTheRecords) {
   EXPECT_FALSE(t.drawn("None yet"));
   EXPECT_TRUE(t.drawn("Profile records"));
   EXPECT_TRUE(t.drawn("Your vocal range is not measured"));
-  const ui::Shape* test = t.h.find_text("Take the range test");
-  ASSERT_NE(test, nullptr);
-  t.h.click(test->rect.center());
+  ASSERT_TRUE(t.click("Take the range test"));
   EXPECT_EQ(t.h.app->current_id(), ScreenId::RangeTest);
 }
 
@@ -308,14 +308,17 @@ TEST(PrestartScreen, ADeletedSongFileCannotStart) {
   EXPECT_FALSE(t.h.app->prepared_session.has_value());
 }
 
-TEST(PrestartScreen, AnUnknownSongShowsTheNotFoundText) {
+TEST(PrestartScreen, AnUnknownSongShowsTheNotFoundTextAndEscapeGoesBack) {
   Prestart t;
-  t.h.open(ScreenId::PreStart, t.song_id + 100);
+  t.h.open(ScreenId::Library);
+  t.h.app->navigate(Navigation::open(ScreenId::PreStart, t.song_id + 100));
   ASSERT_TRUE(t.frames_until([&] { return t.screen().data.is_failed(); }));
   t.h.frame();
   EXPECT_TRUE(t.drawn("The record was not found"));
   EXPECT_FALSE(t.drawn("Start singing"));
   EXPECT_TRUE(t.screen().song.is_idle());
+  t.h.frame({}, {ui::Key::Escape});
+  EXPECT_EQ(t.h.app->current_id(), ScreenId::Library);
 }
 
 TEST(PrestartScreen, AFailingAudioLoadToastsOnEachPress) {

@@ -20,6 +20,8 @@
 namespace tarlumen::app {
 namespace {
 
+using gallery_test::inked;
+
 enum class State { Fits, DoesNotFit, Loading, Failed, NoProfile };
 
 constexpr std::pair<State, const char*> kStates[] = {{State::Fits, "fits"},
@@ -168,18 +170,6 @@ shell::RgbaImage render(const Shot& shot, const std::string& png) {
   EXPECT_TRUE(shell::write_png(png, *image));
   std::cout << "written " << png << "\n";
   return std::move(*image);
-}
-
-// Pixels that differ from the background in a box.
-int inked(const shell::RgbaImage& img, int x0, int y0, int x1, int y1, theme::Colour bg) {
-  int n = 0;
-  for (int y = y0; y < y1; ++y) {
-    for (int x = x0; x < x1; ++x) {
-      const std::uint8_t* p = &img.pixels[(static_cast<std::size_t>(y) * img.width + x) * 4];
-      if (std::abs(p[0] - bg.r) + std::abs(p[1] - bg.g) + std::abs(p[2] - bg.b) > 60) ++n;
-    }
-  }
-  return n;
 }
 
 TEST(PrestartWindow, EveryStateInEveryThemeLanguageAndSize) {

@@ -254,9 +254,14 @@ bool records_card(ui::Ui& ui, Frame& f) {
     kit::semibold_label(c, f.t(Text::profile_records), f.p().text);
     c.add_space(4.0F);
     const std::size_t rows = std::min(board.size(), kRecordRows);
+    // Every rank takes the width of the widest, so the names line up.
+    const float rank_width = c.painter().text_size(Family::Regular, 16.0F, std::to_string(rows) + ".").x;
     for (std::size_t i = 0; i < rows; ++i) {
       c.horizontal([&](ui::Ui& line) {
-        line.label(std::to_string(i + 1) + ".", Family::Regular, 16.0F, f.p().text_muted);
+        const std::string rank = std::to_string(i + 1) + ".";
+        const ui::Response cell =
+            line.allocate_exact_size({rank_width, line.painter().text_size(Family::Regular, 16.0F, rank).y});
+        line.painter().text(cell.rect.min, Family::Regular, 16.0F, f.p().text_muted, rank);
         line.scope(ui::Layout::right_to_left(ui::Align::Center), [&](ui::Ui& right) {
           right.label(std::to_string(board[i].score), Family::Semibold, 16.0F, f.p().text);
           right.scope(ui::Layout::left_to_right(ui::Align::Center), [&](ui::Ui& name) {
