@@ -86,12 +86,7 @@ shell::RgbaImage render(const char* settings_json, const std::string& png, Shot 
     app.audio_restart_requested = false;
     app.audio = std::make_unique<LiveInput>();
   }
-  auto image = window.render_offscreen(handler, shot.width, shot.height, 4);
-  EXPECT_TRUE(image.has_value());
-  if (!image) return {};
-  EXPECT_TRUE(shell::write_png(png, *image));
-  std::cout << "written " << png << "\n";
-  return std::move(*image);
+  return gallery_test::render_png(window, handler, shot.width, shot.height, 4, png);
 }
 
 TEST(AppWindow, StartScreensShowTheirHeader) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iostream>
+#include <string>
 #include <memory>
 
 #include "shell/shell.hpp"
@@ -42,6 +44,18 @@ inline std::unique_ptr<shell::Shell> open_hidden_shell() {
 struct Rgb {
   int r, g, b;
 };
+
+// Renders `frames` frames offscreen and writes the last one to `png` for a look; empty when
+// the frame could not be rendered or written.
+inline shell::RgbaImage render_png(shell::Shell& window, shell::FrameHandler& handler, int width, int height,
+                                   int frames, const std::string& png) {
+  auto image = window.render_offscreen(handler, width, height, frames);
+  EXPECT_TRUE(image.has_value());
+  if (!image) return {};
+  EXPECT_TRUE(shell::write_png(png, *image));
+  std::cout << "written " << png << "\n";
+  return std::move(*image);
+}
 
 // Pixels in the box [x0, x1) x [y0, y1) that differ from `bg` by more than 60 over the channels.
 inline int inked(const shell::RgbaImage& img, int x0, int y0, int x1, int y1, theme::Colour bg) {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <iostream>
 #include <thread>
 
 #include "cover_images.hpp"
@@ -164,12 +163,7 @@ shell::RgbaImage render(const Shot& shot, const std::string& png) {
     window->context().make_current();
     EXPECT_TRUE(ui::inject_scroll(window->context(), ui::child_window_name("central", "prestart-body"), 1.0e5F));
   }
-  auto image = window->render_offscreen(handler, shot.width, shot.height, 3);
-  EXPECT_TRUE(image.has_value());
-  if (!image) return {};
-  EXPECT_TRUE(shell::write_png(png, *image));
-  std::cout << "written " << png << "\n";
-  return std::move(*image);
+  return gallery_test::render_png(*window, handler, shot.width, shot.height, 3, png);
 }
 
 TEST(PrestartWindow, EveryStateInEveryThemeLanguageAndSize) {
