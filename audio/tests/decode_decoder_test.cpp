@@ -86,6 +86,24 @@ TEST(Decoder, SeekPastTheEndEndsTheStream) {
   EXPECT_TRUE(block.empty());
 }
 
+// A container that cannot seek by time (IEC 61937): a seek that fails there is a decoding
+// error with the decoder's text, never a silent end of the file; a seek to frame 0, as every
+// source makes when it starts, goes back to the start and the whole file plays.
+TEST(Decoder, AContainerThatCannotSeekFailsExceptAtTheStart) {
+  Decoder d = open_ok("iec61937.spdif");
+  const auto near_start = d.seek(1);  // the pre-roll moves the request to the start, which fails
+  ASSERT_FALSE(near_start.has_value());
+  EXPECT_EQ(near_start.error().kind, AudioError::Kind::Decode);
+  EXPECT_EQ(near_start.error().message(), "audio decoding failed: Operation not permitted");
+
+  ASSERT_TRUE(d.seek(0).has_value());
+  const std::vector<float> all = decode_all(d);
+  EXPECT_GE(all.size(), 2U * 96000U);  // all of the two seconds, stereo
+  float peak = 0.0F;
+  for (const float v : all) peak = std::max(peak, std::abs(v));
+  EXPECT_GT(peak, 0.05F);
+}
+
 TEST(Decoder, DamagedAndForeignFilesGiveTheirErrors) {
   struct Case {
     const char* fixture;
