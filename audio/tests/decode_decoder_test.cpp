@@ -51,6 +51,23 @@ TEST(Decoder, OpensCommonFormatsWithRateChannelsAndLength) {
   }
 }
 
+// These containers give the track no length of its own: the length is the container's, so
+// that it is known and the 1800 s limit holds for them too.
+TEST(Decoder, WithoutATrackLengthTheContainersDurationCounts) {
+  const std::pair<const char*, std::uint32_t> cases[] = {
+      {"chirp.mka", 44100}, {"chirp.webm", 48000}, {"chirp.flv", 44100}, {"chirp.nut", 44100}};
+  for (const auto& [name, rate] : cases) {
+    Decoder d = open_ok(name);
+    EXPECT_EQ(d.sample_rate(), rate) << name;
+    ASSERT_TRUE(d.total_frames().has_value()) << name;
+    EXPECT_NEAR(static_cast<double>(*d.total_frames()), 10.5 * rate, 0.05 * rate) << name;
+  }
+  auto too_long = decode::open(fixtures::path("too_long.mka"));
+  ASSERT_FALSE(too_long.has_value());
+  EXPECT_EQ(too_long.error().kind, AudioError::Kind::TooLong);
+  EXPECT_EQ(too_long.error().seconds, 1800.5);
+}
+
 TEST(Decoder, SeekDeliversExactlyTheReferenceFrame) {
   constexpr std::uint64_t target = 441000;  // 10.0 s
   for (const char* name : formats) {
