@@ -117,6 +117,18 @@ TEST(Open, FolderThatCannotBeCreatedIsReported) {
       << db.error().message();
 }
 
+// The path's text is checked before anything is made: a refused name leaves no folder behind.
+TEST(Open, RefusedPathTextCreatesNoFolder) {
+  TempFolder folder;
+  const std::string bad_folders[] = {"songs\xff\xfe", std::string("nul\0here", 8)};
+  for (const std::string& name : bad_folders) {
+    auto db = Storage::open(folder.path() / name / "deeper" / "tarlumen.db");
+    ASSERT_FALSE(db);
+    EXPECT_EQ(db.error().message(), "database error: cannot open database");
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
 // The error text of Storage::open for a user who may not write the file ("opened" when it
 // opened): this process, or when it runs as root (who writes any file) a child that first
 // becomes the unprivileged user 65534.
