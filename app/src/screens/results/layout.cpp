@@ -172,7 +172,8 @@ ResultsAction draw_screen(ui::Ui& ui, const ResultsState& state, App& app, doubl
 
   // Bottom bar with a line along its top.
   const ui::Response bar = ui.allocate_exact_size({width, kBottomBar});
-  ui.painter().line(bar.rect.min, {bar.rect.max.x, bar.rect.min.y}, {1.0F, palette.border});
+  const float line_y = bar.rect.min.y + 0.5F;  // on a pixel row, not between two
+  ui.painter().line({bar.rect.min.x, line_y}, {bar.rect.max.x, line_y}, {1.0F, palette.border});
   ui::Ui row(ui.context(), ui.painter(), {{bar.rect.min.x, bar.rect.min.y + 12.0F}, bar.rect.max},
              ui::Layout::right_to_left(ui::Align::Center), ui.make_id("results_bottom_bar"));
   row.set_spacing({12.0F, 0.0F});
