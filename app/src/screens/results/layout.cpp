@@ -13,6 +13,7 @@
 #include "kit/widgets/buttons.hpp"
 #include "kit/widgets/chips.hpp"
 #include "kit/widgets/labels.hpp"
+#include "kit/widgets/spinner.hpp"
 #include "screens/results/card.hpp"
 #include "screens/results/results.hpp"
 #include "tarlumen/scoring/pitch.hpp"
@@ -457,8 +458,7 @@ bool ResultsScreen::save_status(ui::Ui& ui, const SaveState& save, double active
     return false;
   }
   if (save.is_saving()) {
-    // The spinner's place; the kit's spinner draws here once it is in.
-    ui.allocate_exact_size({16.0F, 16.0F});
+    kit::spinner(ui, 16.0F);
     ui.add_space(8.0F);
     kit::place_label(ui, {std::string(tr(lang, Text::saving_result)), Family::Regular, 14.0F, palette.text_muted});
     return false;
