@@ -63,7 +63,10 @@ ResultsState scene_state(Scene scene, std::int64_t song_id, Pending& pending) {
       s.save_state.value = SaveState::Saving{workers::DbReply<finish::SaveOutcome>(std::move(receiver)), false};
       break;
     }
-    case Scene::Failed: s.save_state.value = SaveState::Failed{"database error"}; break;
+    case Scene::Failed:
+      s.save_state.value = SaveState::Failed{"database error"};
+      s.failure_toast_shown = true;  // the toast would cover the bottom bar in the picture
+      break;
     case Scene::TooShort: break;
     case Scene::Exercise: {
       finish::SaveOutcome o = testing::rich_outcome();

@@ -193,6 +193,7 @@ ResultsAction body(ui::Ui& ui, const ResultsState& state, App& app, const Palett
 
   if (narrow && (too_short(state.active_s) || state.save_state.is_saving() || state.save_state.failure() != nullptr)) {
     ui.horizontal([&](ui::Ui& row) {
+      row.set_spacing({0.0F, 0.0F});
       if (ResultsScreen::save_status(row, state.save_state, state.active_s, lang)) action = ResultsAction::RetrySave;
     });
     ui.add_space(8.0F - kGap);
