@@ -205,6 +205,17 @@ TEST(ResultsScreen, AgainUsesTheLatencyOfThatMomentAndNeedsAudio) {
   EXPECT_EQ(seam->audio.loads.size(), 1u);
 }
 
+// Right after opening, "Again" has the keyboard focus: Enter sings the attempt again.
+TEST(ResultsScreen, AgainHasTheFocusWhenShown) {
+  ResultsApp r;
+  r.h.app->audio = std::make_unique<SessionPort>();
+  r.open_results(testing::finished_session(testing::song_spec(r.song_id), 50.0, testing::results_result(8400)));
+  r.h.frame();
+  r.h.frame({}, {ui::Key::Enter});
+  r.h.frame();
+  EXPECT_EQ(r.h.app->current_id(), ScreenId::Game);
+}
+
 // One attempt from the end of the game to the ways on, with the real database.
 TEST(ResultsScreen, EndToEndFromTheGameToTheWaysOn) {
   ResultsApp r;
