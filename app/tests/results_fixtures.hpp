@@ -7,12 +7,30 @@
 #include <utility>
 #include <vector>
 
+#include "app/ports.hpp"
 #include "game/finish.hpp"
 #include "game/session.hpp"
 #include "tarlumen/core/exercise.hpp"
 #include "tarlumen/core/song.hpp"
 
 namespace tarlumen::app::testing {
+
+// A running audio service without devices; attempts play through `session` (none: no attempt
+// can start).
+class StillAudioPort final : public AudioPort {
+ public:
+  AudioPollResult poll() override { return {}; }
+  bool has_analysis() const override { return true; }
+  bool analysis_running() const override { return true; }
+  std::optional<std::string> input_device() const override { return "USB Microphone"; }
+  std::string output_device() const override { return "Speakers"; }
+  void set_noise_gate(float) override {}
+  AudioCounters counters() const override { return {}; }
+  ClockFitSums clock_fit() const override { return {}; }
+  std::optional<CaptureTiming> capture_timing() const override { return std::nullopt; }
+  game::SessionAudio* session_audio() override { return session; }
+  game::SessionAudio* session = nullptr;
+};
 
 // Two phrases of four notes each on MIDI 57, the last one ending at 60 s.
 inline std::shared_ptr<const core::Song> results_song(std::string title, std::string artist) {

@@ -22,20 +22,13 @@ using screens::ResultsState;
 using screens::SaveState;
 using testing::ScreenHarness;
 
-// An audio service through which a session can load (the fake seam), or not.
-class SessionPort final : public AudioPort {
- public:
-  AudioPollResult poll() override { return {}; }
-  bool has_analysis() const override { return true; }
-  bool analysis_running() const override { return true; }
-  std::optional<std::string> input_device() const override { return "sdl:Mic"; }
-  std::string output_device() const override { return "sdl:Speakers"; }
-  void set_noise_gate(float) override {}
-  AudioCounters counters() const override { return {}; }
-  ClockFitSums clock_fit() const override { return {}; }
-  std::optional<CaptureTiming> capture_timing() const override { return std::nullopt; }
-  game::SessionAudio* session_audio() override { return &audio; }
-  testing::FakeSessionAudio audio;
+// An audio service through which a session can load (the fake seam).
+struct SessionPort {
+  static std::unique_ptr<testing::StillAudioPort> over(testing::FakeSessionAudio& audio) {
+    auto port = std::make_unique<testing::StillAudioPort>();
+    port->session = &audio;
+    return port;
+  }
 };
 
 // An App with one profile and one indexed song, its song list loaded.
@@ -187,28 +180,28 @@ TEST(ResultsScreen, WithoutResultOrSpecItClosesOnItsFirstFrame) {
 }
 
 TEST(ResultsScreen, AgainUsesTheLatencyOfThatMomentAndNeedsAudio) {
+  testing::FakeSessionAudio seam;  // outlives the App that plays through it
   ResultsApp r;
   r.open_results(testing::finished_session(testing::song_spec(r.song_id), 50.0, testing::results_result(8400)));
   r.h.frame();
   // The fake service of the harness plays no sessions: audio counts as not running.
   EXPECT_EQ(ResultsScreen::start_again(r.screen()->state, *r.h.app), Navigation::none());
   EXPECT_EQ(r.error_toasts("Audio is not running. Check the devices in settings"), 1u);
-  auto port = std::make_unique<SessionPort>();
-  SessionPort* seam = port.get();
-  r.h.app->audio = std::move(port);
+  r.h.app->audio = SessionPort::over(seam);
   r.h.app->latency_ms = 35.0;  // a calibration saved meanwhile
   EXPECT_EQ(ResultsScreen::start_again(r.screen()->state, *r.h.app), Navigation::replace(ScreenId::Game));
   ASSERT_TRUE(r.h.app->prepared_session.has_value());
   EXPECT_EQ(r.h.app->prepared_session->spec.latency_ms, 35.0);
   EXPECT_EQ(r.h.app->prepared_session->spec.difficulty, core::Difficulty::Medium);
   EXPECT_EQ(r.h.app->prepared_session->started_at, r.h.unix_now);
-  EXPECT_EQ(seam->audio.loads.size(), 1u);
+  EXPECT_EQ(seam.loads.size(), 1u);
 }
 
 // Right after opening, "Again" has the keyboard focus: Enter sings the attempt again.
 TEST(ResultsScreen, AgainHasTheFocusWhenShown) {
+  testing::FakeSessionAudio seam;
   ResultsApp r;
-  r.h.app->audio = std::make_unique<SessionPort>();
+  r.h.app->audio = SessionPort::over(seam);
   r.open_results(testing::finished_session(testing::song_spec(r.song_id), 50.0, testing::results_result(8400)));
   r.h.frame();
   r.h.frame({}, {ui::Key::Enter});

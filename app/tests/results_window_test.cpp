@@ -86,19 +86,6 @@ ResultsState scene_state(Scene scene, std::int64_t song_id, Pending& pending) {
   return s;
 }
 
-// A running audio service, so that the pictures show no device toast.
-struct QuietAudio final : AudioPort {
-  AudioPollResult poll() override { return {}; }
-  bool has_analysis() const override { return true; }
-  bool analysis_running() const override { return true; }
-  std::optional<std::string> input_device() const override { return "USB Microphone"; }
-  std::string output_device() const override { return "Speakers"; }
-  void set_noise_gate(float) override {}
-  AudioCounters counters() const override { return {}; }
-  ClockFitSums clock_fit() const override { return {}; }
-  std::optional<CaptureTiming> capture_timing() const override { return std::nullopt; }
-};
-
 struct Size {
   int width;
   int height;
@@ -132,7 +119,7 @@ shell::RgbaImage render(Scene scene, Theme theme, Language lang, const Size& siz
                                                   std::nullopt, cell}));
   App& app = handler.app();
   app.audio_restart_requested = false;
-  app.audio = std::make_unique<QuietAudio>();
+  app.audio = std::make_unique<testing::StillAudioPort>();  // no device toast in the picture
   Pending pending;
   app.current = ScreenEntry{ScreenId::Results, 0, std::make_unique<ResultsScreen>(scene_state(scene, 1, pending))};
   auto image = window.render_offscreen(handler, width, height, 4);
