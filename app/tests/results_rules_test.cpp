@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "kit/format.hpp"
+#include "kit/widgets/access.hpp"
 #include "results_fixtures.hpp"
 #include "screens/results/results.hpp"
 #include "theme/palette.hpp"
@@ -198,6 +199,27 @@ TEST(ResultsRules, LevelRowShowsTheChipsThroughout) {
       EXPECT_EQ(s.text, "Level 1");
     }
   }
+}
+
+// Every phrase cell is drawn, zero counts included, each with its accessible text; a result
+// with only misses counts them in the last cell.
+TEST(ResultsRules, PhraseCellsAndTheLevelBarAreNamed) {
+  testing::HeadlessUi h;
+  kit::AccessRecorder access;
+  scoring::SessionResult misses;
+  misses.phrases.assign(3, scoring::PhraseGrade::Miss);
+  const theme::Palette palette = theme::Palette::for_theme(Theme::Dark);
+  h.frame([&](ui::Ui& ui) { phrase_counts(ui, misses, Language::En, palette); }, {{0, 0}, {700, 200}});
+  for (const char* label : {"Perfect: 0", "Great: 0", "Good: 0", "OK: 0", "Miss: 3"}) {
+    EXPECT_NE(access.find(label), nullptr) << label;
+  }
+  h.frame([&](ui::Ui& ui) {
+    level_block(ui, level_view(nullptr, 1702, std::nullopt, 0.0), nullptr, Language::En, palette, 400.0F, 100.0F);
+  });
+  const kit::AccessInfo* bar = access.find("Level 4");
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(bar->value.has_value());
+  EXPECT_NEAR(*bar->value, 799.0 / 800.0, 1e-6);
 }
 
 }  // namespace

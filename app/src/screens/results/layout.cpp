@@ -11,6 +11,7 @@
 #include "kit/paint/cover_tile.hpp"
 #include "kit/paint/pictogram.hpp"
 #include "kit/widgets/buttons.hpp"
+#include "kit/widgets/access.hpp"
 #include "kit/widgets/chips.hpp"
 #include "kit/widgets/labels.hpp"
 #include "kit/widgets/spinner.hpp"
@@ -321,6 +322,8 @@ void phrase_counts(ui::Ui& ui, const scoring::SessionResult& result, Language la
     const ui::Rect cell = rects[i + 2];
     ui.allocate_rect(cell);
     if (!ui::rect_visible(ui, cell)) continue;
+    kit::register_access({kit::Role::Label, cells[i].name + ": " + cells[i].count, true, std::nullopt, std::nullopt, {},
+                          cell});
     const float mid = cell.center().y;
     kit::paint_pictogram(painter, cell.min.x + 9.0F, mid, 14.0F, kKinds[i], colours[i]);
     const float name_h = painter.row_height(Family::Regular, 16.0F);

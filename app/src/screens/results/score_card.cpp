@@ -7,6 +7,7 @@
 #include "app/app.hpp"
 #include "kit/format.hpp"
 #include "kit/widgets/buttons.hpp"
+#include "kit/widgets/access.hpp"
 #include "kit/widgets/chips.hpp"
 #include "kit/widgets/labels.hpp"
 #include "kit/widgets/meters.hpp"
@@ -60,11 +61,13 @@ void score_row(ui::Ui& ui, const scoring::SessionResult& result, App& app, const
                const ResultsState& state, CardMode mode, double input_time) {
   const Language lang = app.settings.lang;
   const ui::Rect badge = ui.allocate_exact_size({96.0F, 96.0F}).rect;
+  const std::string_view letter = scoring::grade_letter(result.score);
   if (ui::rect_visible(ui, badge)) {
+    kit::register_access({kit::Role::Label, std::string(tr(lang, Text::grade)) + " " + std::string(letter), true,
+                          std::nullopt, std::nullopt, {}, badge});
     ui::Painter& painter = ui.painter();
     const ui::Vec2 c = badge.center();
     painter.circle_stroke(c, 46.0F, {4.0F, palette.accent2});
-    const std::string_view letter = scoring::grade_letter(result.score);
     const ui::Vec2 s = painter.text_size(Family::Bold, 52.0F, letter);
     painter.text({c.x - s.x / 2.0F, c.y - s.y / 2.0F}, Family::Bold, 52.0F, palette.text, letter);
   }
@@ -123,6 +126,9 @@ void level_block(ui::Ui& ui, const LevelView& view, const finish::SaveOutcome* o
     block.add_space(12.0F);
     const ui::Rect bar = block.allocate_exact_size({w, 10.0F}).rect;
     kit::paint_progress_bar(block.painter(), bar, view.fraction, false, palette);
+    kit::register_access({kit::Role::ProgressIndicator,
+                          std::string(tr(lang, Text::level)) + " " + std::to_string(view.level), true, std::nullopt,
+                          static_cast<double>(view.fraction), {}, bar});
   });
 }
 

@@ -16,8 +16,6 @@ namespace tarlumen::app::screens {
 
 namespace {
 
-const char* grade_of(std::uint32_t score) { return scoring::grade_letter(score).data(); }
-
 constexpr std::array<std::string_view, 5> kGradeLetters = {"S", "A", "B", "C", "D"};
 
 std::string_view outcome_grade(const finish::SaveOutcome& outcome) {
@@ -89,7 +87,7 @@ std::unique_ptr<ResultsScreen> ResultsScreen::open(App& app) {
   }
   if (state.result) {
     log::debug(kResultsLogTarget, "results opened",
-               {{"grade", grade_of(state.result->score)},
+               {{"grade", scoring::grade_letter(state.result->score)},
                 {"score", state.result->score},
                 {"too_short", results::too_short(state.active_s)}});
   }
