@@ -197,6 +197,22 @@ TEST(ResultsScreen, AgainUsesTheLatencyOfThatMomentAndNeedsAudio) {
   EXPECT_EQ(seam.loads.size(), 1u);
 }
 
+// The header: a title wider than its column keeps to one line and ends in "…"; the subtitle
+// names the artist and the level.
+TEST(ResultsScreen, HeaderCutsALongTitle) {
+  ResultsApp r;
+  const std::string title(120, 'W');
+  r.open_results(testing::finished_session(testing::song_spec(r.song_id, title, "The Lanterns"), 50.0,
+                                           testing::results_result(8400)));
+  r.h.frame();
+  EXPECT_EQ(r.h.find_text(title), nullptr);
+  bool cut = false;
+  for (const std::string& text : r.h.texts()) cut = cut || (text.starts_with("WWW") && text.ends_with("…"));
+  EXPECT_TRUE(cut);
+  EXPECT_NE(r.h.find_text("The Lanterns · Medium level"), nullptr);
+  EXPECT_NE(r.h.find_text("Results"), nullptr);
+}
+
 // Right after opening, "Again" has the keyboard focus: Enter sings the attempt again.
 TEST(ResultsScreen, AgainHasTheFocusWhenShown) {
   testing::FakeSessionAudio seam;
