@@ -123,8 +123,6 @@ class App {
   void save_device_latency(double value_ms, bool manual);
   void restart_library_scan();
   std::optional<std::int64_t> active_profile_id() const;
-  // The wall-clock time in whole Unix seconds (a test's clock when it gave one).
-  std::int64_t unix_time() const;
   void set_run_options(RunOptions options, ExitCodeCell exit_code);
   void set_screenshot_request(ScreenshotRequest request, ExitCodeCell exit_code);
 
@@ -134,6 +132,8 @@ class App {
     return [this](ui::Ui& ui, bool compact) { return host_->status_chip(ui, *this, compact); };
   }
   ScreenId current_id() const { return current.id; }
+  // The wall clock in Unix seconds (the test's clock when one is set).
+  std::int64_t unix_time() const;
 
   // --- state read and written by the screens
   FrameStats stats;

@@ -128,10 +128,6 @@ std::optional<std::int64_t> App::active_profile_id() const {
   return active_profile ? std::optional<std::int64_t>(active_profile->id) : std::nullopt;
 }
 
-std::int64_t App::unix_time() const {
-  return unix_now_ ? unix_now_() : static_cast<std::int64_t>(std::time(nullptr));
-}
-
 void App::set_run_options(RunOptions options, ExitCodeCell cell) {
   run = std::move(options);
   perf_visible = run.perf;

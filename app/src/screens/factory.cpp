@@ -3,6 +3,7 @@
 #include "app/app.hpp"
 #include "screens/placeholder.hpp"
 #include "screens/prestart/prestart.hpp"
+#include "screens/results/results.hpp"
 
 namespace tarlumen::app {
 
@@ -12,6 +13,7 @@ std::unique_ptr<Screen> create_screen(ScreenId id, std::int64_t argument, App& a
     // The next settings screen opens on this section once; later ones on the first.
     app.settings_section.reset();
   }
+  if (id == ScreenId::Results) return screens::ResultsScreen::open(app);
   return std::make_unique<screens::PlaceholderScreen>(id);
 }
 
