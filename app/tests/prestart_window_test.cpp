@@ -1,7 +1,9 @@
 // The pre-start screen in the real App on a hidden window: loaded (a cover, a best score, a
 // range that fits and one that does not, the records), loading, failed and without a profile,
-// in every theme and language at 1280 x 720 and at 960 x 540. The pictures go to the build
-// folder for a look; probes check the theme's background and that the body was drawn.
+// in every theme and language at 1280 x 720, at 960 x 540 (stacked body) and, for the loaded
+// states, in a tall window 720 wide (stacked body, compact chip, every block at once). The
+// pictures go to the build folder for a look; probes check the theme's background and that the
+// body was drawn.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -115,6 +117,7 @@ struct Shot {
   Language lang = Language::En;
   int width = 1280;
   int height = 720;
+  float ui_scale = 1.0F;
 };
 
 shell::RgbaImage render(const Shot& shot, const std::string& png) {
@@ -138,8 +141,7 @@ shell::RgbaImage render(const Shot& shot, const std::string& png) {
   App& app = handler.app();
   app.settings.theme = shot.theme;
   app.settings.lang = shot.lang;
-  // The small window at a larger interface scale: 768 points wide, so the body is stacked.
-  if (shot.width < 1280) app.settings.ui_scale = 1.25F;
+  app.settings.ui_scale = shot.ui_scale;
   const std::int64_t song = shot.state == State::DoesNotFit ? lib.too_wide
                             : shot.state == State::Failed   ? lib.too_wide + 100
                                                             : lib.fits;
@@ -172,14 +174,26 @@ TEST(PrestartWindow, EveryStateInEveryThemeLanguageAndSize) {
   const std::pair<Theme, const char*> themes[] = {
       {Theme::Dark, "dark"}, {Theme::Light, "light"}, {Theme::HighContrast, "contrast"}};
   const std::pair<Language, const char*> langs[] = {{Language::En, "en"}, {Language::Ru, "ru"}};
-  const std::pair<int, int> sizes[] = {{1280, 720}, {960, 540}};
+  struct Size {
+    int width, height;
+    float ui_scale;
+    const char* name;
+    bool loaded_only;
+  };
+  // The small window at a larger interface scale is 768 points wide, so the body is stacked;
+  // the tall one is 720 wide, so the chip is compact as well.
+  const Size sizes[] = {{1280, 720, 1.0F, "1280", false}, {960, 540, 1.25F, "960", false}, {720, 1100, 1.0F, "720_tall", true}};
   for (const auto& [state, state_name] : kStates) {
     for (const auto& [theme, theme_name] : themes) {
       for (const auto& [lang, lang_name] : langs) {
-        for (const auto& [w, h] : sizes) {
+        for (const Size& size : sizes) {
+          const bool loaded = state == State::Fits || state == State::DoesNotFit || state == State::NoProfile;
+          if (size.loaded_only && !loaded) continue;
+          const int w = size.width;
+          const int h = size.height;
           const std::string png = std::string(TARLUMEN_APP_PNG_DIR "/prestart_") + state_name + "_" + theme_name + "_" +
-                                  lang_name + "_" + std::to_string(w) + ".png";
-          const auto image = render({state, theme, lang, w, h}, png);
+                                  lang_name + "_" + size.name + ".png";
+          const auto image = render({state, theme, lang, w, h, size.ui_scale}, png);
           ASSERT_EQ(image.width, w) << png;
           const theme::Palette p = theme::Palette::for_theme(theme);
           EXPECT_EQ(inked(image, w - 10, h - 10, w, h, p.bg), 0) << png;  // the background

@@ -226,7 +226,9 @@ bool range_card(ui::Ui& ui, Frame& f) {
         c.horizontal([&](ui::Ui& line) {
           line.set_spacing({8.0F, line.spacing().y});
           kit::icon_glyph(line, fits ? kGlyphFits : kGlyphWarning, 18.0F, fits ? f.p().success : f.p().warning);
-          kit::place_label(line, {kit::range_fit_text(f.lang, fit), Family::Regular, 16.0F, f.p().text});
+          // Both sentences together are wider than a stacked card: they wrap under each other.
+          kit::place_label(line, {kit::range_fit_text(f.lang, fit), Family::Regular, 16.0F, f.p().text},
+                           kit::Overflow::Wrap);
         });
       }
     }
@@ -291,7 +293,8 @@ void status_line(ui::Ui& ui, float height, Text text, theme::Colour glyph, Frame
   ui.horizontal([&](ui::Ui& line) {
     line.set_spacing({8.0F, line.spacing().y});
     kit::icon_glyph(line, kGlyphWarning, 16.0F, glyph);
-    line.label(f.t(text), Family::Regular, 14.0F, f.p().text);
+    // One line each: in a narrow bar the text ends with "…" before the Start button.
+    kit::place_label(line, {std::string(f.t(text)), Family::Regular, 14.0F, f.p().text}, kit::Overflow::Truncate);
   }, height);
 }
 
