@@ -23,18 +23,20 @@ namespace {
 
 using gallery_test::inked;
 
-enum class State { Fits, DoesNotFit, Loading, Failed, NoProfile };
+// Parsing: the song file still being read, without a microphone (two status lines, Start
+// disabled). Unreadable: the song file gone and no audio service (the song and audio lines).
+enum class State { Fits, DoesNotFit, Loading, Failed, NoProfile, Parsing, Unreadable };
 
-constexpr std::pair<State, const char*> kStates[] = {{State::Fits, "fits"},
-                                                      {State::DoesNotFit, "does_not_fit"},
-                                                      {State::Loading, "loading"},
-                                                      {State::Failed, "failed"},
-                                                      {State::NoProfile, "no_profile"}};
+constexpr std::pair<State, const char*> kStates[] = {
+    {State::Fits, "fits"},       {State::DoesNotFit, "does_not_fit"}, {State::Loading, "loading"},
+    {State::Failed, "failed"},   {State::NoProfile, "no_profile"},    {State::Parsing, "parsing"},
+    {State::Unreadable, "unreadable"}};
 
-// A running input without a saved latency: the Start bar shows its notice.
+// A running output with or without an input, and no saved latency: the Start bar shows its notice.
 struct Microphone final : AudioPort {
+  explicit Microphone(bool input) : input_(input) {}
   AudioPollResult poll() override { return {}; }
-  bool has_analysis() const override { return true; }
+  bool has_analysis() const override { return input_; }
   bool analysis_running() const override { return true; }
   std::optional<std::string> input_device() const override { return "USB Microphone"; }
   std::string output_device() const override { return "Speakers"; }
@@ -42,6 +44,9 @@ struct Microphone final : AudioPort {
   AudioCounters counters() const override { return {}; }
   ClockFitSums clock_fit() const override { return {}; }
   std::optional<CaptureTiming> capture_timing() const override { return std::nullopt; }
+
+ private:
+  bool input_;
 };
 
 struct Library {
@@ -129,8 +134,10 @@ shell::RgbaImage render(const Shot& shot, const std::string& png) {
   auto window = gallery_test::open_hidden_shell();
   if (!window) return {};
   ExitCodeCell cell;
-  const AudioStarter microphone = [](const ProfileSettings&, Repaint) -> std::expected<std::unique_ptr<AudioPort>, std::string> {
-    return std::make_unique<Microphone>();
+  if (shot.state == State::Unreadable) std::filesystem::remove(dir.path() / "songs/one/song.txt");
+  const bool input = shot.state != State::Parsing;
+  const AudioStarter microphone = [input](const ProfileSettings&, Repaint) -> std::expected<std::unique_ptr<AudioPort>, std::string> {
+    return std::make_unique<Microphone>(input);
   };
   AppFrameHandler handler(create_app(*window,
                                      StartupState{paths::DataPaths{dir.path(), dir.path() / "tarlumen.db",
@@ -142,6 +149,12 @@ shell::RgbaImage render(const Shot& shot, const std::string& png) {
   app.settings.theme = shot.theme;
   app.settings.lang = shot.lang;
   app.settings.ui_scale = shot.ui_scale;
+  if (shot.state == State::Unreadable) {
+    // No audio service, without the toast of a failed start over the Start bar.
+    app.audio_restart_requested = false;
+    app.audio.reset();
+    app.audio_error = "no devices";  // the chip's failed state
+  }
   const std::int64_t song = shot.state == State::DoesNotFit ? lib.too_wide
                             : shot.state == State::Failed   ? lib.too_wide + 100
                                                             : lib.fits;
@@ -152,11 +165,14 @@ shell::RgbaImage render(const Shot& shot, const std::string& png) {
   // Loading: a database reply that never comes while the picture is taken.
   auto [hold, never] = workers::make_reply<workers::Reply<workers::PrestartData>>();
   if (shot.state == State::Loading) screen->data.start(workers::DbReply<workers::PrestartData>(std::move(never)));
+  // Parsing: the song slot waits on a reply that never comes, so no parse is sent.
+  auto [hold_song, never_song] = workers::make_reply<workers::Reply<core::Song>>();
+  if (shot.state == State::Parsing) screen->song.start(workers::DbReply<core::Song>(std::move(never_song)));
 
   // Frames until the requests (and the cover) have answered.
   for (int i = 0; i < 200; ++i) {
     (void)window->render_offscreen(handler, shot.width, shot.height, 1);
-    const bool settled = !screen->data.is_waiting() && !screen->song.is_waiting();
+    const bool settled = !screen->data.is_waiting() && (!screen->song.is_waiting() || shot.state == State::Parsing);
     if (settled && i > 20) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
@@ -178,17 +194,22 @@ TEST(PrestartWindow, EveryStateInEveryThemeLanguageAndSize) {
     int width, height;
     float ui_scale;
     const char* name;
-    bool loaded_only;
+    bool empty_states;  // loading and failed drawn at this size
   };
   // The small window at a larger interface scale is 768 points wide, so the body is stacked;
   // the tall one is 720 wide, so the chip is compact as well.
-  const Size sizes[] = {{1280, 720, 1.0F, "1280", false}, {960, 540, 1.25F, "960", false}, {720, 1100, 1.0F, "720_tall", true}};
+  // The Start bar's states are drawn only at the full size, the empty ones not in the tall window.
+  const Size sizes[] = {{1280, 720, 1.0F, "1280", true}, {960, 540, 1.25F, "960", true}, {720, 1100, 1.0F, "720_tall", false}};
+  int unreadable = 0;
   for (const auto& [state, state_name] : kStates) {
     for (const auto& [theme, theme_name] : themes) {
       for (const auto& [lang, lang_name] : langs) {
         for (const Size& size : sizes) {
-          const bool loaded = state == State::Fits || state == State::DoesNotFit || state == State::NoProfile;
-          if (size.loaded_only && !loaded) continue;
+          const bool bar_state = state == State::Parsing || state == State::Unreadable;
+          const bool empty = state == State::Loading || state == State::Failed;
+          if (bar_state && size.width != 1280) continue;
+          if (empty && !size.empty_states) continue;
+          if (state == State::Unreadable) ++unreadable;
           const int w = size.width;
           const int h = size.height;
           const std::string png = std::string(TARLUMEN_APP_PNG_DIR "/prestart_") + state_name + "_" + theme_name + "_" +
@@ -201,7 +222,7 @@ TEST(PrestartWindow, EveryStateInEveryThemeLanguageAndSize) {
           // The song row's cover below the header (scrolled away for the song that does not fit);
           // a notice only in the middle otherwise.
           if (state == State::DoesNotFit) continue;
-          if (state == State::Fits || state == State::NoProfile) {
+          if (!empty) {
             EXPECT_GT(inked(image, 24, 100, 24 + 128, 228, p.bg), 4000) << png;
           } else {
             EXPECT_EQ(inked(image, 24, 100, 24 + 128, 160, p.bg), 0) << png;
@@ -210,7 +231,7 @@ TEST(PrestartWindow, EveryStateInEveryThemeLanguageAndSize) {
       }
     }
   }
-  EXPECT_EQ(capture.count("cannot parse the song before the start"), 0u);
+  EXPECT_EQ(capture.count("cannot parse the song before the start"), static_cast<std::size_t>(unreadable));
 }
 
 }  // namespace
