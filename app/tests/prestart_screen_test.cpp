@@ -8,8 +8,10 @@
 #include <future>
 #include <limits>
 #include <thread>
+#include <tuple>
 
 #include "fake_session_audio.hpp"
+#include "kit/format.hpp"
 #include "library_fixtures.hpp"
 #include "screens/prestart/prestart.hpp"
 #include "screens/prestart/prestart_draw.hpp"
@@ -52,6 +54,8 @@ struct Options {
   bool voice_range = true;
   int leaderboard = 2;  // sessions of other profiles at medium
   bool audio = true;    // the audio service starts
+  bool session_seam = true;  // ... and can play an attempt
+  std::optional<storage::NoteRange> song_range = storage::NoteRange{60, 67};
   std::string settings = R"({"lang": "en", "wizard_done": true})";
 };
 
@@ -70,7 +74,7 @@ struct Prestart {
     if (!o.audio) h.audio->start_error = "no devices";
     h.start([&](AppDeps& deps, storage::Storage& db) {
       if (o.audio) {
-        deps.start_audio = [state = h.audio, s = session](const ProfileSettings&, Repaint)
+        deps.start_audio = [state = h.audio, s = o.session_seam ? session : nullptr](const ProfileSettings&, Repaint)
             -> std::expected<std::unique_ptr<AudioPort>, std::string> { return std::make_unique<SessionPort>(state, s); };
       }
       storage::IndexedSong row;
@@ -80,7 +84,7 @@ struct Prestart {
       row.title = "Dancing Light";
       row.artist = "The Band";
       row.duration = 61.5;
-      row.range = storage::NoteRange{60, 67};
+      row.range = o.song_range;
       row.difficulty = 3;
       row.file_size = 1;
       ASSERT_TRUE(db.apply_scan({row}, {}, {}, {tree.root().string()}, 1).has_value());
@@ -343,6 +347,121 @@ TEST(PrestartScreen, WithoutAudioStartIsDisabledAndSaysSo) {
   EXPECT_TRUE(t.drawn("Audio is not running. Check the devices in settings"));
   t.press_start();
   EXPECT_EQ(t.h.app->current_id(), ScreenId::PreStart);
+}
+
+TEST(PrestartRules, TheLastRequestOfAFrameWins) {
+  using R = screens::PrestartRequest;
+  // Made in drawing order: the header's chip and back button, the range test, the Start button.
+  const std::tuple<R, R, R> cases[] = {
+      {R::None, R::Back, R::Back},          {R::AudioSettings, R::Back, R::Back},
+      {R::Back, R::RangeTest, R::RangeTest}, {R::RangeTest, R::Start, R::Start},
+      {R::Start, R::None, R::Start},         {R::AudioSettings, R::None, R::AudioSettings},
+  };
+  for (const auto& [kept, made, expected] : cases) {
+    EXPECT_EQ(screens::later_request(kept, made), expected) << static_cast<int>(kept) << " " << static_cast<int>(made);
+  }
+}
+
+TEST(PrestartScreen, EnterOrSpaceOnTheFocusedStartOpensTheGame) {
+  for (const ui::Key key : {ui::Key::Enter, ui::Key::Space}) {
+    Prestart t;
+    t.open();
+    t.h.frame({}, {key});
+    EXPECT_EQ(t.h.app->current_id(), ScreenId::Game) << static_cast<int>(key);
+    EXPECT_TRUE(t.h.app->prepared_session.has_value());
+  }
+}
+
+TEST(PrestartScreen, TheAudioChipOpensTheAudioSettingsAndBackCloses) {
+  Prestart t;
+  t.open();
+  PrestartScreen& s = t.screen();
+  // The section is handed over with the navigation (the settings screen takes it as it opens).
+  const Navigation settings = s.apply(screens::PrestartRequest::AudioSettings, *t.h.app);
+  EXPECT_EQ(settings, Navigation::open(ScreenId::Settings));
+  EXPECT_EQ(t.h.app->settings_section, std::optional<SettingsSection>(SettingsSection::Audio));
+  EXPECT_EQ(s.apply(screens::PrestartRequest::Back, *t.h.app), Navigation::close());
+  EXPECT_EQ(s.apply(screens::PrestartRequest::RangeTest, *t.h.app), Navigation::open(ScreenId::RangeTest));
+
+  t.h.host->chip_asks_settings = true;
+  t.h.frame();
+  EXPECT_EQ(t.h.app->current_id(), ScreenId::Settings);
+  ASSERT_EQ(t.h.app->stack.size(), 1u);
+  EXPECT_EQ(t.h.app->stack.back().id, ScreenId::PreStart);
+}
+
+TEST(PrestartScreen, AFailedStartKeepsTheAttemptAlreadyPrepared) {
+  Prestart t;
+  t.open();
+  t.press_start();
+  ASSERT_EQ(t.h.app->current_id(), ScreenId::Game);
+  t.h.app->navigate(Navigation::close());
+  ASSERT_TRUE(t.frames_until([&] { return t.screen().data.is_loaded(); }));
+  t.h.frame();
+
+  t.session->load_error = tarlumen::audio::AudioError::decode("bad file");
+  t.screen().difficulty = core::Difficulty::Hard;
+  t.screen().focus_start = true;
+  t.h.frame();
+  t.press_start();
+  EXPECT_EQ(t.h.app->current_id(), ScreenId::PreStart);
+  ASSERT_TRUE(t.h.app->prepared_session.has_value());
+  EXPECT_EQ(t.h.app->prepared_session->spec.difficulty, core::Difficulty::Medium);  // the first attempt's
+  ASSERT_EQ(t.h.host->toasts.size(), 1u);
+  EXPECT_EQ(t.h.host->toasts[0].first, ToastLevel::Error);
+}
+
+TEST(PrestartScreen, AnAudioServiceThatCannotPlayAnAttemptSaysAudioIsNotRunning) {
+  Prestart t({.session_seam = false});
+  t.open();
+  EXPECT_TRUE(t.screen().can_start(*t.h.app));
+  t.press_start();
+  EXPECT_EQ(t.h.app->current_id(), ScreenId::PreStart);
+  EXPECT_FALSE(t.h.app->prepared_session.has_value());
+  ASSERT_EQ(t.h.host->toasts.size(), 1u);
+  EXPECT_EQ(t.h.host->toasts[0].second, "Audio is not running. Check the devices in settings");
+}
+
+TEST(PrestartLayout, RangeCardByWhatIsKnown) {
+  const std::string fits = kit::range_fit_text(Language::En, kit::RangeFit::fits());
+  const std::string both = kit::range_fit_text(Language::En, kit::RangeFit::both(1, 2));
+  struct Case {
+    const char* name;
+    std::optional<storage::NoteRange> song;
+    bool voice;
+    std::vector<std::string> shown, hidden;
+  };
+  // Anna's voice is G3–C5 (55–72).
+  const Case cases[] = {
+      {"inside", storage::NoteRange{60, 67}, true, {"Song", "Your voice", fits}, {both, "Take the range test"}},
+      {"one low, two high", storage::NoteRange{54, 74}, true, {both, "F#3–D5"}, {fits}},
+      {"song unknown", std::nullopt, true, {"Range", "Your voice", "G3–C5"}, {"Song", fits, both}},
+      {"voice unknown", storage::NoteRange{60, 67}, false,
+       {"Song", "Your vocal range is not measured", "Take the range test"}, {"Your voice", fits}},
+  };
+  for (const Case& c : cases) {
+    Prestart t({.voice_range = c.voice, .song_range = c.song});
+    t.open();
+    for (const auto& text : c.shown) EXPECT_TRUE(t.drawn(text)) << c.name << ": " << text;
+    for (const auto& text : c.hidden) EXPECT_FALSE(t.drawn(text)) << c.name << ": " << text;
+  }
+}
+
+TEST(PrestartLayout, TheAudioLineFollowsTheServiceMicrophoneAndLatency) {
+  Prestart t;
+  t.open();
+  const std::string latency(tr(Language::En, Text::latency_not_measured));
+  const std::string microphone(tr(Language::En, Text::no_microphone_check_settings));
+  EXPECT_TRUE(t.drawn(latency));
+  t.h.app->latency_calibrated = true;
+  t.h.frame();
+  EXPECT_FALSE(t.drawn(latency));
+  EXPECT_FALSE(t.drawn(microphone));
+  t.h.audio->has_analysis = false;  // the microphone comes before the latency
+  t.h.app->latency_calibrated = false;
+  t.h.frame();
+  EXPECT_TRUE(t.drawn(microphone));
+  EXPECT_FALSE(t.drawn(latency));
 }
 
 TEST(PrestartLayout, ChipAndBodyBreakpoints) {
