@@ -218,6 +218,7 @@ TEST(PrestartScreen, DataArrivesStartOpensTheGameAndComingBackReloads) {
   EXPECT_TRUE(t.drawn("Only the note in its own octave counts"));
 
   s.focus_start = true;
+  t.h.app->latency_ms = 42.5;  // the latency the App applies now, as the attempt takes it
   t.h.frame();
   t.press_start();
   EXPECT_EQ(t.h.app->current_id(), ScreenId::Game);
@@ -235,6 +236,7 @@ TEST(PrestartScreen, DataArrivesStartOpensTheGameAndComingBackReloads) {
   EXPECT_EQ(t.h.app->prepared_session->started_at, t.h.unix_now);
   EXPECT_EQ(t.h.app->prepared_session->spec.difficulty, core::Difficulty::Hard);
   EXPECT_FALSE(t.h.app->prepared_session->spec.ignore_octave);
+  EXPECT_EQ(t.h.app->prepared_session->spec.latency_ms, 42.5);
 
   // Back from above: a new request, the parsed song, difficulty and rule kept, the focus again.
   t.h.app->navigate(Navigation::close());
@@ -555,6 +557,28 @@ TEST(PrestartSongJob, LinkedMediaIsDroppedAndTheSongStartsSilently) {
   auto kept = screens::prestart::load_song_job(plain, 8);
   ASSERT_TRUE(kept.has_value());
   EXPECT_EQ(kept->audio(), std::optional<std::filesystem::path>(tree.at("plain/song.mp3")));
+}
+
+TEST(PrestartSongJob, StemsLeadingOutOfTheFolderAreDroppedAndThePlainAudioKept) {
+  tarlumen::testing::TempDir dir;
+  SongTree tree(dir.path());
+  tree.file("elsewhere/inst.ogg", "x");
+  tree.file("elsewhere/stems/v.ogg", "x");
+  tree.file("song/song.mp3", "x");
+  tree.link("song/inst.ogg", tree.at("elsewhere/inst.ogg"));  // a link as the file's own name
+  tree.link("song/stems", tree.at("elsewhere/stems"));        // a folder that leads outside
+  const auto path = tree.file("song/song.tarlumen.json", R"({"format": "tarlumen", "version": 1,
+      "audio": "song.mp3", "instrumental": "inst.ogg", "vocals": "stems/v.ogg",
+      "meta": {"title": "t", "artist": "a"},
+      "tracks": [{"phrases": [{"notes": [{"start": 1.5, "duration": 0.5, "midi": 60, "kind": "normal"}]}]}]})");
+  tarlumen::testing::LogCapture logs;
+  auto song = screens::prestart::load_song_job(path, 9);
+  ASSERT_TRUE(song.has_value()) << song.error();
+  EXPECT_EQ(song->audio(), std::optional<std::filesystem::path>(tree.at("song/song.mp3")));
+  EXPECT_FALSE(song->instrumental().has_value());
+  EXPECT_FALSE(song->vocals().has_value());
+  ASSERT_EQ(logs.count("song media file refused"), 2u);
+  EXPECT_EQ(song->main_track().phrases().size(), 1u);
 }
 
 TEST(PrestartScreen, ALinkedAudioFilePlaysSilence) {
