@@ -327,6 +327,19 @@ TEST(PrestartScreen, AnUnknownSongShowsTheNotFoundTextAndEscapeGoesBack) {
   EXPECT_EQ(t.h.app->current_id(), ScreenId::Library);
 }
 
+TEST(PrestartScreen, WithTheDatabaseThreadGoneTheScreenShowsTheInternalError) {
+  Prestart t;
+  tarlumen::testing::LogCapture logs;
+  t.h.app->db.shutdown();
+  t.h.open(ScreenId::PreStart, t.song_id);
+  ASSERT_TRUE(t.frames_until([&] { return t.screen().data.is_failed(); }));
+  t.h.frame();
+  EXPECT_EQ(*t.screen().data.error(), "internal error");
+  EXPECT_EQ(logs.count("the database thread is not running"), 1u);
+  EXPECT_TRUE(t.drawn(tr(Language::En, Text::internal_error)));
+  EXPECT_TRUE(t.screen().song.is_idle());  // no row, so no parse
+}
+
 TEST(PrestartScreen, AFailingAudioLoadToastsOnEachPress) {
   Prestart t;
   t.session->load_error = tarlumen::audio::AudioError::decode("bad file");
