@@ -75,13 +75,6 @@ void ServiceAudioPort::set_noise_gate(float dbfs) {
   if (service_.analysis) service_.analysis->send(audio::AnalysisCommand{audio::AnalysisCommand::SetNoiseGate{dbfs}});
 }
 
-std::vector<pitch::PitchFrame> ServiceAudioPort::take_frames() {
-  // The service's list keeps its reserved room for the next polls.
-  std::vector<pitch::PitchFrame> out(service_.frames.begin(), service_.frames.end());
-  service_.frames.clear();
-  return out;
-}
-
 AudioCounters ServiceAudioPort::counters() const {
   AudioCounters out;
   if (service_.engine.shared) out.underruns = service_.engine.shared->underruns.load(std::memory_order_relaxed);

@@ -25,7 +25,8 @@ void TunerScreen::on_enter(App& app) {
   }
   app.audio->stamp_level_view(app.last_frame_at.value_or(std::chrono::steady_clock::now()));
   // Frames that queued while another screen was shown never reach the trace.
-  const std::size_t stale = app.audio->take_frames().size();
+  app.audio->take_frames(intake_);
+  const std::size_t stale = intake_.size();
   log::debug(TUNER_LOG_TARGET, "tuner opened", {{"stale_frames", static_cast<std::uint64_t>(stale)}});
 }
 
@@ -38,7 +39,8 @@ Navigation TunerScreen::ui(ScreenRegion& region, App& app) {
   const bool live = live_input(app);
   if (live) {
     app.audio->stamp_level_view(now);
-    for (const pitch::PitchFrame& frame : app.audio->take_frames()) push_frame(frame);
+    app.audio->take_frames(intake_);
+    for (const pitch::PitchFrame& frame : intake_) push_frame(frame);
   }
   if (region.ui == nullptr) return Navigation::none();
   ui::Ui& ui = *region.ui;

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <optional>
+#include <vector>
 
 #include "app/navigation.hpp"
 #include "app/ports.hpp"
@@ -28,6 +29,7 @@ class TunerScreen final : public Screen {
   void pitch_panel(ui::Ui& ui, App& app, std::optional<InputLevel> level);
 
   tuner::TunerState state_;
+  std::vector<pitch::PitchFrame> intake_;  // this frame's pitch frames, reused
   std::optional<std::chrono::steady_clock::time_point> last_draw_;
 };
 

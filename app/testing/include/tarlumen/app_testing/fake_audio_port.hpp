@@ -51,7 +51,10 @@ class FakeAudioPort final : public AudioPort {
   float noise_gate() const override { return s_->noise_gate; }
   InputLevel level() const override { return s_->level; }
   void stamp_level_view(std::chrono::steady_clock::time_point now) override { s_->level_views.push_back(now); }
-  std::vector<pitch::PitchFrame> take_frames() override { return std::exchange(s_->frames, {}); }
+  void take_frames(std::vector<pitch::PitchFrame>& into) override {
+    into.assign(s_->frames.begin(), s_->frames.end());
+    s_->frames.clear();
+  }
   AudioCounters counters() const override { return s_->counters; }
   ClockFitSums clock_fit() const override { return s_->fit; }
   std::optional<CaptureTiming> capture_timing() const override { return s_->timing; }
