@@ -218,7 +218,8 @@ bool pitch_view(ui::Ui& ui, TunerState& state, const PitchViewInput& input) {
              [&](ui::Ui& col) { kit::level_meter_row(col, input.level->peak, input.level->dbfs, false, 0.0F); });
   }
   ui.add_space(8.0F);
-  const float used = ui.min_rect().height() + ui.spacing().y;
+  // Everything above the card, its spacing included, so the card ends at the panel's bottom.
+  const float used = ui.cursor().y - ui.max_rect().min.y + ui.spacing().y;
   const float height = std::max(input.panel_height - used, 200.0F);
   const ui::Response card = ui.allocate_exact_size({ui.available_width(), height}, ui::Sense::Hover, "voice_pitch");
   kit::register_access({kit::Role::Label, std::string(tr(input.lang, Text::voice_pitch)), true, std::nullopt,
