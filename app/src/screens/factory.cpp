@@ -2,6 +2,7 @@
 // placeholders; the hand-overs that belong to the factory (the settings section) happen here.
 #include "app/app.hpp"
 #include "screens/placeholder.hpp"
+#include "screens/results/results.hpp"
 #include "screens/tuner/tuner_screen.hpp"
 
 namespace tarlumen::app {
@@ -11,6 +12,7 @@ std::unique_ptr<Screen> create_screen(ScreenId id, std::int64_t, App& app) {
     // The next settings screen opens on this section once; later ones on the first.
     app.settings_section.reset();
   }
+  if (id == ScreenId::Results) return screens::ResultsScreen::open(app);
   if (id == ScreenId::Tuner) return std::make_unique<screens::TunerScreen>();
   return std::make_unique<screens::PlaceholderScreen>(id);
 }
