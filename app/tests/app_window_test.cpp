@@ -233,7 +233,7 @@ std::vector<pitch::PitchFrame> sung_trace() {
 }
 
 // The tuner with a trace and without a microphone, in every theme and language, at the
-// default and the smallest window.
+// default and the smallest window; waiting for a voice at the default size.
 TEST(AppWindow, TunerPictures) {
   ASSERT_TRUE(gallery_test::has_display());
   const char* themes[] = {"dark", "light", "high_contrast"};
@@ -256,6 +256,15 @@ TEST(AppWindow, TunerPictures) {
         ASSERT_EQ(traced.width, w);
         // The trace is drawn in the secondary accent inside the card.
         EXPECT_GT(inked(traced, w / 3, h / 2, w - 60, h - 40, p.card), 300);
+
+        if (w == 1280) {
+          // A microphone but no voice yet: the dash, "Sing a note", an empty lane.
+          auto quiet = std::make_shared<testing::FakeAudioState>();
+          quiet->level = {0.001F, -60.0F};
+          const auto waiting = render(json.c_str(), TARLUMEN_APP_PNG_DIR "/tuner_waiting_" + tag + ".png",
+                                      {.screen = ScreenId::Tuner, .width = w, .height = h, .audio = quiet});
+          ASSERT_EQ(waiting.width, w);
+        }
 
         auto none = std::make_shared<testing::FakeAudioState>();
         none->analysis_running = false;

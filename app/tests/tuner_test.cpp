@@ -83,6 +83,18 @@ TEST(TunerPushFrame, TheCentreFollowsOnlyOutOfItsBand) {
   EXPECT_EQ(screens::tuner::next_target_centre(60.0F, std::numeric_limits<float>::infinity()), 57.0F);
 }
 
+TEST(TunerView, AxisLabelsAreRebuiltOnlyWhenTheLanguageChanges) {
+  TunerState s;
+  EXPECT_TRUE(screens::tuner::refresh_axis_labels(s, Language::Ru));
+  EXPECT_FALSE(screens::tuner::refresh_axis_labels(s, Language::Ru));
+  EXPECT_EQ(s.axis_labels.size(), 6u);
+  EXPECT_TRUE(screens::tuner::refresh_axis_labels(s, Language::En));
+  EXPECT_FALSE(screens::tuner::refresh_axis_labels(s, Language::En));
+  const std::vector<std::string> en = {"\xe2\x88\x92" "10 s", "\xe2\x88\x92" "8 s", "\xe2\x88\x92" "6 s",
+                                       "\xe2\x88\x92" "4 s",  "\xe2\x88\x92" "2 s", "Now"};
+  EXPECT_EQ(s.axis_labels, en);
+}
+
 TEST(TunerView, EasingSnapsAndAsksForRepaintsUntilThen) {
   TunerState s;
   s.target_centre = 63.0F;
@@ -243,13 +255,14 @@ TEST(TunerScreen, LabelsFollowTheLanguageAndAreBuiltOnce) {
   const std::vector<std::string> ru = {"\xe2\x88\x92" "10 с", "\xe2\x88\x92" "8 с", "\xe2\x88\x92" "6 с",
                                        "\xe2\x88\x92" "4 с",  "\xe2\x88\x92" "2 с", "Сейчас"};
   EXPECT_EQ(h.screen().state().axis_labels, ru);
-  const std::string* first = h.screen().state().axis_labels.data();
-  h.frame();
-  EXPECT_EQ(h.screen().state().axis_labels.data(), first);  // not rebuilt
   h.set_language(Language::En);
   h.frame();
   EXPECT_EQ(h.screen().state().axis_labels.front(), "\xe2\x88\x92" "10 s");
   EXPECT_EQ(h.screen().state().axis_labels.back(), "Now");
+  EXPECT_EQ(h.screen().state().axis_labels.size(), 6u);
+  // The screen has built them for this language: another frame would not rebuild them.
+  TunerState copy = h.screen().state();
+  EXPECT_FALSE(screens::tuner::refresh_axis_labels(copy, Language::En));
   EXPECT_NE(h.find_text("Now"), nullptr);
   EXPECT_NE(h.find_text("Voice pitch"), nullptr);
 }
