@@ -267,6 +267,71 @@ TEST(TunerScreen, LabelsFollowTheLanguageAndAreBuiltOnce) {
   EXPECT_NE(h.find_text("Voice pitch"), nullptr);
 }
 
+TEST(TunerScreen, TheCardPlacesMarkerLabelsAndTrace) {
+  TunerHarness h;
+  h.set_language(Language::En);
+  // 57 is the lane's centre, so the marker sits in the middle of the lane.
+  h.audio->frames = {voiced_at(1.0, 56.0F), voiced_at(1.5, 57.0F)};
+  h.frame();
+  const theme::Palette p = h.palette();
+  const ui::Shape* card = nullptr;
+  for (const ui::Shape& s : h.painter.of_kind(ui::ShapeKind::RectFilled)) {
+    if (s.colour == p.card && s.radius == 16.0F) card = &s;
+  }
+  ASSERT_NE(card, nullptr);
+  const ui::Rect inner{{card->rect.min.x + 16.0F, card->rect.min.y + 16.0F},
+                       {card->rect.max.x - 16.0F, card->rect.max.y - 16.0F}};
+  const float plot_left = inner.min.x + 76.0F;
+  const float plot_right = inner.max.x - 36.0F;
+
+  const ui::Shape* title = h.find_text("Voice pitch");
+  ASSERT_NE(title, nullptr);
+  EXPECT_FLOAT_EQ(title->rect.min.x, inner.min.x + 40.0F);
+  const ui::Shape* first = h.find_text("\xe2\x88\x92" "10 s");
+  const ui::Shape* now = h.find_text("Now");
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(now, nullptr);
+  EXPECT_FLOAT_EQ(first->rect.min.x, plot_left);
+  EXPECT_FLOAT_EQ(now->rect.center().x, plot_right);
+  EXPECT_FLOAT_EQ(now->rect.max.y, inner.max.y);
+  EXPECT_EQ(now->colour, p.text_muted);
+
+  // The marker: the band at 22 %, the card-coloured halo, the disc and its ring.
+  const float pt = title->rect.max.y + 12.0F;
+  const float pb = inner.max.y - 24.0F;
+  const ui::Vec2 centre{plot_right, (pt + pb) / 2.0F};
+  std::vector<float> radii;
+  for (const ui::Shape& s : h.painter.shapes) {
+    if ((s.kind == ui::ShapeKind::CircleFilled || s.kind == ui::ShapeKind::CircleStroke) &&
+        std::fabs(s.centre.x - centre.x) < 0.01F && std::fabs(s.centre.y - centre.y) < 0.01F) {
+      radii.push_back(s.radius);
+    }
+  }
+  EXPECT_EQ(radii, (std::vector<float>{8.0F, 6.0F, 6.0F}));
+  const theme::Colour band = theme::scale_colour(p.accent2, 0.22F);
+  EXPECT_EQ(band.a, 56);
+  bool band_found = false;
+  for (const ui::Shape& s : h.painter.of_kind(ui::ShapeKind::RectFilled)) {
+    if (s.colour == band && s.rect.min.x == plot_right && s.rect.max.x == inner.max.x) {
+      band_found = std::fabs(s.rect.center().y - centre.y) < 0.01F && s.rect.height() == 12.0F;
+    }
+  }
+  EXPECT_TRUE(band_found);
+
+  // Half a second of trace: one line from 0.5 s before "now" to "now", clipped to the plot.
+  const auto lines = h.painter.of_kind(ui::ShapeKind::Polyline);
+  const ui::Shape* trace = nullptr;
+  for (const ui::Shape& s : lines) {
+    if (s.stroke.colour == p.accent2 && s.stroke.width == 2.5F) trace = &s;
+  }
+  ASSERT_NE(trace, nullptr);
+  ASSERT_EQ(trace->points.size(), 2u);
+  EXPECT_NEAR(trace->points[1].x, plot_right, 1e-3);
+  EXPECT_NEAR(trace->points[0].x, plot_right - 0.05F * (plot_right - plot_left), 1e-3);
+  EXPECT_FLOAT_EQ(trace->clip.min.x, plot_left);
+  EXPECT_FLOAT_EQ(trace->clip.max.x, plot_right);
+}
+
 TEST(TunerScreen, AMovedTargetKeepsAskingForRepaints) {
   TunerHarness h;
   h.audio->frames = {voiced_at(1.0, 75.0F)};
