@@ -201,12 +201,6 @@ TEST(AppWindow, IconIsTheFiveBarMark) {
   shell::write_png(TARLUMEN_APP_PNG_DIR "/app_icon.png", icon);
 }
 
-}  // namespace
-}  // namespace tarlumen::app
-
-namespace tarlumen::app {
-namespace {
-
 // Ten seconds of singing at 100 frames a second: a glide, a held note, a jump of seven
 // semitones, a gap, and a note held a little sharp to the end.
 std::vector<pitch::PitchFrame> sung_trace() {
