@@ -332,6 +332,19 @@ TEST(TunerScreen, TheCardPlacesMarkerLabelsAndTrace) {
   EXPECT_FLOAT_EQ(trace->clip.max.x, plot_right);
 }
 
+TEST(TunerScreen, ACardTooNarrowForTheLaneShowsItsTitleOnly) {
+  TunerHarness h;
+  h.set_window_size({160.0F, 720.0F});  // 112 px of panel: 80 inside the card's margins
+  h.audio->frames = {voiced_at(1.0, 57.0F)};
+  h.frame();
+  ASSERT_LE(h.host->panels.back().width() - 32.0F, 112.0F);
+  EXPECT_NE(h.find_text(tr(Language::Ru, Text::voice_pitch)), nullptr);
+  EXPECT_EQ(h.find_text(tr(Language::Ru, Text::now)), nullptr);
+  for (const ui::Shape& s : h.painter.of_kind(ui::ShapeKind::CircleStroke)) {
+    EXPECT_NE(s.radius, 6.0F) << "no current-note marker";
+  }
+}
+
 TEST(TunerScreen, AMovedTargetKeepsAskingForRepaints) {
   TunerHarness h;
   h.audio->frames = {voiced_at(1.0, 75.0F)};
