@@ -275,8 +275,8 @@ TEST(TunerScreen, TheCardPlacesMarkerLabelsAndTrace) {
   h.frame();
   const theme::Palette p = h.palette();
   const ui::Shape* card = nullptr;
-  for (const ui::Shape& s : h.painter.of_kind(ui::ShapeKind::RectFilled)) {
-    if (s.colour == p.card && s.radius == 16.0F) card = &s;
+  for (const ui::Shape& s : h.painter.shapes) {
+    if (s.kind == ui::ShapeKind::RectFilled && s.colour == p.card && s.radius == 16.0F) card = &s;
   }
   ASSERT_NE(card, nullptr);
   const ui::Rect inner{{card->rect.min.x + 16.0F, card->rect.min.y + 16.0F},
@@ -319,10 +319,9 @@ TEST(TunerScreen, TheCardPlacesMarkerLabelsAndTrace) {
   EXPECT_TRUE(band_found);
 
   // Half a second of trace: one line from 0.5 s before "now" to "now", clipped to the plot.
-  const auto lines = h.painter.of_kind(ui::ShapeKind::Polyline);
   const ui::Shape* trace = nullptr;
-  for (const ui::Shape& s : lines) {
-    if (s.stroke.colour == p.accent2 && s.stroke.width == 2.5F) trace = &s;
+  for (const ui::Shape& s : h.painter.shapes) {
+    if (s.kind == ui::ShapeKind::Polyline && s.stroke.colour == p.accent2 && s.stroke.width == 2.5F) trace = &s;
   }
   ASSERT_NE(trace, nullptr);
   ASSERT_EQ(trace->points.size(), 2u);
