@@ -27,10 +27,11 @@ class LockedStream {
   LockedStream(const LockedStream&) = delete;
   LockedStream& operator=(const LockedStream&) = delete;
 
-  // All of the text, flushed; the OS error when the stream refused it.
-  std::expected<void, ConsoleTunerError> write(std::string_view text) {
+  // All of `text` and then `tail`, flushed; the OS error when the stream refused them.
+  std::expected<void, ConsoleTunerError> write(std::string_view text, std::string_view tail = {}) {
     errno = 0;
-    const bool written = ::fwrite_unlocked(text.data(), 1, text.size(), stream_) == text.size();
+    const bool written = ::fwrite_unlocked(text.data(), 1, text.size(), stream_) == text.size() &&
+                         ::fwrite_unlocked(tail.data(), 1, tail.size(), stream_) == tail.size();
     if (written && ::fflush_unlocked(stream_) == 0) return {};
     const std::error_code code(errno != 0 ? errno : EIO, std::system_category());
     return std::unexpected(ConsoleTunerError{"cannot write to standard output", code.message()});
@@ -81,7 +82,7 @@ std::expected<void, ConsoleTunerError> loop(const RunDeps& deps, LockedStream& o
       (void)out.write("\n");
       return std::unexpected(ConsoleTunerError{"voice analysis has stopped", std::nullopt});
     }
-    if (auto written = out.write("\r" + status_line(state.voiced, state.midi, state.level)); !written) return written;
+    if (auto written = out.write("\r", status_line(state.voiced, state.midi, state.level)); !written) return written;
     std::this_thread::sleep_for(deps.period);
   }
 }
@@ -98,7 +99,7 @@ std::expected<void, ConsoleTunerError> run(const RunDeps& deps) {
   // process again.
   std::signal(SIGINT, SIG_DFL);
   if (!engine->capture) {
-    if (auto written = out.write(std::string(tr(kLanguage, Text::no_microphone_found)) + "\n"); !written) {
+    if (auto written = out.write(tr(kLanguage, Text::no_microphone_found), "\n"); !written) {
       return written;
     }
     return std::unexpected(ConsoleTunerError{"no audio input device", std::nullopt});
@@ -116,7 +117,7 @@ std::expected<void, ConsoleTunerError> run(const RunDeps& deps) {
   std::optional<audio::AnalysisWorker> analysis(std::move(*worker));
   log::info(LOG_TARGET, "console tuner started");
   auto result = [&]() -> std::expected<void, ConsoleTunerError> {
-    if (auto written = out.write(std::string(tr(kLanguage, Text::console_sing_note)) + "\n"); !written) return written;
+    if (auto written = out.write(tr(kLanguage, Text::console_sing_note), "\n"); !written) return written;
     return loop(deps, out, *engine, *analysis);
   }();
   // The analysis thread stops before the engine goes.
