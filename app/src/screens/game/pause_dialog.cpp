@@ -91,7 +91,7 @@ ModalOutcome game_modal(ui::Ui& ui, std::string_view id, float width, const std:
   ui::Ui backdrop(ui.context(), painter, full, ui::Layout::top_down(), key ^ 0x5bd1e995U);
   const ui::Response behind = backdrop.allocate_rect(full, ui::Sense::Click, "backdrop");
   ui::Ui content(ui.context(), painter, ui::Rect::from_min_size(frame.min + ui::Vec2{kDialogMargin, kDialogMargin},
-                                                                {content_w, std::max(height, 1.0F)}),
+                                                                {content_w, screen.y}),
                  ui::Layout::top_down(), key);
   body(content);
   height = content.min_rect().height();
@@ -101,7 +101,7 @@ ModalOutcome game_modal(ui::Ui& ui, std::string_view id, float width, const std:
 
 std::optional<PauseAction> quit_confirm_buttons(ui::Ui& ui, bool focus, Language lang) {
   std::optional<PauseAction> action;
-  ui.scope(ui::Layout::right_to_left(ui::Align::Center), [&](ui::Ui& row) {
+  ui.scope_sized({ui.available_width(), 36.0F}, ui::Layout::right_to_left(ui::Align::Center), [&](ui::Ui& row) {
     if (button(row, {.label = tr(lang, Text::quit_attempt_confirm), .small = true})) action = PauseAction::Quit;
     if (button(row, {.label = tr(lang, Text::cancel), .secondary = true}, focus)) action = PauseAction::BackToMenu;
   });
@@ -110,7 +110,7 @@ std::optional<PauseAction> quit_confirm_buttons(ui::Ui& ui, bool focus, Language
 
 void latency_stepper(ui::Ui& ui, double& value_ms, bool focus, Language lang) {
   const theme::Palette palette = kit::current_palette(ui);
-  ui.scope(ui::Layout::left_to_right(ui::Align::Center), [&](ui::Ui& row) {
+  ui.horizontal([&](ui::Ui& row) {
     const ui::Response minus = kit::icon_square_button(row, kMinusGlyph, "\u2212");
     take_focus_if(focus, minus);
     if (minus.clicked) value_ms = latency_step(value_ms, -1);
@@ -120,12 +120,12 @@ void latency_stepper(ui::Ui& ui, double& value_ms, bool focus, Language lang) {
     row.painter().text({box.center().x - extent.x / 2.0F, box.center().y - extent.y / 2.0F}, Family::Semibold, 22.0F,
                        palette.text, text);
     if (kit::icon_square_button(row, kPlusGlyph, "+").clicked) value_ms = latency_step(value_ms, 1);
-  });
+  }, 36.0F);
 }
 
 std::optional<PauseAction> latency_buttons(ui::Ui& ui, Language lang) {
   std::optional<PauseAction> action;
-  ui.scope(ui::Layout::right_to_left(ui::Align::Center), [&](ui::Ui& row) {
+  ui.scope_sized({ui.available_width(), 36.0F}, ui::Layout::right_to_left(ui::Align::Center), [&](ui::Ui& row) {
     if (button(row, {.label = tr(lang, Text::apply_restart), .small = true})) action = PauseAction::ApplyLatency;
     if (button(row, {.label = tr(lang, Text::cancel), .secondary = true})) action = PauseAction::BackToMenu;
   });
