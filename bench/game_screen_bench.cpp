@@ -56,7 +56,7 @@ void BM_GameMainViewRecordingPainter(benchmark::State& state) {
   for (auto _ : state) {
     painter.shapes.clear();
     ui::Ui ui(nullptr, painter, {{16.0F, 8.0F}, {1264.0F, 712.0F}}, ui::Layout::top_down());
-    const game::MainViewOutput out = game::main_view(ui, {screen.get(), Language::En, NoteNames::Letters, 0.0});
+    const game::MainViewOutput out = game::main_view(ui, {screen.get(), Language::En, NoteNames::Letters});
     notes = out.visible_notes;
     benchmark::DoNotOptimize(out);
   }

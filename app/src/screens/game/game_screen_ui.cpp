@@ -1,7 +1,5 @@
 // The game screen's drawn frame: advance, Escape, the failure panel or the pause dialog over
 // the main view, the frame statistics, the repaint request and the one action of the frame.
-#include <chrono>
-
 #include "app/app.hpp"
 #include "kit/widget_support.hpp"
 #include "screens/game/game_screen.hpp"
@@ -22,10 +20,6 @@ std::optional<double> frame_time_s(const FrameRing& ring, std::uint64_t& seen_pu
   const std::uint64_t pushes = std::exchange(seen_pushes, ring.pushes());
   if (pushes == ring.pushes() || ring.size() == 0) return std::nullopt;
   return static_cast<double>(ring.at(ring.size() - 1)) / 1000.0;
-}
-
-double clock_seconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace
@@ -52,7 +46,7 @@ Navigation GameScreen::ui(ScreenRegion& region, App& app) {
   const ui::Rect area = ui.max_rect();
   const ui::Rect inset{{area.min.x + 16.0F, area.min.y + 8.0F}, {area.max.x - 16.0F, area.max.y - 8.0F}};
   ui::Ui view(ui.context(), ui.painter(), inset, ui::Layout::top_down(), ui.make_id("game_main_view"));
-  const MainViewOutput main = main_view(view, {this, lang, app.settings.note_names, clock_seconds()});
+  const MainViewOutput main = main_view(view, {this, lang, app.settings.note_names});
 
   // 5-6. The dialog is drawn over the view; its action, else Escape's.
   std::optional<PauseAction> action;

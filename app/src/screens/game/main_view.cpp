@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <numbers>
 
 #include "game/session_view.hpp"
 #include "kit/current_palette.hpp"
@@ -15,6 +14,7 @@
 #include "kit/widget_support.hpp"
 #include "kit/widgets/buttons.hpp"
 #include "kit/widgets/progress_row.hpp"
+#include "kit/widgets/spinner.hpp"
 #include "theme/texts.hpp"
 
 namespace tarlumen::app::game {
@@ -104,18 +104,6 @@ bool is_loading(SessionState state) {
   return state == SessionState::LoadingSource || state == SessionState::PlaybackRequested;
 }
 
-// Eight dots round a circle, the brightest one turning with the clock.
-void paint_loading_dots(ui::Painter& painter, ui::Vec2 centre, float size, theme::Colour colour, double now_s) {
-  constexpr int kDots = 8;
-  const int lead = static_cast<int>(std::fmod(now_s * 8.0, static_cast<double>(kDots)));
-  for (int i = 0; i < kDots; ++i) {
-    const float angle = static_cast<float>(i) * 2.0F * std::numbers::pi_v<float> / kDots;
-    const ui::Vec2 p{centre.x + std::cos(angle) * size * 0.38F, centre.y + std::sin(angle) * size * 0.38F};
-    const int behind = (lead - i + kDots) % kDots;
-    painter.circle_filled(p, size * 0.09F, theme::scale_colour(colour, 1.0F - static_cast<float>(behind) / kDots));
-  }
-}
-
 // A label centred on a point.
 void centred_text(ui::Painter& painter, ui::Vec2 centre, Family family, float size, theme::Colour colour,
                   std::string_view text) {
@@ -167,7 +155,7 @@ std::uint64_t lane_block(ui::Ui& ui, float height, const GameScreen& screen, con
 
   const ui::Vec2 c = lane.center();
   if (is_loading(session.state)) {
-    paint_loading_dots(painter, {c.x, c.y - 24.0F}, 24.0F, palette.text, input.clock_s);
+    kit::paint_spinner(ui, ui::Rect{{c.x - 12.0F, c.y - 36.0F}, {c.x + 12.0F, c.y - 12.0F}});
     centred_text(painter, {c.x, c.y + 12.0F}, Family::Semibold, 22.0F, palette.text, tr(input.lang, Text::loading));
   } else {
     paint_popups(painter, lane, now_x, session, song_time, palette, input.lang);

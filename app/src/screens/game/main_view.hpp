@@ -52,7 +52,6 @@ struct MainViewInput {
   const GameScreen* screen = nullptr;
   Language lang = Language::En;
   NoteNames note_names = NoteNames::Letters;
-  double clock_s = 0.0;  // turns the loading indicator
 };
 
 struct MainViewOutput {

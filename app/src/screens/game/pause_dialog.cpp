@@ -6,8 +6,7 @@
 #include "kit/current_palette.hpp"
 #include "kit/widget_support.hpp"
 #include "kit/widgets/buttons.hpp"
-#include "theme/style.hpp"
-#include "ui/context.hpp"
+#include "kit/widgets/modal_dialog.hpp"
 #include "ui/toolkit.hpp"
 
 namespace tarlumen::app::game {
@@ -23,12 +22,6 @@ constexpr std::uint32_t kQuitGlyph = 0xE10E;
 constexpr std::uint32_t kMinusGlyph = 0xE11C;
 constexpr std::uint32_t kPlusGlyph = 0xE13D;
 constexpr std::uint32_t kWarningGlyph = 0xE193;
-constexpr float kDialogMargin = 24.0F;
-
-// Last frame's content height of a dialog, so this frame's frame is painted before its content.
-struct ModalHeight {
-  float value = 0.0F;
-};
 
 void take_focus_if(bool focus, const ui::Response& r) {
   if (focus) ui::inject_focus(r.id);
@@ -68,36 +61,6 @@ Text page_title(PausePage page) {
 }
 
 }  // namespace
-
-ModalOutcome game_modal(ui::Ui& ui, std::string_view id, float width, const std::function<void(ui::Ui&)>& body) {
-  const ui::Vec2 screen = ui.context() != nullptr ? ui::screen_size(*ui.context()) : ui.max_rect().max;
-  const ui::Rect full{{0.0F, 0.0F}, screen};
-  const float content_w = std::max(0.0F, std::min(width, kit::round_to_32nd(screen.x) - 96.0F));
-  ui::Painter& painter = ui.painter();
-  painter.rect_filled(full, 0.0F, theme::Colour{0, 0, 0, 100});
-
-  const ui::Id key = ui.make_id(id);
-  float no_context_height = 0.0F;
-  float& height = ui.context() != nullptr ? ui.context()->widget_state<ModalHeight>(key).value : no_context_height;
-  const ui::Vec2 size{content_w + 2.0F * kDialogMargin, height + 2.0F * kDialogMargin};
-  const ui::Vec2 min{kit::round_to_32nd((screen.x - size.x) / 2.0F), kit::round_to_32nd((screen.y - size.y) / 2.0F)};
-  const ui::Rect frame = ui::Rect::from_min_size(min, size);
-  const theme::Visuals visuals = theme::visuals(kit::look(ui).theme);
-  ui::paint_shadow(painter, frame, visuals.window_corner_radius, visuals.window_shadow);
-  painter.rect_filled(frame, visuals.window_corner_radius, visuals.window_fill);
-  painter.rect_stroke(frame, visuals.window_corner_radius, visuals.window_outline, ui::StrokeKind::Inside);
-
-  // The backdrop senses the pointer first; the dialog's own widgets lie over it.
-  ui::Ui backdrop(ui.context(), painter, full, ui::Layout::top_down(), key ^ 0x5bd1e995U);
-  const ui::Response behind = backdrop.allocate_rect(full, ui::Sense::Click, "backdrop");
-  ui::Ui content(ui.context(), painter, ui::Rect::from_min_size(frame.min + ui::Vec2{kDialogMargin, kDialogMargin},
-                                                                {content_w, screen.y}),
-                 ui::Layout::top_down(), key);
-  body(content);
-  height = content.min_rect().height();
-  const bool over_frame = kit::pointer_over(ui, frame);
-  return {behind.clicked && !over_frame, frame};
-}
 
 std::optional<PauseAction> quit_confirm_buttons(ui::Ui& ui, bool focus, Language lang) {
   std::optional<PauseAction> action;
@@ -174,10 +137,11 @@ std::optional<PauseAction> pause_body(ui::Ui& ui, const PauseDialogInput& input,
 PauseDialogOutput pause_frame(ui::Ui& ui, const PauseDialogInput& input) {
   PauseDialogOutput out;
   out.latency_edit_ms = input.latency_edit_ms;
-  const ModalOutcome modal = game_modal(ui, "pause_dialog", 380.0F, [&](ui::Ui& content) {
+  // Escape is counted by the screen (repeats included), so only the backdrop is read here.
+  const kit::ModalResponse modal = kit::modal_dialog(ui, "pause_dialog", 380.0F, [&](ui::Ui& content) {
     out.action = pause_body(content, input, out.latency_edit_ms);
   });
-  out.backdrop_clicked = modal.backdrop_clicked;
+  out.backdrop_clicked = modal.backdrop.clicked;
   return out;
 }
 

@@ -2,7 +2,6 @@
 // only yield PauseActions; GameScreen::pause_menu applies them.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,14 +12,6 @@
 #include "ui/ui.hpp"
 
 namespace tarlumen::app::game {
-
-// A centred dialog over a darkened backdrop that takes the pointer: content width
-// min(width, window width - 96), a 24-px inner margin in the theme's window frame.
-struct ModalOutcome {
-  bool backdrop_clicked = false;
-  ui::Rect frame;
-};
-ModalOutcome game_modal(ui::Ui& ui, std::string_view id, float width, const std::function<void(ui::Ui&)>& body);
 
 // What the dialog draws from: the page, the edited latency and the focus request.
 struct PauseDialogInput {
