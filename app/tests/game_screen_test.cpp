@@ -7,7 +7,7 @@
 #include <limits>
 #include <memory>
 
-#include "fake_session_audio.hpp"
+#include "seam_audio_port.hpp"
 #include "game/session.hpp"
 #include "screens/game/game_screen.hpp"
 #include "screens/game/main_view.hpp"
@@ -26,24 +26,6 @@ using game::SessionSpec;
 using game::SessionState;
 using game::SessionTarget;
 
-// An audio service whose session seam is scripted by the test.
-class SeamPort final : public AudioPort {
- public:
-  explicit SeamPort(std::shared_ptr<testing::FakeSessionAudio> seam) : seam_(std::move(seam)) {}
-  AudioPollResult poll() override { return {}; }
-  bool has_analysis() const override { return true; }
-  bool analysis_running() const override { return true; }
-  std::optional<std::string> input_device() const override { return "sdl:Mic"; }
-  std::string output_device() const override { return "sdl:Speakers"; }
-  void set_noise_gate(float) override {}
-  AudioCounters counters() const override { return {}; }
-  ClockFitSums clock_fit() const override { return {}; }
-  std::optional<CaptureTiming> capture_timing() const override { return std::nullopt; }
-  game::SessionAudio* session_audio() override { return seam_.get(); }
-
- private:
-  std::shared_ptr<testing::FakeSessionAudio> seam_;
-};
 
 std::shared_ptr<const core::Song> make_song(std::vector<std::vector<std::pair<double, std::uint8_t>>> phrases,
                                             core::SongMeta meta = {}) {
@@ -82,11 +64,7 @@ struct GameFixture {
         };
         return;
       }
-      auto seam_copy = seam;
-      deps.start_audio = [seam_copy](const ProfileSettings&,
-                                     Repaint) -> std::expected<std::unique_ptr<AudioPort>, std::string> {
-        return std::make_unique<SeamPort>(seam_copy);
-      };
+      deps.start_audio = testing::seam_audio_starter(seam);
     });
     h.set_language(Language::En);
   }

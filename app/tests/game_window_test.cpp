@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_session_audio.hpp"
+#include "seam_audio_port.hpp"
 #include "gallery_support.hpp"
 #include "screens/game/game_screen.hpp"
 #include "shell/app_window.hpp"
@@ -25,23 +25,6 @@ using game::SessionState;
 using scoring::PhraseGrade;
 using scoring::PitchGrade;
 
-class SeamPort final : public AudioPort {
- public:
-  explicit SeamPort(std::shared_ptr<testing::FakeSessionAudio> seam) : seam_(std::move(seam)) {}
-  AudioPollResult poll() override { return {}; }
-  bool has_analysis() const override { return true; }
-  bool analysis_running() const override { return true; }
-  std::optional<std::string> input_device() const override { return "USB Microphone"; }
-  std::string output_device() const override { return "Speakers"; }
-  void set_noise_gate(float) override {}
-  AudioCounters counters() const override { return {}; }
-  ClockFitSums clock_fit() const override { return {}; }
-  std::optional<CaptureTiming> capture_timing() const override { return std::nullopt; }
-  game::SessionAudio* session_audio() override { return seam_.get(); }
-
- private:
-  std::shared_ptr<testing::FakeSessionAudio> seam_;
-};
 
 enum class Scene { Loading, Running, Menu, ConfirmQuit, Latency, Failed };
 constexpr const char* kSceneNames[] = {"loading", "running", "menu", "confirm", "latency", "failed"};
@@ -105,14 +88,12 @@ shell::RgbaImage render(Scene scene, Theme theme, Language lang, int width, int 
       window,
       StartupState{paths::DataPaths{dir.path(), dir.path() / "tarlumen.db", dir.path() / "songs", dir.path() / "logs"},
                    std::move(*storage), std::chrono::steady_clock::now(), RunOptions{}, std::nullopt, cell},
-      [seam](const ProfileSettings&, Repaint) -> std::expected<std::unique_ptr<AudioPort>, std::string> {
-        return std::make_unique<SeamPort>(seam);
-      }));
+      testing::seam_audio_starter(seam)));
   App& app = handler.app();
   app.settings.theme = theme;
   app.settings.lang = lang;
   app.audio_restart_requested = false;
-  app.audio = std::make_unique<SeamPort>(seam);
+  app.audio = std::make_unique<testing::SeamAudioPort>(seam);
   auto screen = GameScreen::create(scene_session(scene, *seam), 1.0);
   if (scene == Scene::Menu || scene == Scene::ConfirmQuit || scene == Scene::Latency) {
     screen->pause_menu(PauseAction::Pause, app);
