@@ -377,6 +377,35 @@ TEST(GameScreenApp, EscapeWhileLoadingGoesBackAndClosingWhileRunningAborts) {
   }
 }
 
+// The drawn dialog: Escape opens the menu and draws its page, the page follows the state,
+// Escape on the latency page goes back to the menu and a last one resumes.
+TEST(GameScreenApp, TheDrawnPauseDialogFollowsEscape) {
+  GameFixture f;
+  f.h.open(ScreenId::Library);
+  f.app().prepared_session = f.session(SessionState::Running, song_spec(40.0));
+  f.app().navigate(Navigation::open(ScreenId::Game));
+  auto* screen = dynamic_cast<GameScreen*>(f.app().current.screen.get());
+  ASSERT_NE(screen, nullptr);
+  f.seam->now = 0.5;
+  f.h.frame({}, {ui::Key::Escape});
+  EXPECT_EQ(screen->page, PausePage::Menu);
+  EXPECT_EQ(screen->session->state, SessionState::Paused);
+  f.h.frame();
+  EXPECT_NE(f.h.find_text("Paused"), nullptr);
+  EXPECT_NE(f.h.find_text("Resume"), nullptr);
+  EXPECT_EQ(f.h.find_text("Loading…"), nullptr);
+  screen->pause_menu(PauseAction::OpenLatency, f.app());
+  f.h.frame();
+  EXPECT_NE(f.h.find_text("+40 ms"), nullptr);
+  EXPECT_NE(f.h.find_text("Apply and restart"), nullptr);
+  f.h.frame({}, {ui::Key::Escape});
+  EXPECT_EQ(screen->page, PausePage::Menu);
+  f.h.frame({}, {ui::Key::Escape});
+  EXPECT_EQ(screen->page, PausePage::Closed);
+  EXPECT_EQ(screen->session->state, SessionState::Running);
+  EXPECT_DOUBLE_EQ(screen->session->spec.latency_ms, 40.0);
+}
+
 TEST(GameScreenApp, NoPreparedSessionClosesOnTheFirstFrame) {
   GameFixture f;
   f.h.open(ScreenId::Library);
