@@ -22,10 +22,6 @@ constexpr float kMinSpan = 14.0F;
 
 SessionAudio* session_audio_of(App& app) { return app.audio ? app.audio->session_audio() : nullptr; }
 
-bool is_loading(SessionState state) {
-  return state == SessionState::LoadingSource || state == SessionState::PlaybackRequested;
-}
-
 bool plays_song(const GameSession& session) {
   return std::holds_alternative<SessionTarget::Song>(session.spec.target.value);
 }

@@ -23,6 +23,11 @@ inline constexpr std::string_view kAudioNotRunning = "audio is not running";
 using FlatNotes = kit::FlatNotes;
 FlatNotes flatten_notes(const core::Track& track);
 
+// The audio source is loading or playback was asked for: the lane shows its loading indicator.
+constexpr bool is_loading(SessionState state) {
+  return state == SessionState::LoadingSource || state == SessionState::PlaybackRequested;
+}
+
 enum class PausePage : std::uint8_t { Closed = 0, Menu = 1, ConfirmQuit = 2, Latency = 3 };
 
 enum class PauseAction : std::uint8_t {

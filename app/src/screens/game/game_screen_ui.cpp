@@ -1,5 +1,7 @@
 // The game screen's drawn frame: advance, Escape, the failure panel or the pause dialog over
 // the main view, the frame statistics, the repaint request and the one action of the frame.
+#include <utility>
+
 #include "app/app.hpp"
 #include "kit/widget_support.hpp"
 #include "screens/game/game_screen.hpp"
@@ -10,10 +12,7 @@ namespace tarlumen::app::game {
 
 namespace {
 
-bool keeps_moving(SessionState state) {
-  return state == SessionState::LoadingSource || state == SessionState::PlaybackRequested ||
-         state == SessionState::Running;
-}
+bool keeps_moving(SessionState state) { return is_loading(state) || state == SessionState::Running; }
 
 // The newest frame time when App::update recorded one in this frame.
 std::optional<double> frame_time_s(const FrameRing& ring, std::uint64_t& seen_pushes) {

@@ -100,10 +100,6 @@ std::string percent_text(double percent) {
   return number;
 }
 
-bool is_loading(SessionState state) {
-  return state == SessionState::LoadingSource || state == SessionState::PlaybackRequested;
-}
-
 // A label centred on a point.
 void centred_text(ui::Painter& painter, ui::Vec2 centre, Family family, float size, theme::Colour colour,
                   std::string_view text) {
