@@ -377,9 +377,9 @@ TEST(GameScreenApp, EscapeWhileLoadingGoesBackAndClosingWhileRunningAborts) {
   }
 }
 
-// The drawn dialog: Escape opens the menu and draws its page, the page follows the state,
-// Escape on the latency page goes back to the menu and a last one resumes.
-TEST(GameScreenApp, TheDrawnPauseDialogFollowsEscape) {
+// The drawn dialog: Escape opens the menu, its button opens the latency page, the stepper
+// steps, Escape goes back to the menu and a click on the backdrop resumes.
+TEST(GameScreenApp, TheDrawnPauseDialogTakesClicksAndEscape) {
   GameFixture f;
   f.h.open(ScreenId::Library);
   f.app().prepared_session = f.session(SessionState::Running, song_spec(40.0));
@@ -394,13 +394,26 @@ TEST(GameScreenApp, TheDrawnPauseDialogFollowsEscape) {
   EXPECT_NE(f.h.find_text("Paused"), nullptr);
   EXPECT_NE(f.h.find_text("Resume"), nullptr);
   EXPECT_EQ(f.h.find_text("Loading…"), nullptr);
-  screen->pause_menu(PauseAction::OpenLatency, f.app());
+  // The first frame of a dialog measures it; clicks go where the second one drew.
   f.h.frame();
-  EXPECT_NE(f.h.find_text("+40 ms"), nullptr);
-  EXPECT_NE(f.h.find_text("Apply and restart"), nullptr);
+  const ui::Shape* latency = f.h.find_text("Adjust latency");
+  ASSERT_NE(latency, nullptr);
+  f.h.click(latency->rect.center());
+  EXPECT_EQ(screen->page, PausePage::Latency);
+  f.h.frames(2);
+  const ui::Shape* value = f.h.find_text("+40 ms");
+  ASSERT_NE(value, nullptr);
+  // The minus button lies left of the 120-px value box.
+  const ui::Vec2 minus{value->rect.center().x - 60.0F - 18.0F - 4.0F, value->rect.center().y};
+  for (int i = 0; i < 3; ++i) f.h.click(minus);
+  f.h.frame();
+  EXPECT_NE(f.h.find_text("+25 ms"), nullptr);
+  EXPECT_DOUBLE_EQ(screen->latency_edit_ms, 25.0);
+  // Escape goes back to the menu, a click on the backdrop resumes.
   f.h.frame({}, {ui::Key::Escape});
   EXPECT_EQ(screen->page, PausePage::Menu);
-  f.h.frame({}, {ui::Key::Escape});
+  f.h.frames(2);
+  f.h.click({5.0F, 700.0F});
   EXPECT_EQ(screen->page, PausePage::Closed);
   EXPECT_EQ(screen->session->state, SessionState::Running);
   EXPECT_DOUBLE_EQ(screen->session->spec.latency_ms, 40.0);
