@@ -346,9 +346,9 @@ TEST(GameScreenApp, TheFactoryTakesThePreparedSessionAndTheEndGoesToResults) {
   EXPECT_NE(f.h.find_text("Score"), nullptr);
   screen->session->finish(0);
   f.h.frame();
+  // The results screen opened on the finished attempt and took it out of the slot.
   EXPECT_EQ(f.app().current_id(), ScreenId::Results);
-  ASSERT_TRUE(f.app().finished_session.has_value());
-  EXPECT_TRUE(f.app().finished_session->result.has_value());
+  EXPECT_FALSE(f.app().finished_session.has_value());
 }
 
 TEST(GameScreenApp, EscapeWhileLoadingGoesBackAndClosingWhileRunningAborts) {

@@ -5,6 +5,7 @@
 #include "app/app.hpp"
 #include "screens/game/game_screen.hpp"
 #include "screens/placeholder.hpp"
+#include "screens/results/results.hpp"
 
 namespace tarlumen::app {
 
@@ -19,6 +20,7 @@ std::unique_ptr<Screen> create_screen(ScreenId id, std::int64_t, App& app) {
     if (session && app.run.sync_test) session->enable_sync_clicks();
     return game::GameScreen::create(std::move(session), app.settings.track_zoom);
   }
+  if (id == ScreenId::Results) return screens::ResultsScreen::open(app);
   return std::make_unique<screens::PlaceholderScreen>(id);
 }
 
