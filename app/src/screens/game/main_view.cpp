@@ -16,6 +16,7 @@
 #include "kit/widgets/progress_row.hpp"
 #include "kit/widgets/spinner.hpp"
 #include "theme/texts.hpp"
+#include "ui/toolkit.hpp"
 
 namespace tarlumen::app::game {
 
@@ -129,6 +130,8 @@ std::uint64_t lane_block(ui::Ui& ui, float height, const GameScreen& screen, con
   const GameSession& session = *screen.session;
   const theme::Palette palette = kit::current_palette(ui);
   const ui::Rect block = ui.allocate_exact_size({ui.available_width(), height}).rect;
+  // Clipped away (a window too small for it): nothing drawn, no notes counted.
+  if (!ui::rect_visible(ui, block)) return 0;
   ui::Painter& painter = ui.painter();
   painter.rect_filled(block, 16.0F, palette.card);
   const float top = block.min.y + kLaneMargin;
