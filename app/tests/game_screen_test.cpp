@@ -3,6 +3,7 @@
 // screen harness and a scripted audio seam.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -417,6 +418,80 @@ TEST(GameScreenApp, TheDrawnPauseDialogTakesClicksAndEscape) {
   EXPECT_EQ(screen->page, PausePage::Closed);
   EXPECT_EQ(screen->session->state, SessionState::Running);
   EXPECT_DOUBLE_EQ(screen->session->spec.latency_ms, 40.0);
+}
+
+// The header's back button while running pauses and asks at once; the pages' designated
+// controls take the keyboard focus, so Enter cancels the confirmation and then resumes.
+TEST(GameScreenApp, TheBackButtonAsksAndEnterActsOnTheFocusedControl) {
+  GameFixture f;
+  f.h.open(ScreenId::Library);
+  f.app().prepared_session = f.session(SessionState::Running);
+  f.app().navigate(Navigation::open(ScreenId::Game));
+  auto* screen = dynamic_cast<GameScreen*>(f.app().current.screen.get());
+  ASSERT_NE(screen, nullptr);
+  f.seam->now = 0.5;
+  f.h.frame();
+  ASSERT_FALSE(f.h.host->panels.empty());
+  // The back button opens the header: 16 px into the view, 36 px square, centred on the row.
+  const ui::Rect panel = f.h.host->panels.back();
+  f.h.click({panel.min.x + 16.0F + 18.0F, panel.min.y + 8.0F + 32.0F});
+  EXPECT_EQ(screen->page, PausePage::ConfirmQuit);
+  EXPECT_EQ(screen->session->state, SessionState::Paused);
+  f.h.frames(2);
+  EXPECT_NE(f.h.find_text("Quit this attempt?"), nullptr);
+  f.h.frame({}, {ui::Key::Enter});  // Cancel has the focus
+  f.h.frame();
+  EXPECT_EQ(screen->page, PausePage::Menu);
+  f.h.frames(2);
+  f.h.frame({}, {ui::Key::Enter});  // Resume has the focus
+  f.h.frame();
+  EXPECT_EQ(screen->page, PausePage::Closed);
+  EXPECT_EQ(screen->session->state, SessionState::Running);
+}
+
+// Without an audio service the attempt fails at once and only the failure panel shows; Retry
+// stays disabled and Back, which has the focus, leaves without a result.
+TEST(GameScreenApp, TheDrawnFailurePanelExplainsAndBackLeaves) {
+  GameFixture f(false);
+  f.h.open(ScreenId::Library);
+  f.app().prepared_session = f.session(SessionState::Running);
+  f.app().navigate(Navigation::open(ScreenId::Game));
+  auto* screen = dynamic_cast<GameScreen*>(f.app().current.screen.get());
+  ASSERT_NE(screen, nullptr);
+  f.h.frames(2);
+  EXPECT_EQ(screen->session->state, SessionState::Failed);
+  EXPECT_NE(f.h.find_text("Could not start audio for this attempt"), nullptr);
+  EXPECT_NE(f.h.find_text("Audio is not running. Check the devices in settings"), nullptr);
+  EXPECT_EQ(f.h.find_text("Score"), nullptr);  // nothing of the lane or header
+  const ui::Shape* retry = f.h.find_text("Retry");
+  ASSERT_NE(retry, nullptr);
+  f.h.click(retry->rect.center());
+  EXPECT_EQ(f.app().current_id(), ScreenId::Game);
+  EXPECT_EQ(screen->session->state, SessionState::Failed);
+  f.h.frame({}, {ui::Key::Enter});
+  f.h.frame();
+  EXPECT_EQ(f.app().current_id(), ScreenId::Library);
+  EXPECT_FALSE(f.app().finished_session.has_value());
+}
+
+// A very small window still gives the lane block 120 px; the header keeps only the pause
+// button and the combo number there.
+TEST(GameScreenApp, ASmallWindowKeepsTheLaneAtItsLeastHeight) {
+  GameFixture f;
+  f.h.set_window_size({560.0F, 240.0F});
+  f.h.open(ScreenId::Library);
+  f.app().prepared_session = f.session(SessionState::Running);
+  f.app().navigate(Navigation::open(ScreenId::Game));
+  f.seam->now = 0.5;
+  f.h.frame();
+  const theme::Colour card = theme::Palette::for_theme(Theme::Dark).card;
+  float lane_height = 0.0F;
+  for (const ui::Shape& s : f.h.painter.of_kind(ui::ShapeKind::RectFilled)) {
+    if (s.radius == 16.0F && s.colour == card) lane_height = std::max(lane_height, s.rect.height());
+  }
+  EXPECT_FLOAT_EQ(lane_height, 120.0F);
+  EXPECT_EQ(f.h.find_text("Combo 0"), nullptr);
+  EXPECT_EQ(f.h.find_text("\u00d71"), nullptr);
 }
 
 TEST(GameScreenApp, NoPreparedSessionClosesOnTheFirstFrame) {
