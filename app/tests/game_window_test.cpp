@@ -4,6 +4,7 @@
 // are probed (the now-mark, the darkened backdrop).
 #include <cmath>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -29,9 +30,11 @@ using scoring::PitchGrade;
 enum class Scene { Loading, Running, Menu, ConfirmQuit, Latency, Failed };
 constexpr const char* kSceneNames[] = {"loading", "running", "menu", "confirm", "latency", "failed"};
 
+constexpr std::uint8_t kPicturePitches[] = {57, 57, 64, 64, 66, 66, 64};
+
 std::shared_ptr<const core::Song> picture_song() {
   const char* words[] = {"Twin", "kle", " twin", "kle", " lit", "tle", " star"};
-  const std::uint8_t pitches[] = {57, 57, 64, 64, 66, 66, 64};
+  const std::uint8_t* pitches = kPicturePitches;
   std::vector<core::Phrase> phrases;
   for (int p = 0; p < 4; ++p) {
     std::vector<core::Note> notes;
@@ -55,6 +58,13 @@ GameSession scene_session(Scene scene, testing::FakeSessionAudio& seam) {
   EXPECT_TRUE(s.load_source(seam).has_value());
   if (scene == Scene::Loading) return s;
   s.state = SessionState::Running;
+  // Sung on pitch up to now, so the header shows a live score, combo and accuracy.
+  for (int i = 0; i < 280; ++i) {
+    const double t = i * 0.02;
+    const int note = static_cast<int>(std::fmod(t, 4.0) / 0.5);
+    const bool voiced = note < 7 && std::fmod(t, 0.5) < 0.45;
+    (void)s.scorer.judge(t, voiced ? std::optional<float>(kPicturePitches[note]) : std::nullopt);
+  }
   seam.now = 5.6;
   s.last_song_time_s = 5.6;
   // A trail over the last two seconds in every grade.
