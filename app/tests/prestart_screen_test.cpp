@@ -13,6 +13,7 @@
 #include "fake_session_audio.hpp"
 #include "kit/format.hpp"
 #include "library_fixtures.hpp"
+#include "screens/game/game_screen.hpp"
 #include "screens/prestart/prestart.hpp"
 #include "screens/prestart/prestart_draw.hpp"
 #include "tarlumen/app_testing/screen_harness.hpp"
@@ -143,6 +144,11 @@ struct Prestart {
     h.click(shape->rect.center());
     return true;
   }
+  // The attempt the game screen took over; null when the game screen is not the current one.
+  const game::GameSession* started() const {
+    const auto* game = dynamic_cast<const game::GameScreen*>(h.app->current.screen.get());
+    return game != nullptr && game->session ? &*game->session : nullptr;
+  }
   // Presses Enter on the focused Start button.
   void press_start() { h.frame({}, {ui::Key::Enter}); }
 };
@@ -224,7 +230,7 @@ TEST(PrestartScreen, DataArrivesStartOpensTheGameAndComingBackReloads) {
   EXPECT_EQ(t.h.app->current_id(), ScreenId::Game);
   ASSERT_EQ(t.h.app->stack.size(), 1u);
   EXPECT_EQ(t.h.app->stack.back().id, ScreenId::PreStart);
-  // The game screen is not built here: the prepared attempt waits in its slot for it.
+  // The game screen took the prepared attempt from its slot as it opened.
   const auto& started = logs.once("song started");
   EXPECT_EQ(started.field("song"), std::to_string(t.song_id));
   EXPECT_EQ(started.field("difficulty"), "Hard");
@@ -232,11 +238,13 @@ TEST(PrestartScreen, DataArrivesStartOpensTheGameAndComingBackReloads) {
   ASSERT_EQ(t.session->loads.size(), 1u);
   EXPECT_EQ(t.session->loads[0].kind, "file");
   EXPECT_EQ(t.session->loads[0].path, t.song_file.parent_path() / "song.mp3");
-  ASSERT_TRUE(t.h.app->prepared_session.has_value());
-  EXPECT_EQ(t.h.app->prepared_session->started_at, t.h.unix_now);
-  EXPECT_EQ(t.h.app->prepared_session->spec.difficulty, core::Difficulty::Hard);
-  EXPECT_FALSE(t.h.app->prepared_session->spec.ignore_octave);
-  EXPECT_EQ(t.h.app->prepared_session->spec.latency_ms, 42.5);
+  const game::GameSession* attempt = t.started();
+  ASSERT_NE(attempt, nullptr);
+  EXPECT_FALSE(t.h.app->prepared_session.has_value());
+  EXPECT_EQ(attempt->started_at, t.h.unix_now);
+  EXPECT_EQ(attempt->spec.difficulty, core::Difficulty::Hard);
+  EXPECT_FALSE(attempt->spec.ignore_octave);
+  EXPECT_EQ(attempt->spec.latency_ms, 42.5);
 
   // Back from above: a new request, the parsed song, difficulty and rule kept, the focus again.
   t.h.app->navigate(Navigation::close());
@@ -383,7 +391,7 @@ TEST(PrestartScreen, EnterOrSpaceOnTheFocusedStartOpensTheGame) {
     t.open();
     t.h.frame({}, {key});
     EXPECT_EQ(t.h.app->current_id(), ScreenId::Game) << static_cast<int>(key);
-    EXPECT_TRUE(t.h.app->prepared_session.has_value());
+    EXPECT_NE(t.started(), nullptr);
   }
 }
 
@@ -408,20 +416,20 @@ TEST(PrestartScreen, TheAudioChipOpensTheAudioSettingsAndBackCloses) {
 TEST(PrestartScreen, AFailedStartKeepsTheAttemptAlreadyPrepared) {
   Prestart t;
   t.open();
-  t.press_start();
-  ASSERT_EQ(t.h.app->current_id(), ScreenId::Game);
-  t.h.app->navigate(Navigation::close());
-  ASSERT_TRUE(t.frames_until([&] { return t.screen().data.is_loaded(); }));
-  t.h.frame();
+  // An attempt still waiting in the slot (the game screen normally takes it at once).
+  const core::Song* parsed = t.screen().song.value();
+  ASSERT_NE(parsed, nullptr);
+  t.h.app->prepared_session.emplace(game::GameSession::create(
+      game::SessionSpec{game::SessionTarget::song(std::make_shared<const core::Song>(*parsed), t.song_id), 0.0, true,
+                        core::Difficulty::Medium},
+      1));
 
   t.session->load_error = tarlumen::audio::AudioError::decode("bad file");
   t.screen().difficulty = core::Difficulty::Hard;
-  t.screen().focus_start = true;
-  t.h.frame();
   t.press_start();
   EXPECT_EQ(t.h.app->current_id(), ScreenId::PreStart);
   ASSERT_TRUE(t.h.app->prepared_session.has_value());
-  EXPECT_EQ(t.h.app->prepared_session->spec.difficulty, core::Difficulty::Medium);  // the first attempt's
+  EXPECT_EQ(t.h.app->prepared_session->started_at, 1);  // the waiting attempt, not the failed one
   ASSERT_EQ(t.h.host->toasts.size(), 1u);
   EXPECT_EQ(t.h.host->toasts[0].first, ToastLevel::Error);
 }
