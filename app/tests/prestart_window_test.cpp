@@ -172,7 +172,9 @@ shell::RgbaImage render(const Shot& shot, const std::string& png) {
   // Frames until the requests (and the cover) have answered.
   for (int i = 0; i < 200; ++i) {
     (void)window->render_offscreen(handler, shot.width, shot.height, 1);
-    const bool settled = !screen->data.is_waiting() && (!screen->song.is_waiting() || shot.state == State::Parsing);
+    // The held replies never come: those slots count as settled while they wait.
+    const bool settled = (!screen->data.is_waiting() || shot.state == State::Loading) &&
+                         (!screen->song.is_waiting() || shot.state == State::Parsing);
     if (settled && i > 20) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
@@ -184,9 +186,16 @@ shell::RgbaImage render(const Shot& shot, const std::string& png) {
   return gallery_test::render_png(*window, handler, shot.width, shot.height, 3, png);
 }
 
-TEST(PrestartWindow, EveryStateInEveryThemeLanguageAndSize) {
+// Every picture of one state: three themes, two languages and the sizes the state is drawn at
+// (the Start bar's states only at the full size, the empty ones not in the tall window). One
+// test per state, so that they render side by side.
+void shoot(State state) {
   ASSERT_TRUE(gallery_test::has_display());
   tarlumen::testing::LogCapture capture;
+  const char* state_name = "";
+  for (const auto& [s, name] : kStates) {
+    if (s == state) state_name = name;
+  }
   const std::pair<Theme, const char*> themes[] = {
       {Theme::Dark, "dark"}, {Theme::Light, "light"}, {Theme::HighContrast, "contrast"}};
   const std::pair<Language, const char*> langs[] = {{Language::En, "en"}, {Language::Ru, "ru"}};
@@ -198,41 +207,46 @@ TEST(PrestartWindow, EveryStateInEveryThemeLanguageAndSize) {
   };
   // The small window at a larger interface scale is 768 points wide, so the body is stacked;
   // the tall one is 720 wide, so the chip is compact as well.
-  // The Start bar's states are drawn only at the full size, the empty ones not in the tall window.
   const Size sizes[] = {{1280, 720, 1.0F, "1280", true}, {960, 540, 1.25F, "960", true}, {720, 1100, 1.0F, "720_tall", false}};
-  int unreadable = 0;
-  for (const auto& [state, state_name] : kStates) {
-    for (const auto& [theme, theme_name] : themes) {
-      for (const auto& [lang, lang_name] : langs) {
-        for (const Size& size : sizes) {
-          const bool bar_state = state == State::Parsing || state == State::Unreadable;
-          const bool empty = state == State::Loading || state == State::Failed;
-          if (bar_state && size.width != 1280) continue;
-          if (empty && !size.empty_states) continue;
-          if (state == State::Unreadable) ++unreadable;
-          const int w = size.width;
-          const int h = size.height;
-          const std::string png = std::string(TARLUMEN_APP_PNG_DIR "/prestart_") + state_name + "_" + theme_name + "_" +
-                                  lang_name + "_" + size.name + ".png";
-          const auto image = render({state, theme, lang, w, h, size.ui_scale}, png);
-          ASSERT_EQ(image.width, w) << png;
-          const theme::Palette p = theme::Palette::for_theme(theme);
-          EXPECT_EQ(inked(image, w - 10, h - 10, w, h, p.bg), 0) << png;  // the background
-          EXPECT_GT(inked(image, 24, 24, w / 2, 68, p.bg), 200) << png;   // the title
-          // The song row's cover below the header (scrolled away for the song that does not fit);
-          // a notice only in the middle otherwise.
-          if (state == State::DoesNotFit) continue;
-          if (!empty) {
-            EXPECT_GT(inked(image, 24, 100, 24 + 128, 228, p.bg), 4000) << png;
-          } else {
-            EXPECT_EQ(inked(image, 24, 100, 24 + 128, 160, p.bg), 0) << png;
-          }
+  const bool bar_state = state == State::Parsing || state == State::Unreadable;
+  const bool empty = state == State::Loading || state == State::Failed;
+  std::size_t pictures = 0;
+  for (const auto& [theme, theme_name] : themes) {
+    for (const auto& [lang, lang_name] : langs) {
+      for (const Size& size : sizes) {
+        if (bar_state && size.width != 1280) continue;
+        if (empty && !size.empty_states) continue;
+        ++pictures;
+        const int w = size.width;
+        const int h = size.height;
+        const std::string png = std::string(TARLUMEN_APP_PNG_DIR "/prestart_") + state_name + "_" + theme_name + "_" +
+                                lang_name + "_" + size.name + ".png";
+        const auto image = render({state, theme, lang, w, h, size.ui_scale}, png);
+        ASSERT_EQ(image.width, w) << png;
+        const theme::Palette p = theme::Palette::for_theme(theme);
+        EXPECT_EQ(inked(image, w - 10, h - 10, w, h, p.bg), 0) << png;  // the background
+        EXPECT_GT(inked(image, 24, 24, w / 2, 68, p.bg), 200) << png;   // the title
+        // The song row's cover below the header (scrolled away for the song that does not fit);
+        // a notice only in the middle otherwise.
+        if (state == State::DoesNotFit) continue;
+        if (!empty) {
+          EXPECT_GT(inked(image, 24, 100, 24 + 128, 228, p.bg), 4000) << png;
+        } else {
+          EXPECT_EQ(inked(image, 24, 100, 24 + 128, 160, p.bg), 0) << png;
         }
       }
     }
   }
-  EXPECT_EQ(capture.count("cannot parse the song before the start"), static_cast<std::size_t>(unreadable));
+  EXPECT_EQ(capture.count("cannot parse the song before the start"), state == State::Unreadable ? pictures : 0u);
 }
+
+TEST(PrestartWindow, SongThatFits) { shoot(State::Fits); }
+TEST(PrestartWindow, SongThatDoesNotFitScrolledToTheRecords) { shoot(State::DoesNotFit); }
+TEST(PrestartWindow, Loading) { shoot(State::Loading); }
+TEST(PrestartWindow, FailedWithTheNotFoundText) { shoot(State::Failed); }
+TEST(PrestartWindow, NoProfile) { shoot(State::NoProfile); }
+TEST(PrestartWindow, ParsingWithoutMicrophone) { shoot(State::Parsing); }
+TEST(PrestartWindow, UnreadableSongWithoutAudio) { shoot(State::Unreadable); }
 
 }  // namespace
 }  // namespace tarlumen::app
