@@ -2,6 +2,7 @@
 // placeholders; the hand-overs that belong to the factory (the settings section) happen here.
 #include "app/app.hpp"
 #include "screens/placeholder.hpp"
+#include "screens/progress/progress.hpp"
 #include "screens/results/results.hpp"
 
 namespace tarlumen::app {
@@ -12,6 +13,7 @@ std::unique_ptr<Screen> create_screen(ScreenId id, std::int64_t, App& app) {
     app.settings_section.reset();
   }
   if (id == ScreenId::Results) return screens::ResultsScreen::open(app);
+  if (id == ScreenId::Progress) return std::make_unique<screens::ProgressScreen>();
   return std::make_unique<screens::PlaceholderScreen>(id);
 }
 
