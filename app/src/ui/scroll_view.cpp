@@ -44,7 +44,8 @@ Response scroll_view(Ui& ui, std::string_view id, Vec2 size, ScrollView& view, c
   ImGui::SetCursorScreenPos({r.min.x * z, r.min.y * z});
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0.0F, 0.0F});
   if (target) ImGui::SetNextWindowScroll({-1.0F, std::max(finite_or_zero(*target), 0.0F) * z});
-  if (ImGui::BeginChild(name.c_str(), {r.width() * z, r.height() * z}, false, ImGuiWindowFlags_NoBackground)) {
+  if (ImGui::BeginChild(name.c_str(), {r.width() * z, r.height() * z}, false,
+                        ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NavFlattened)) {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     // The scroll was clamped to last frame's content when the window began.
     view.offset = window->Scroll.y / z;
@@ -74,7 +75,9 @@ std::optional<Id> keyboard_focus_id() {
   const ImGuiContext* g = ImGui::GetCurrentContext();
   if (g == nullptr) return std::nullopt;
   if (g->ActiveId != 0 && g->InputTextState.ID == g->ActiveId) return g->ActiveId;  // a field being edited
-  if (g->NavId != 0 && !g->NavDisableHighlight) return g->NavId;
+  // A focus id whose widget was not drawn (yet) in this frame holds nothing: a widget that
+  // went away, or one whose id changed with the language.
+  if (g->NavId != 0 && !g->NavDisableHighlight && g->NavIdIsAlive) return g->NavId;
   return std::nullopt;
 }
 

@@ -30,7 +30,8 @@ struct ScrollView {
 // laid out clipped at the requested offset.
 Response scroll_view(Ui& ui, std::string_view id, Vec2 size, ScrollView& view, const std::function<void(Ui&)>& body);
 
-// The widget that holds the keyboard focus (its ring shown, or a text field being edited).
+// The widget that holds the keyboard focus (its ring shown, or a text field being edited),
+// among those drawn so far in this frame.
 std::optional<Id> keyboard_focus_id();
 
 }  // namespace tarlumen::app::ui

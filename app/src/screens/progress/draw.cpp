@@ -49,7 +49,11 @@ ui::Response tab_bar(ui::Ui& ui, ProgressScreen& screen, Language lang) {
                                       {static_cast<std::uint8_t>(ProgressTab::Range), tr(lang, Text::vocal_range_tab)}}},
                                     kTabBarMinWidth};
   const ui::Response r = toggle.show(ui);
-  if (std::exchange(screen.just_shown, false) && r.id != 0) ui::inject_focus(r.id);
+  if (std::exchange(screen.just_shown, false)) screen.focus_frames = 2;
+  if (screen.focus_frames > 0 && r.id != 0) {
+    --screen.focus_frames;
+    ui::inject_focus(r.id);
+  }
   const auto chosen = static_cast<ProgressTab>(value);
   if (chosen != screen.tab) {
     log::debug(kProgressLogTarget, "progress tab changed", {{"tab", tab_name(chosen)}});

@@ -85,7 +85,8 @@ void achievement_card(ui::Ui& ui, const AchievementInfo& info, const Achievement
 }
 
 void achievements_page(ui::Ui& ui, const ProgressScreen& screen, Language lang, const Palette& palette) {
-  ui.scroll_area("achievement_cards", ui.available_size(), [&](ui::Ui& area) {
+  ui::ScrollView view;  // scrolled by the wheel and the bar only
+  ui::scroll_view(ui, "achievement_cards", ui.available_size(), view, [&](ui::Ui& area) {
     area.set_spacing({kCardGap, 0.0F});
     kit::place_label(area, {screen.achievements_summary, Family::Regular, 16.0F, palette.text_muted});
     area.add_space(8.0F);
@@ -147,7 +148,8 @@ bool range_card(ui::Ui& ui, const ProgressScreen& screen, Language lang, const P
 
 bool range_page(ui::Ui& ui, const ProgressScreen& screen, Language lang, const Palette& palette) {
   bool clicked = false;
-  ui.scroll_area("progress_range", ui.available_size(), [&](ui::Ui& area) {
+  ui::ScrollView view;
+  ui::scroll_view(ui, "progress_range", ui.available_size(), view, [&](ui::Ui& area) {
     const float width = std::min(area.available_width(), kRangeColumn);
     // The column is at most 640 px wide: its items take that width.
     area.scope(ui::Layout::top_down(), [&](ui::Ui& col) {

@@ -92,6 +92,9 @@ class ProgressScreen final : public Screen {
   ui::ScrollView history_view;  // the list's scroll area, told where to scroll
   bool history_exhausted = false;
   bool just_shown = true;
+  // Frames in which the tab bar asks for the focus once more: the toolkit may move the focus
+  // to the first control of the window in the frame after a screen first shows.
+  std::uint8_t focus_frames = 0;
   ProgressTab tab = ProgressTab::History;
 
   // Rebuilds the summary and the range texts from the App's profile and sends the overview;
