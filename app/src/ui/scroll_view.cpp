@@ -34,6 +34,7 @@ Response scroll_view(Ui& ui, std::string_view id, Vec2 size, ScrollView& view, c
              Layout::top_down(), ui.make_id(id));
     child.set_spacing(ui.spacing());
     body(child);
+    view.content_width = r.width();
     const float content = child.min_rect().max.y - (r.min.y - view.offset);
     view.max_offset = std::max(content - r.height(), 0.0F);
     ui.painter().pop_clip();
@@ -58,6 +59,7 @@ Response scroll_view(Ui& ui, std::string_view id, Vec2 size, ScrollView& view, c
     if (!own) ui.painter().push_clip(r);
     const ImVec2 origin = ImGui::GetCursorScreenPos();  // moves up as the content scrolls
     const float width = ImGui::GetContentRegionAvail().x / z;  // less the scroll bar when shown
+    view.content_width = width;
     Ui child(context, painter, Rect::from_min_size({origin.x / z, origin.y / z}, {width, r.height()}),
              Layout::top_down(), ui.make_id(id));
     child.set_spacing(ui.spacing());

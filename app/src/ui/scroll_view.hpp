@@ -18,6 +18,7 @@ struct ScrollView {
   float offset = 0.0F;
   float max_offset = 0.0F;
   float visible_height = 0.0F;
+  float content_width = 0.0F;  // the width the content had: less the scroll bar when shown
 
   // The visible part of the content, as offsets from its top.
   float visible_top() const { return offset; }

@@ -52,6 +52,7 @@ ScrollKeys list_keys(ui::Ui& ui) {
 
 void header_row(ui::Ui& ui, const std::array<float, kColumns>& widths, Language lang, const Palette& palette) {
   const ui::Rect r = ui.allocate_exact_size({ui.available_width(), kHeaderRowHeight}).rect;
+  // The line runs across; the titles stand over the rows' columns.
   const float centre = r.center().y;
   for_each_cell(r, widths, [&](std::size_t i, ui::Rect cell) {
     kit::elided_text(ui.painter(), cell, centre, tr(lang, kColumnTitles[i]), Family::Medium, 13.0F, palette.text_muted);
@@ -82,7 +83,10 @@ bool history_page(ui::Ui& ui, ProgressScreen& screen, Language lang, const Palet
     return false;
   }
   const float width = ui.available_width();
-  const std::array<float, kColumns> widths = column_widths(width, width);
+  // The header's columns follow the rows, which give way to the scroll bar.
+  const float last_row_width = screen.history_view.content_width;
+  const std::array<float, kColumns> widths =
+      column_widths(width, last_row_width > 0.0F ? std::min(last_row_width, width) : width);
   const ui::Vec2 spacing = ui.spacing();
   ui.set_spacing({spacing.x, 0.0F});
 
