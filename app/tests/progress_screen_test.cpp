@@ -227,6 +227,29 @@ TEST(ProgressScreen, TheSummaryShowsLevelXpAndTheStreakOfToday) {
   for (const char* t : {"Level", "Total XP", "Streak", "5 days"}) EXPECT_NE(p.h.find_text(t), nullptr) << t;
 }
 
+TEST(ProgressScreen, TheSummaryStacksBelow560AndTheChipOpensTheAudioSettings) {
+  for (const float window : {1280.0F, 600.0F}) {  // the panel is the window less 48
+    ProgressApp p(testing::seed_of(1), true, {window, 720.0F});
+    p.open_loaded();
+    const bool row = window > 1000.0F;
+    EXPECT_EQ(p.h.host->panels.back().width() >= 560.0F, row);
+    const ui::Shape* level = p.h.find_text("Level");
+    const ui::Shape* xp = p.h.find_text("Total XP");
+    ASSERT_NE(level, nullptr);
+    ASSERT_NE(xp, nullptr);
+    if (row) {
+      EXPECT_EQ(level->rect.min.y, xp->rect.min.y) << window;
+    } else {
+      EXPECT_GT(xp->rect.min.y, level->rect.max.y + 12.0F) << window;
+    }
+  }
+  ProgressApp p(testing::seed_of(1));
+  p.open_loaded();
+  p.h.host->chip_asks_settings = true;
+  p.h.frames(2);
+  EXPECT_EQ(p.h.app->current_id(), ScreenId::Settings);
+}
+
 TEST(ProgressScreen, KeysScrollTheListWhileOnlyTheTabBarHasTheFocus) {
   ProgressApp p(testing::seed_of(40), true, {1280.0F, 520.0F});
   p.open_loaded();
