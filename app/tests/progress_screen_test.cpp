@@ -273,6 +273,16 @@ TEST(ProgressScreen, KeysScrollTheListWhileOnlyTheTabBarHasTheFocus) {
     p.h.frame();
     EXPECT_NEAR(s.list_offset, step.want, 1.0F);  // the toolkit scrolls by whole pixels
   }
+  // Another control with the focus (Tab moves it on to the status chip) keeps the keys.
+  p.h.frame({}, {ui::Key::Tab});
+  p.h.frame({}, {ui::Key::Down});
+  p.h.frame();
+  EXPECT_NEAR(s.list_offset, 0.0F, 1.0F);
+  p.h.frame({}, {ui::Key::Tab});  // back to the tab bar
+  p.h.frame({}, {ui::Key::Down});
+  p.h.frame();
+  EXPECT_NEAR(s.list_offset, 44.0F, 1.0F);
+  p.h.frame({}, {ui::Key::Home});
   // The tab bar took the focus when the screen showed; Left and Right are its own keys.
   p.h.frame({}, {ui::Key::Right});
   p.h.frame();
