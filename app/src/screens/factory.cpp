@@ -6,6 +6,7 @@
 #include "screens/game/game_screen.hpp"
 #include "screens/placeholder.hpp"
 #include "screens/prestart/prestart.hpp"
+#include "screens/progress/progress.hpp"
 #include "screens/results/results.hpp"
 #include "screens/tuner/tuner_screen.hpp"
 
@@ -25,6 +26,7 @@ std::unique_ptr<Screen> create_screen(ScreenId id, std::int64_t argument, App& a
   }
   if (id == ScreenId::Results) return screens::ResultsScreen::open(app);
   if (id == ScreenId::Tuner) return std::make_unique<screens::TunerScreen>();
+  if (id == ScreenId::Progress) return std::make_unique<screens::ProgressScreen>();
   return std::make_unique<screens::PlaceholderScreen>(id);
 }
 
