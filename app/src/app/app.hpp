@@ -196,12 +196,17 @@ class App {
   std::function<std::chrono::steady_clock::time_point()> clock_;
   std::function<std::int64_t()> unix_now_;
   // Latency store requests waiting for their outcome, beside pending_replies.
+  // A failed store clears the stored flag only when it is the newest one for the devices in use.
   struct LatencyStore {
     workers::DbReply<void> reply;
     double value_ms;
     bool manual;
+    std::uint64_t sequence;
+    std::string input;
+    std::string output;
   };
   std::vector<LatencyStore> latency_stores_;
+  std::uint64_t latency_store_sequence_ = 0;
 };
 
 // The screen for an id (placeholders until each screen exists).
