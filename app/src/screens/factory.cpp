@@ -2,6 +2,7 @@
 // placeholders; the hand-overs that belong to the factory (the settings section) happen here.
 #include "app/app.hpp"
 #include "screens/placeholder.hpp"
+#include "screens/results/results.hpp"
 
 namespace tarlumen::app {
 
@@ -10,6 +11,7 @@ std::unique_ptr<Screen> create_screen(ScreenId id, std::int64_t, App& app) {
     // The next settings screen opens on this section once; later ones on the first.
     app.settings_section.reset();
   }
+  if (id == ScreenId::Results) return screens::ResultsScreen::open(app);
   return std::make_unique<screens::PlaceholderScreen>(id);
 }
 
