@@ -132,6 +132,8 @@ class App {
     return [this](ui::Ui& ui, bool compact) { return host_->status_chip(ui, *this, compact); };
   }
   ScreenId current_id() const { return current.id; }
+  // The App's monotonic clock (the test's clock when one is set).
+  std::chrono::steady_clock::time_point now() const;
   // The wall clock in Unix seconds (the test's clock when one is set).
   std::int64_t unix_time() const;
 
@@ -188,7 +190,6 @@ class App {
   void poll_pending_replies();
   void apply_look(bool first);
   Navigation frame_navigation(Navigation screen_nav, bool escape, std::optional<ScreenId> sidebar);
-  std::chrono::steady_clock::time_point now() const;
   void toast_error_text(Text id);
 
   std::shared_ptr<AppHost> host_;

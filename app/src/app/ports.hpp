@@ -148,6 +148,10 @@ class AudioPort {
   virtual void stamp_level_view(std::chrono::steady_clock::time_point now) { (void)now; }
   // The pitch frames received since the last call, oldest first; the history is left empty.
   virtual std::vector<pitch::PitchFrame> take_frame_history() { return {}; }
+  // The clap test's seams: the capture times of the onsets received since the last call (the
+  // list is left empty), and the analysis thread's onset detector.
+  virtual std::vector<double> take_onsets() { return {}; }
+  virtual void set_onset_detection(bool on) { (void)on; }
   virtual AudioCounters counters() const = 0;
   virtual ClockFitSums clock_fit() const = 0;
   // None without a capture or before the first pitch frame.
