@@ -100,7 +100,9 @@ std::string whole_text(double value) {
   if (!std::isfinite(r)) return "0";
   char digits[32];
   std::snprintf(digits, sizeof digits, "%.0f", std::fabs(r));
-  return r < 0 ? "\u2212" + std::string(digits) : std::string(digits);
+  std::string text = r < 0 ? "\u2212" : "";
+  text += digits;
+  return text;
 }
 
 std::string status_line(const LatencyCalState& s, Language lang, bool stored, double latency_ms) {
