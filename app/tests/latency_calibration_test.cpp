@@ -50,6 +50,16 @@ struct Rig {
   LatencyCalibration test;
 };
 
+// The App's "latency saved" record (the storage layer logs one of its own on the database thread).
+std::string saved_manual_field(const tarlumen::testing::LogCapture& logs) {
+  std::vector<std::string> found;
+  for (const auto& r : logs.with_message("latency saved")) {
+    if (r.target == APP_LOG_TARGET) found.push_back(r.field("manual"));
+  }
+  EXPECT_EQ(found.size(), 1u);
+  return found.empty() ? std::string() : found.front();
+}
+
 std::vector<double> scored_plus(double offset_s) {
   std::vector<double> out;
   for (const double c : latency::click_schedule().scored) out.push_back(c + offset_s);
@@ -112,7 +122,7 @@ TEST(LatencyCalibration, ClapsOnTheScoredClicksGiveTheirLatency) {
   // The measured value unchanged saves as measured; an edit makes it manual.
   EXPECT_FALSE(rig.test.manual());
   rig.test.save(rig.app());
-  EXPECT_EQ(logs.once("latency saved").field("manual"), "false");
+  EXPECT_EQ(saved_manual_field(logs), "false");
   EXPECT_EQ(rig.app().latency_ms, 120);
   EXPECT_TRUE(rig.test.saved(rig.app()));
   rig.test.manual_ms = 125;
@@ -241,7 +251,7 @@ TEST(LatencyCalibration, TheManualValueStartsAtTheAppsLatencyAndSavesAsManualFro
   EXPECT_EQ(rig.test.manual_ms, -35);
   EXPECT_TRUE(rig.test.manual());
   rig.test.save(rig.app());
-  EXPECT_EQ(logs.once("latency saved").field("manual"), "true");
+  EXPECT_EQ(saved_manual_field(logs), "true");
 }
 
 }  // namespace
