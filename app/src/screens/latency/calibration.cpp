@@ -61,7 +61,7 @@ void LatencyCalibration::start(App& app) {
     return;
   }
   seam->reset_song_timing();
-  auto loaded = seam->load_clip(click_track(schedule, seam->output_rate()), 0.0, audio::Bus::Metronome);
+  auto loaded = seam->load_clip(click_track(schedule, seam->output_rate()), 0.0, tarlumen::audio::Bus::Metronome);
   if (!loaded) {
     fail_to_load(app, loaded.error().message(), false);
     return;
@@ -85,7 +85,7 @@ void LatencyCalibration::abort(App& app) {
 void LatencyCalibration::finish(App& app) {
   state = finished_state(schedule, onsets);
   if (const auto* done = std::get_if<state::Done>(&state)) {
-    const audio::LatencyEstimate& e = done->estimate;
+    const tarlumen::audio::LatencyEstimate& e = done->estimate;
     log::info(LATENCY_LOG_TARGET, "latency calibrated",
               {{"offset_ms", e.offset_ms}, {"spread_ms", e.spread_ms}, {"matched", e.matched}});
     manual_ms = e.offset_ms;
@@ -118,7 +118,7 @@ void LatencyCalibration::advance(App& app) {
     }
     const auto status = seam->source_status();
     if (status && status->ready) {
-      seam->send(audio::RenderCommand{audio::RenderCommand::Play{}});
+      seam->send(tarlumen::audio::RenderCommand{tarlumen::audio::RenderCommand::Play{}});
       state = state::CountIn{0};
     }
     return;

@@ -27,13 +27,13 @@ ClickSchedule click_schedule() {
   return s;
 }
 
-audio::AudioClip click_track(const ClickSchedule& schedule, std::uint32_t sample_rate) {
-  audio::AudioClip clip = audio::synth::click_track(schedule.scored, schedule.run_s, sample_rate);
+tarlumen::audio::AudioClip click_track(const ClickSchedule& schedule, std::uint32_t sample_rate) {
+  tarlumen::audio::AudioClip clip = tarlumen::audio::synth::click_track(schedule.scored, schedule.run_s, sample_rate);
   // The run is round(run_s x rate) samples long: the track builder rounds up, which gives
   // 10.3 s at 48 kHz one trailing silent sample more.
   const double length = std::round(schedule.run_s * static_cast<double>(sample_rate));
   clip.samples.resize(std::min(clip.samples.size(), sat_cast<std::size_t>(length)));
-  const std::vector<float> tone = audio::synth::tone(count_in_hz, count_in_tone_s, sample_rate);
+  const std::vector<float> tone = tarlumen::audio::synth::tone(count_in_hz, count_in_tone_s, sample_rate);
   const std::size_t count_in = std::min(count_in_clicks, schedule.clicks.size());
   for (std::size_t c = 0; c < count_in; ++c) {
     const std::size_t at = sat_cast<std::size_t>(std::round(schedule.clicks[c] * static_cast<double>(sample_rate)));
@@ -78,7 +78,7 @@ LatencyCalState playing_state(const ClickSchedule& schedule, double song_time) {
 }
 
 LatencyCalState finished_state(const ClickSchedule& schedule, std::span<const double> onsets) {
-  auto fit = audio::analyze_latency(schedule.scored, onsets);
+  auto fit = tarlumen::audio::analyze_latency(schedule.scored, onsets);
   if (fit) return state::Done{*fit};
   return state::Failed{fit.error()};
 }
@@ -122,12 +122,12 @@ std::string status_line(const LatencyCalState& s, Language lang, bool stored, do
         } else if constexpr (std::is_same_v<V, state::Measuring>) {
           return t(Text::clap) + " " + std::to_string(v.clicks) + " " + of + " " + std::to_string(scored_count);
         } else if constexpr (std::is_same_v<V, state::Done>) {
-          const audio::LatencyEstimate& e = v.estimate;
+          const tarlumen::audio::LatencyEstimate& e = v.estimate;
           return t(Text::latency) + " " + whole_text(e.offset_ms) + " " + ms + ", " + t(Text::spread) + " " +
                  whole_text(e.spread_ms) + " " + ms + ", " + t(Text::matched) + " " + std::to_string(e.matched) + " " +
                  of + " " + std::to_string(scored_count);
         } else {
-          return v.error.kind == audio::LatencyError::Kind::TooFewBeats ? t(Text::not_enough_claps)
+          return v.error.kind == tarlumen::audio::LatencyError::Kind::TooFewBeats ? t(Text::not_enough_claps)
                                                                           : t(Text::claps_too_uneven);
         }
       },

@@ -32,7 +32,7 @@ ClickSchedule click_schedule();
 
 // The count-in as 880 Hz tones of 0.03 s at the first four clicks over the scored clicks'
 // track (run_s long), each sum clamped to -1 .. 1.
-audio::AudioClip click_track(const ClickSchedule& schedule, std::uint32_t sample_rate);
+tarlumen::audio::AudioClip click_track(const ClickSchedule& schedule, std::uint32_t sample_rate);
 
 // Whether an onset at song time `t` joins a run that holds `held` onsets already.
 bool keep_onset(const ClickSchedule& schedule, double t, std::size_t held);
@@ -47,10 +47,10 @@ struct Measuring {
   std::uint32_t clicks = 1;  // 1 .. 12
 };
 struct Done {
-  audio::LatencyEstimate estimate;
+  tarlumen::audio::LatencyEstimate estimate;
 };
 struct Failed {
-  audio::LatencyError error;
+  tarlumen::audio::LatencyError error;
 };
 }  // namespace state
 
