@@ -61,7 +61,9 @@ void NoiseGateCapture::start(App& app, std::chrono::steady_clock::time_point now
   }
   app.audio->stamp_level_view(now);
   // The history holds only pitch frames, so every entry dropped here is a stale one.
-  const std::size_t stale = app.audio->take_frame_history().size();
+  std::vector<pitch::PitchFrame> stale_frames;
+  app.audio->take_frames(stale_frames);
+  const std::size_t stale = stale_frames.size();
   log::debug(AUDIO_SETUP_LOG_TARGET, "noise capture started", {{"duration_s", noise_capture_s}, {"stale_frames", stale}});
   SilenceRecording fresh;
   fresh.levels.reserve(max_noise_levels);
@@ -83,7 +85,9 @@ void advance_noise_capture(NoiseGateCapture& capture, App& app) {
   // frame that completes the three seconds do.
   const bool due = now >= r.deadline;
   bool done = false;
-  for (const pitch::PitchFrame& frame : app.audio->take_frame_history()) {
+  std::vector<pitch::PitchFrame> frames;
+  app.audio->take_frames(frames);
+  for (const pitch::PitchFrame& frame : frames) {
     if (done) break;
     if (std::isfinite(frame.time_s)) {
       if (!r.start_time) r.start_time = frame.time_s;
