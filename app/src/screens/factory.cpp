@@ -1,7 +1,9 @@
 // create_screen: what each new screen takes from the App. Screens that do not exist yet are
 // placeholders; the hand-overs that belong to the factory (the settings section) happen here.
 #include "app/app.hpp"
+#include "screens/main_menu/main_menu.hpp"
 #include "screens/placeholder.hpp"
+#include "screens/profiles/profiles.hpp"
 #include "screens/results/results.hpp"
 
 namespace tarlumen::app {
@@ -12,6 +14,8 @@ std::unique_ptr<Screen> create_screen(ScreenId id, std::int64_t, App& app) {
     app.settings_section.reset();
   }
   if (id == ScreenId::Results) return screens::ResultsScreen::open(app);
+  if (id == ScreenId::MainMenu) return std::make_unique<main_menu::MainMenuScreen>();
+  if (id == ScreenId::Profiles) return std::make_unique<profiles::ProfilesScreen>();
   return std::make_unique<screens::PlaceholderScreen>(id);
 }
 
