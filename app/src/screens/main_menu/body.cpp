@@ -46,14 +46,13 @@ void no_profile_header(ui::Ui& ui, App& app, std::optional<HomeAction>& action, 
   ui.horizontal(
       [&](ui::Ui& row) {
         row.set_spacing({16.0F, 0.0F});
+        const ui::Response profile =
+            kit::icon_button(row, {std::nullopt, tr(lang, Text::no_profile), 0.0F, glyph::kProfile, true, false},
+                             "profile_chip");
+        kit::hover_tooltip(row, profile, tr(lang, Text::profiles));
+        if (profile.clicked) action = HomeAction::of(HomeCode::OpenProfiles);
         row.scope(ui::Layout::right_to_left(ui::Align::Center), [&](ui::Ui& bar) {
-          bar.set_spacing({16.0F, 0.0F});
           if (chip && chip(bar, compact_chip)) action = HomeAction::of(HomeCode::AudioChip);
-          const ui::Response profile =
-              kit::icon_button(bar, {std::nullopt, tr(lang, Text::no_profile), 0.0F, glyph::kProfile, true, false},
-                               "profile_chip");
-          kit::hover_tooltip(bar, profile, tr(lang, Text::profiles));
-          if (profile.clicked) action = HomeAction::of(HomeCode::OpenProfiles);
         });
       },
       kHeaderHeight);

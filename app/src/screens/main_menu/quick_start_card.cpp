@@ -72,12 +72,15 @@ void build_quick_start_art(QuickStartArt& art, ui::Rect card, Theme theme, const
     }
   }
 
-  const float side = 0.5F * std::clamp(0.14F * w, 48.0F, 104.0F);
+  // Four notes of a rising scale, drawn as the note lane draws notes: bars as long as the size,
+  // an eighth of it high, so they stay thin beside the text.
+  const float length = std::clamp(0.14F * w, 48.0F, 104.0F);
+  const float thickness = 0.5F * length * 0.25F;
   constexpr std::array<std::pair<float, float>, 4> kAt = {
       {{0.24F, 0.42F}, {0.41F, 1.0F / 3.0F}, {0.58F, 37.0F / 150.0F}, {0.75F, 0.16F}}};
   for (std::size_t i = 0; i < kAt.size(); ++i) {
     const ui::Vec2 origin{card.min.x + kAt[i].first * w, card.min.y + kAt[i].second * h};
-    art.blocks[i] = ui::Rect::from_min_size(origin, {side, side});
+    art.blocks[i] = ui::Rect::from_min_size(origin, {length, thickness});
   }
 }
 
