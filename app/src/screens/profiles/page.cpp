@@ -68,7 +68,6 @@ void profile_row(ui::Ui& ui, App& app, ProfilesScreen& screen, const storage::Pr
       ui::Ui content(d.context(), d.painter(), {{r.rect.min.x + 15.0F, r.rect.min.y}, {r.rect.max.x - 15.0F, r.rect.max.y}},
                      ui::Layout::right_to_left(ui::Align::Center), d.make_id("content"));
       content.set_spacing({8.0F, 0.0F});
-      if (!d.enabled()) content.disabled(true, [](ui::Ui&) {});
       bool rename = false;
       bool remove = false;
       content.disabled(!d.enabled(), [&](ui::Ui& c) {
@@ -94,13 +93,7 @@ void profile_row(ui::Ui& ui, App& app, ProfilesScreen& screen, const storage::Pr
           kit::place_label(col, {std::string(line), Family::Regular, 14.0F, p.text_muted}, kit::Overflow::Truncate);
         });
       });
-      if (rename) {
-        set_action(action, ProfileAction{ProfileAction::Rename{profile.name, profile.id}});
-      } else if (remove) {
-        set_action(action, ProfileAction{ProfileAction::AskDelete{profile.id}});
-      } else if (r.clicked) {
-        set_action(action, ProfileAction{ProfileAction::Select{profile.id}});
-      }
+      if (std::optional<ProfileAction> a = row_action(rename, remove, r.clicked, profile)) set_action(action, std::move(*a));
     });
   });
 }
@@ -118,8 +111,9 @@ void name_form(ui::Ui& ui, App& app, ProfilesScreen& screen, std::string& text, 
   main_menu::card_frame(ui, "name_form", page_card(p), [&](ui::Ui& card) {
     kit::place_label(card, {std::string(tr(lang, Text::profile_name)), Family::Regular, 14.0F, p.text_muted});
     const bool focus = screen.focus_pending;
+    const std::string field_id = "profile_name#" + std::to_string(screen.form_serial);
     const kit::TextFieldResponse field = kit::text_field(
-        card, {"profile_name", tr(lang, Text::profile_name), kNameMaxCodePoints, 36.0F, focus}, text);
+        card, {field_id, tr(lang, Text::profile_name), kNameMaxCodePoints, 36.0F, focus}, text);
     if (focus) screen.focus_pending = false;
     const bool valid = name_is_valid(text);
     const bool can_confirm = valid && !screen.action_pending();

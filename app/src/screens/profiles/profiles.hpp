@@ -76,6 +76,10 @@ struct ProfileAction {
 // Puts `action` into the frame's slot, replacing an earlier one.
 void set_action(std::optional<ProfileAction>& slot, ProfileAction action);
 
+// What one frame of a row asks for: rename before delete before choosing the row.
+std::optional<ProfileAction> row_action(bool rename_clicked, bool delete_clicked, bool row_clicked,
+                                        const storage::Profile& profile);
+
 // The name is valid when, trimmed of Unicode white space, it has 1 to 40 characters.
 bool name_is_valid(std::string_view name);
 
@@ -105,6 +109,8 @@ class ProfilesScreen final : public Screen {
   bool rebuild_lines = false;
   bool focus_pending = false;
   bool dialog_open = false;
+  // Raised each time a form opens, so its text field is a new widget with no edit state left.
+  std::uint32_t form_serial = 0;
 };
 
 // Drawing. The page writes at most one action (a later one replaces an earlier one).

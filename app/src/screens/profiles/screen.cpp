@@ -26,6 +26,7 @@ struct Overloaded : F... {
 void clear_dialog_state(ProfilesScreen& s) {
   s.error_text = -1;
   s.focus_pending = true;
+  ++s.form_serial;
 }
 
 }  // namespace
@@ -33,6 +34,14 @@ void clear_dialog_state(ProfilesScreen& s) {
 void set_action(std::optional<ProfileAction>& slot, ProfileAction action) {
   slot.reset();
   slot.emplace(std::move(action));
+}
+
+std::optional<ProfileAction> row_action(bool rename_clicked, bool delete_clicked, bool row_clicked,
+                                        const storage::Profile& profile) {
+  if (rename_clicked) return ProfileAction{ProfileAction::Rename{profile.name, profile.id}};
+  if (delete_clicked) return ProfileAction{ProfileAction::AskDelete{profile.id}};
+  if (row_clicked) return ProfileAction{ProfileAction::Select{profile.id}};
+  return std::nullopt;
 }
 
 bool name_is_valid(std::string_view name) { return storage::profiles::check_name(name).has_value(); }
