@@ -5,6 +5,7 @@
 #include "screens/placeholder.hpp"
 #include "screens/profiles/profiles.hpp"
 #include "screens/results/results.hpp"
+#include "screens/tuner/tuner_screen.hpp"
 
 namespace tarlumen::app {
 
@@ -16,6 +17,7 @@ std::unique_ptr<Screen> create_screen(ScreenId id, std::int64_t, App& app) {
   if (id == ScreenId::Results) return screens::ResultsScreen::open(app);
   if (id == ScreenId::MainMenu) return std::make_unique<main_menu::MainMenuScreen>();
   if (id == ScreenId::Profiles) return std::make_unique<profiles::ProfilesScreen>();
+  if (id == ScreenId::Tuner) return std::make_unique<screens::TunerScreen>();
   return std::make_unique<screens::PlaceholderScreen>(id);
 }
 
