@@ -215,10 +215,12 @@ TEST(HomeScreen, ALanguageSwitchRebuildsTheSummaryAndTheRowsInTheSameFrame) {
   EXPECT_EQ(r.screen()->song_rows[0].label, "Открыть песню: Song 2");
   EXPECT_NE(r.screen()->quick_start->summary.find("Средний"), std::string::npos) << r.screen()->quick_start->summary;
   EXPECT_NE(r.h.find_text("Все 3 →"), nullptr);
-  // A new theme rebuilds the decoration once.
+  // The new texts have other widths, so the decoration follows once; a new theme rebuilds it once.
+  const std::uint64_t art_ru = r.screen()->quick_start_art.builds;
+  EXPECT_LE(art_ru, art + 1);
   r.h.set_theme(Theme::Light);
   r.h.frames(2);
-  EXPECT_EQ(r.screen()->quick_start_art.builds, art + 1);
+  EXPECT_EQ(r.screen()->quick_start_art.builds, art_ru + 1);
 }
 
 TEST(HomeScreen, SongsPanelBeforeTheListEmptyAndWithoutDuration) {

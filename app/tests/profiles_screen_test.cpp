@@ -190,17 +190,11 @@ TEST(ProfilesScreen, DeletingAnotherProfileReloadsTheList) {
 }
 
 TEST(ProfilesScreen, ARowAsksForRenameBeforeDeleteBeforeChoosing) {
-  storage::Profile p;
-  p.id = 4;
-  p.name = "Anna";
-  auto kind = [&](bool rename, bool remove, bool row) {
-    const auto a = profiles::row_action(rename, remove, row, p);
-    return a ? static_cast<int>(a->value.index()) : -1;
-  };
-  EXPECT_EQ(kind(true, true, true), 3);   // Rename
-  EXPECT_EQ(kind(false, true, true), 4);  // AskDelete
-  EXPECT_EQ(kind(false, false, true), 1); // Select
-  EXPECT_EQ(kind(false, false, false), -1);
+  using profiles::RowChoice;
+  EXPECT_EQ(profiles::row_choice(true, true, true), RowChoice::Rename);
+  EXPECT_EQ(profiles::row_choice(false, true, true), RowChoice::Delete);
+  EXPECT_EQ(profiles::row_choice(false, false, true), RowChoice::Select);
+  EXPECT_EQ(profiles::row_choice(false, false, false), RowChoice::None);
 }
 
 TEST(ProfilesScreen, AFailedListLoadShowsTheMappedError) {

@@ -167,11 +167,12 @@ struct QuickStartArt {
   theme::Colour wave_colour;
   theme::Colour block_colour;
   ui::Rect card;
+  float text_right = 0.0F;     // the card's text ends here: no block starts left of it
   std::optional<Theme> theme;  // none: never built
   std::uint64_t builds = 0;
 };
-void build_quick_start_art(QuickStartArt& art, ui::Rect card, Theme theme, const theme::Palette& palette,
-                           theme::Colour card_fill);
+void build_quick_start_art(QuickStartArt& art, ui::Rect card, float text_right, Theme theme,
+                           const theme::Palette& palette, theme::Colour card_fill);
 
 class MainMenuScreen final : public Screen {
  public:

@@ -38,11 +38,12 @@ void paint_art(ui::Painter& painter, const QuickStartArt& art) {
 
 }  // namespace
 
-void build_quick_start_art(QuickStartArt& art, ui::Rect card, Theme theme, const theme::Palette& palette,
-                           Colour card_fill) {
-  if (art.theme == theme && art.card == card) return;
+void build_quick_start_art(QuickStartArt& art, ui::Rect card, float text_right, Theme theme,
+                           const theme::Palette& palette, Colour card_fill) {
+  if (art.theme == theme && art.card == card && art.text_right == text_right) return;
   art.theme = theme;
   art.card = card;
+  art.text_right = text_right;
   ++art.builds;
   const float w = card.width();
   const float h = card.height();
@@ -79,7 +80,9 @@ void build_quick_start_art(QuickStartArt& art, ui::Rect card, Theme theme, const
   constexpr std::array<std::pair<float, float>, 4> kAt = {
       {{0.24F, 0.42F}, {0.41F, 1.0F / 3.0F}, {0.58F, 37.0F / 150.0F}, {0.75F, 0.16F}}};
   for (std::size_t i = 0; i < kAt.size(); ++i) {
-    const ui::Vec2 origin{card.min.x + kAt[i].first * w, card.min.y + kAt[i].second * h};
+    // The text lines stay readable: a block that would start under them moves right.
+    const ui::Vec2 origin{std::max(card.min.x + kAt[i].first * w, text_right + 16.0F),
+                          card.min.y + kAt[i].second * h};
     art.blocks[i] = ui::Rect::from_min_size(origin, {length, thickness});
   }
 }
@@ -94,14 +97,20 @@ bool quick_start_card(ui::Ui& ui, App& app, MainMenuScreen& screen, bool focus, 
   if (lk.high_contrast()) frame.outline = lk.inactive_outline;
   bool placed = false;
   const Theme theme = ui.context() != nullptr ? ui::current_theme(*ui.context()) : Theme::Dark;
+  const std::string_view name = tr(lang, exercise_name(cache.inputs.params.kind));
+  const std::optional<Text> warning = quick_start_warning(cache);
+  ui::Painter& painter = ui.painter();
+  const float text_width = std::max(
+      {painter.text_size(Family::Semibold, 14.0F, tr(lang, Text::quick_start)).x,
+       painter.text_size(Family::Bold, 28.0F, name).x, painter.text_size(Family::Regular, 16.0F, cache.summary).x,
+       warning ? 24.0F + painter.text_size(Family::Regular, 15.0F, tr(lang, *warning)).x : 0.0F});
   card_frame(
       ui, "quick_start", frame,
       [&](ui::Ui& col) {
         kit::place_label(col, {std::string(tr(lang, Text::quick_start)), Family::Semibold, 14.0F, p.accent2});
-        kit::place_label(col, {std::string(tr(lang, exercise_name(cache.inputs.params.kind))), Family::Bold, 28.0F,
-                               p.text});
+        kit::place_label(col, {std::string(name), Family::Bold, 28.0F, p.text});
         kit::place_label(col, {cache.summary, Family::Regular, 16.0F, p.text_muted});
-        if (const std::optional<Text> warning = quick_start_warning(cache)) {
+        if (warning) {
           col.horizontal(
               [&](ui::Ui& row) {
                 row.set_spacing({8.0F, 0.0F});
@@ -127,7 +136,8 @@ bool quick_start_card(ui::Ui& ui, App& app, MainMenuScreen& screen, bool focus, 
       },
       [&](ui::Rect card) {
         if (card.width() < kStatColumnsFrom) return;
-        build_quick_start_art(screen.quick_start_art, card, theme, p, fill);
+        const float text_right = std::min(card.min.x + frame.left + text_width, card.max.x);
+        build_quick_start_art(screen.quick_start_art, card, text_right, theme, p, fill);
         paint_art(ui.painter(), screen.quick_start_art);
       });
   return placed;

@@ -25,8 +25,11 @@ using theme::Family;
 
 constexpr float kTallFrom = 400.0F;
 
-main_menu::CardFrame page_card(const theme::Palette& p) {
-  return {p.card, std::nullopt, 16.0F, 24.0F, 24.0F, 24.0F, 24.0F, 0.0F, 8.0F};
+// The card colour; in high contrast (where cards are the background) with the theme's outline.
+main_menu::CardFrame page_card(const kit::Look& look) {
+  main_menu::CardFrame frame{look.palette.card, std::nullopt, 16.0F, 24.0F, 24.0F, 24.0F, 24.0F, 0.0F, 8.0F};
+  if (look.high_contrast()) frame.outline = look.inactive_outline;
+  return frame;
 }
 
 void error_line(ui::Ui& ui, std::string_view text, const theme::Palette& p) {
@@ -93,7 +96,12 @@ void profile_row(ui::Ui& ui, App& app, ProfilesScreen& screen, const storage::Pr
           kit::place_label(col, {std::string(line), Family::Regular, 14.0F, p.text_muted}, kit::Overflow::Truncate);
         });
       });
-      if (std::optional<ProfileAction> a = row_action(rename, remove, r.clicked, profile)) set_action(action, std::move(*a));
+      switch (row_choice(rename, remove, r.clicked)) {
+        case RowChoice::Rename: set_action(action, ProfileAction{ProfileAction::Rename{profile.name, profile.id}}); break;
+        case RowChoice::Delete: set_action(action, ProfileAction{ProfileAction::AskDelete{profile.id}}); break;
+        case RowChoice::Select: set_action(action, ProfileAction{ProfileAction::Select{profile.id}}); break;
+        case RowChoice::None: break;
+      }
     });
   });
 }
@@ -108,7 +116,7 @@ void name_form(ui::Ui& ui, App& app, ProfilesScreen& screen, std::string& text, 
                      kit::Overflow::Wrap);
     ui.add_space(12.0F);
   }
-  main_menu::card_frame(ui, "name_form", page_card(p), [&](ui::Ui& card) {
+  main_menu::card_frame(ui, "name_form", page_card(kit::look(ui)), [&](ui::Ui& card) {
     kit::place_label(card, {std::string(tr(lang, Text::profile_name)), Family::Regular, 14.0F, p.text_muted});
     const bool focus = screen.focus_pending;
     const std::string field_id = "profile_name#" + std::to_string(screen.form_serial);
@@ -152,7 +160,7 @@ void delete_dialog(ui::Ui& ui, App& app, ProfilesScreen& screen, std::int64_t id
       if (profile.id == id) name = profile.name;
     }
   }
-  main_menu::card_frame(ui, "delete_dialog", page_card(p), [&](ui::Ui& card) {
+  main_menu::card_frame(ui, "delete_dialog", page_card(kit::look(ui)), [&](ui::Ui& card) {
     kit::section_title(card, kit::one_line(name));
     kit::place_label(card, {std::string(tr(lang, Text::delete_profile_question)), Family::Regular, 16.0F, p.text},
                      kit::Overflow::Wrap);
@@ -215,7 +223,7 @@ void list_page(ui::Ui& ui, App& app, ProfilesScreen& screen, std::optional<Profi
         kit::place_label(col, {std::string(tr(lang, Text::choose_or_create_profile)), Family::Regular, 16.0F,
                                p.text_muted});
         col.add_space(12.0F);
-        main_menu::card_frame(col, "profile_list", page_card(p), [&](ui::Ui& card) {
+        main_menu::card_frame(col, "profile_list", page_card(kit::look(ui)), [&](ui::Ui& card) {
           const float max_h = tall ? std::max(col.available_size().y - 108.0F, 72.0F) : 1.0e9F;
           const float list_h = std::min(max_h, 8.0F + kRowHeight * static_cast<float>(rows.size()));
           card.scroll_area("profile_rows", {card.available_width(), list_h}, [&](ui::Ui& list) {

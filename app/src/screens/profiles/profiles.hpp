@@ -77,8 +77,8 @@ struct ProfileAction {
 void set_action(std::optional<ProfileAction>& slot, ProfileAction action);
 
 // What one frame of a row asks for: rename before delete before choosing the row.
-std::optional<ProfileAction> row_action(bool rename_clicked, bool delete_clicked, bool row_clicked,
-                                        const storage::Profile& profile);
+enum class RowChoice : std::uint8_t { None, Rename, Delete, Select };
+RowChoice row_choice(bool rename_clicked, bool delete_clicked, bool row_clicked);
 
 // The name is valid when, trimmed of Unicode white space, it has 1 to 40 characters.
 bool name_is_valid(std::string_view name);

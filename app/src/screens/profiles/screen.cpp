@@ -36,12 +36,10 @@ void set_action(std::optional<ProfileAction>& slot, ProfileAction action) {
   slot.emplace(std::move(action));
 }
 
-std::optional<ProfileAction> row_action(bool rename_clicked, bool delete_clicked, bool row_clicked,
-                                        const storage::Profile& profile) {
-  if (rename_clicked) return ProfileAction{ProfileAction::Rename{profile.name, profile.id}};
-  if (delete_clicked) return ProfileAction{ProfileAction::AskDelete{profile.id}};
-  if (row_clicked) return ProfileAction{ProfileAction::Select{profile.id}};
-  return std::nullopt;
+RowChoice row_choice(bool rename_clicked, bool delete_clicked, bool row_clicked) {
+  if (rename_clicked) return RowChoice::Rename;
+  if (delete_clicked) return RowChoice::Delete;
+  return row_clicked ? RowChoice::Select : RowChoice::None;
 }
 
 bool name_is_valid(std::string_view name) { return storage::profiles::check_name(name).has_value(); }
