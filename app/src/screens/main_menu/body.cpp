@@ -7,7 +7,6 @@
 #include "kit/widgets/buttons.hpp"
 #include "kit/widgets/header.hpp"
 #include "kit/widgets/labels.hpp"
-#include "kit/widgets/text_field.hpp"
 #include "screens/main_menu/main_menu.hpp"
 #include "platform/time.hpp"
 #include "screens/main_menu/card_frame.hpp"

@@ -2,6 +2,7 @@
 // streak with the weekly freeze, and today's practice against the goal of ten minutes.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "kit/widgets/access.hpp"
 #include "kit/widgets/buttons.hpp"
@@ -16,6 +17,8 @@ namespace tarlumen::app::main_menu {
 namespace {
 
 using theme::Family;
+
+constexpr float kNoLimit = std::numeric_limits<float>::infinity();
 
 // A card's row: the glyph at the left, then a column of the lines.
 void stat_row(ui::Ui& ui, std::uint32_t code_point, theme::Colour glyph_colour, float max_width,
@@ -71,7 +74,7 @@ void freeze_row(ui::Ui& ui, Language lang, const theme::Palette& palette) {
 void streak_card(ui::Ui& ui, Language lang, const storage::StreakState& streak, std::int32_t today,
                  const theme::Palette& palette) {
   const std::uint32_t days = kit::shown_streak(streak, today);
-  stat_row(ui, glyph::kStreak, palette.warning, 1.0e9F, [&](ui::Ui& col) {
+  stat_row(ui, glyph::kStreak, palette.warning, kNoLimit, [&](ui::Ui& col) {
     kit::place_label(col, kit::card_title_label(streak_title(lang, days)), kit::Overflow::Truncate);
     if (freeze_available(streak, today)) freeze_row(col, lang, palette);
   });
@@ -79,7 +82,7 @@ void streak_card(ui::Ui& ui, Language lang, const storage::StreakState& streak, 
 
 void practice_card(ui::Ui& ui, Language lang, const workers::RequestState<double>& practice,
                    const theme::Palette& palette) {
-  stat_row(ui, glyph::kPractice, palette.accent, 1.0e9F, [&](ui::Ui& col) {
+  stat_row(ui, glyph::kPractice, palette.accent, kNoLimit, [&](ui::Ui& col) {
     kit::place_label(col, kit::card_title_label(tr(lang, Text::practice_today)), kit::Overflow::Truncate);
     const double* seconds = practice.value();
     if (seconds == nullptr) {

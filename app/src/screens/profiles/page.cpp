@@ -2,6 +2,7 @@
 // "New profile…"), the name form of Create and Rename, or the delete dialog.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "app/app.hpp"
 #include "kit/current_palette.hpp"
@@ -224,7 +225,8 @@ void list_page(ui::Ui& ui, App& app, ProfilesScreen& screen, std::optional<Profi
                                p.text_muted});
         col.add_space(12.0F);
         main_menu::card_frame(col, "profile_list", page_card(kit::look(ui)), [&](ui::Ui& card) {
-          const float max_h = tall ? std::max(col.available_size().y - 108.0F, 72.0F) : 1.0e9F;
+          const float max_h = tall ? std::max(col.available_size().y - 108.0F, 72.0F)
+                                   : std::numeric_limits<float>::infinity();
           const float list_h = std::min(max_h, 8.0F + kRowHeight * static_cast<float>(rows.size()));
           card.scroll_area("profile_rows", {card.available_width(), list_h}, [&](ui::Ui& list) {
             list.set_spacing({8.0F, 0.0F});
