@@ -71,6 +71,12 @@ struct AppliedLook {
   std::optional<bool> fullscreen;  // none until the first drawn frame applied the look
 };
 
+// The 99th-percentile frame time (nearest rank) in one pass without sorting or allocating;
+// 0 when the ring is empty.
+float frame_p99_ms(const FrameRing& frames);
+// Frames in the ring × 1000 ÷ their summed milliseconds; 0 when empty or the sum is not positive.
+double frames_per_second(const FrameRing& frames);
+
 // Device-to-capture clock drift from the fit's sums; none with fewer than 50 pairs. A slope
 // that is not finite or off 1 by more than 0.002 counts as 1.
 std::optional<double> drift_ppm_from(const ClockFitSums& fit);
@@ -132,6 +138,7 @@ class App {
     return [this](ui::Ui& ui, bool compact) { return host_->status_chip(ui, *this, compact); };
   }
   ScreenId current_id() const { return current.id; }
+  float frame_p99_ms() const { return app::frame_p99_ms(stats.frame_ms); }
   // The wall clock in Unix seconds (the test's clock when one is set).
   std::int64_t unix_time() const;
 
