@@ -22,6 +22,7 @@
 #include "platform/cli.hpp"
 #include "platform/paths.hpp"
 #include "settings.hpp"
+#include "soak/soak.hpp"
 #include "tarlumen/core/exercise.hpp"
 #include "tarlumen/core/song.hpp"
 #include "tarlumen/storage/profiles.hpp"
@@ -174,6 +175,7 @@ class App {
   std::optional<SettingsSection> settings_section;  // the next settings screen opens on it
   std::optional<ScreenshotRequest> screenshot;
   std::optional<ExitCodeCell> exit_code;
+  std::optional<soak::SoakRun> soak_run;  // the unattended run asked for on the command line
   ScreenEntry current;
   std::vector<ScreenEntry> stack;  // covered screens, bottom first
   std::chrono::steady_clock::time_point started_at;

@@ -26,8 +26,10 @@ struct FakeAudioState {
   ClockFitSums fit;
   std::optional<CaptureTiming> timing;
   std::optional<std::string> start_error;  // the starter fails with it
+  game::SessionAudio* session_audio = nullptr;  // what sessions play through; none by default
   // Recorded.
   int starts = 0;
+  int silenced = 0;  // silence_outputs calls
   std::vector<float> gates;
   std::vector<std::chrono::steady_clock::time_point> level_views;
 };
@@ -58,6 +60,8 @@ class FakeAudioPort final : public AudioPort {
   AudioCounters counters() const override { return s_->counters; }
   ClockFitSums clock_fit() const override { return s_->fit; }
   std::optional<CaptureTiming> capture_timing() const override { return s_->timing; }
+  void silence_outputs() override { ++s_->silenced; }
+  game::SessionAudio* session_audio() override { return s_->session_audio; }
 
  private:
   std::shared_ptr<FakeAudioState> s_;
