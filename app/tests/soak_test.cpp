@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/audio_port.hpp"
 #include "app_fixture.hpp"
+#include "tarlumen/audio/device/fake_host.hpp"
 #include "fake_session_audio.hpp"
 #include "soak/soak.hpp"
 #include "tarlumen/app_testing/fake_audio_port.hpp"
@@ -273,6 +275,37 @@ TEST(SoakVerdict, DropoutsAndPanics) {
     EXPECT_EQ(result.field("underruns"), "3");
     EXPECT_EQ(rig.cell.get(), 1);
   }
+}
+
+// The real audio service on the fake device host: the run mutes every bus, and an output
+// block that the source cannot fill is an underrun that fails the run.
+TEST(SoakVerdict, AnUnderrunOfTheEngineIsADropout) {
+  namespace ta = tarlumen::audio;
+  ta::device::FakeHost devices;
+  for (const bool capture : {false, true}) {
+    ta::device::FakeDeviceSpec spec;
+    spec.id = capture ? "mic" : "spk";
+    spec.name = spec.id;
+    spec.render = !capture;
+    spec.capture = capture;
+    spec.config = ta::device::DeviceConfig{static_cast<std::uint16_t>(capture ? 1 : 2), 48000, std::nullopt,
+                                           capture ? ta::device::SampleFormat::I16 : ta::device::SampleFormat::F32};
+    devices.add_device(spec);
+    devices.set_default(capture ? ta::device::Direction::Input : ta::device::Direction::Output, spec.id);
+  }
+  tarlumen::testing::LogCapture capture;
+  SoakRig rig(1, false);
+  auto service = audio::AudioService::start(rig.app->settings, std::nullopt, {}, &devices);
+  ASSERT_TRUE(service.has_value()) << service.error().message();
+  rig.app->audio = std::make_unique<ServiceAudioPort>(std::move(*service));
+  const log::Record result = one_minute(rig, capture, [&](SoakRig& r) {
+    EXPECT_EQ(capture.with_message("bus gain set").size(), 8U);  // the start's four, then the soak's four at 0
+    r.app->audio->session_audio()->send(ta::RenderCommand{ta::RenderCommand::Play{}});
+    (void)devices.last_stream(ta::device::Direction::Output)->render(48000 * 30);
+  });
+  EXPECT_EQ(result.field("reason"), "audio dropouts");
+  EXPECT_NE(result.field("underruns"), "0");
+  EXPECT_EQ(rig.cell.get(), 1);
 }
 
 TEST(SoakVerdict, ClosingTheWindowEndsTheRun) {
