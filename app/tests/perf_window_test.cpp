@@ -30,7 +30,9 @@ shell::RgbaImage render_home(const std::string& theme, int width, int height, co
   auto storage = storage::Storage::open(dir.path() / "tarlumen.db");
   EXPECT_TRUE(storage.has_value());
   auto profile = storage->create_profile("Anna", 1);
-  EXPECT_TRUE(storage->set_profile_settings(profile->id, R"({"wizard_done": true, "theme": ")" + theme + "\"}").has_value());
+  std::string json = R"({"wizard_done": true, "theme": ")";
+  json.append(theme).append("\"}");
+  EXPECT_TRUE(storage->set_profile_settings(profile->id, json).has_value());
   EXPECT_TRUE(storage->set_app_state("active_profile_id", std::to_string(profile->id)).has_value());
   shell::WindowOptions options;
   options.visible = false;
@@ -67,7 +69,9 @@ TEST(PerfWindow, OverlayInTheTopRightCorner) {
     for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{960, 540}}) {
       const std::string tag = std::string(name) + "_" + std::to_string(w);
       SCOPED_TRACE(tag);
-      const auto img = render_home(name, w, h, TARLUMEN_APP_PNG_DIR "/perf_overlay_" + tag + ".png");
+      std::string png = TARLUMEN_APP_PNG_DIR "/perf_overlay_";
+      png.append(tag).append(".png");
+      const auto img = render_home(name, w, h, png);
       ASSERT_EQ(img.width, w);
       const theme::Palette p = theme::Palette::for_theme(theme);
       // The panel's text is inside a frame 8 px from the corner; nothing of it reaches the

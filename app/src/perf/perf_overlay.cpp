@@ -2,9 +2,9 @@
 #include "perf/perf_overlay.hpp"
 
 #include <algorithm>
-#include <cinttypes>
 #include <cstdio>
 #include <optional>
+#include <string_view>
 
 #include "app/app.hpp"
 #include "theme/style.hpp"
@@ -21,24 +21,27 @@ constexpr float kMarginY = 8.0F;
 constexpr float kRadius = 12.0F;
 constexpr float kLineGap = 2.0F;
 
-// label (13 characters) + value right-aligned in 7.
-std::string line(const char* label, const char* value) {
-  char out[32];
-  std::snprintf(out, sizeof out, "%-13.13s%7s", label, value);
+constexpr std::size_t kLabelWidth = 13;
+constexpr std::size_t kValueWidth = 7;
+
+// label (13 characters) + value right-aligned in 7; a longer value widens the line.
+std::string line(std::string_view label, std::string_view value) {
+  std::string out(label.substr(0, kLabelWidth));
+  out.resize(kLabelWidth, ' ');
+  if (value.size() < kValueWidth) out.append(kValueWidth - value.size(), ' ');
+  out.append(value);
   return out;
 }
 
 std::string decimal_line(const char* label, std::optional<double> value) {
   if (!value) return line(label, "-");
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f", *value);
-  return line(label, text);
+  char text[64];
+  const int n = std::snprintf(text, sizeof text, "%.1f", *value);
+  return line(label, std::string_view(text, n > 0 ? std::min<std::size_t>(static_cast<std::size_t>(n), sizeof text - 1) : 0));
 }
 
 std::string count_line(const char* label, std::uint64_t value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%" PRIu64, value);
-  return line(label, text);
+  return line(label, std::to_string(value));
 }
 
 const theme::TextStyle& monospace_style() {
