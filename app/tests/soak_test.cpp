@@ -26,7 +26,7 @@ struct SoakRig : AppHarness {
   ExitCodeCell cell;
 
   explicit SoakRig(std::uint32_t minutes = 1, bool audio_wanted = true) {
-    audio->session_audio = &session_audio;
+    audio->session = &session_audio;
     start([&](AppDeps& deps, storage::Storage&) { deps.start_audio = testing::fake_audio_starter(audio); });
     app->audio_wanted = audio_wanted;
     app->audio_restart_requested = audio_wanted;
@@ -110,7 +110,7 @@ TEST(SoakStart, FailuresBeforeTheRunStarts) {
        "audio stream failed"},
       {"no source can be loaded",
        [](SoakRig& r) {
-         r.audio->session_audio = nullptr;
+         r.audio->session = nullptr;
          r.frame();
          r.frame();
          r.frame(2s);
