@@ -175,7 +175,7 @@ void App::check_close(bool close_requested) {
   if (!close_requested || closing) return;
   closing = true;
   log::info(APP_LOG_TARGET, "window is closing", {{"screen", screen_name(current.id)}});
-  if (soak_run && !soak_run->finished()) soak_run->finish(*this, "window closed before the run ended", now());
+  if (soak_run && !soak_run->finished()) soak_run->finish(*this, "window closed before the run ended");
   current.screen->on_exit(*this);
 }
 

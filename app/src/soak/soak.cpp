@@ -74,15 +74,15 @@ Navigation SoakRun::tick(Navigation nav, App& app, Clock::time_point now, bool h
 Navigation SoakRun::tick_waiting(Waiting& waiting, Navigation nav, App& app, Clock::time_point now) {
   if (!app.audio) {
     if (app.audio_error) {
-      finish(app, "audio output is not available", now);
+      finish(app, "audio output is not available");
     } else if (now - waiting.requested_at > kAudioWait) {
-      finish(app, "audio did not start", now);
+      finish(app, "audio did not start");
     }
     return nav;
   }
   // A stream that dies during the wait counts no underruns later, so it ends the run here.
   if (const auto failure = notice_failure(app.audio_poll)) {
-    finish(app, *failure, now);
+    finish(app, *failure);
     return nav;
   }
   if (!waiting.first_audio_tick) waiting.first_audio_tick = now;
@@ -94,7 +94,7 @@ Navigation SoakRun::tick_waiting(Waiting& waiting, Navigation nav, App& app, Clo
                          app.audio->analysis_running();
   const auto limit = load_session(app);
   if (!limit) {
-    finish(app, limit.error(), now);
+    finish(app, limit.error());
     return Navigation::none();
   }
   Running running;
@@ -116,11 +116,11 @@ Navigation SoakRun::tick_waiting(Waiting& waiting, Navigation nav, App& app, Clo
 
 Navigation SoakRun::tick_running(Running& running, Navigation nav, App& app, Clock::time_point now, bool hidden) {
   if (!app.audio) {
-    finish(app, "audio output is not available", now);
+    finish(app, "audio output is not available");
     return nav;
   }
   if (const auto failure = notice_failure(app.audio_poll)) {
-    finish(app, *failure, now);
+    finish(app, *failure);
     return nav;
   }
 
@@ -150,36 +150,37 @@ Navigation SoakRun::tick_running(Running& running, Navigation nav, App& app, Clo
     if (leaving) {
       // Only an attempt that ended with its result counts; a failed one would pass unnoticed.
       if (!app.finished_session) {
-        finish(app, "session ended without a result", now);
+        finish(app, "session ended without a result");
         return Navigation::none();
       }
       app.finished_session.reset();
       ++running.sessions;
       const auto limit = load_session(app);
       if (!limit) {
-        finish(app, limit.error(), now);
+        finish(app, limit.error());
         return Navigation::none();
       }
       running.session_started = now;
       running.session_limit = *limit;
       return Navigation::replace(ScreenId::Game);
     }
-    if (now - running.session_started > running.session_limit) finish(app, "session did not finish in time", now);
+    if (now - running.session_started > running.session_limit) finish(app, "session did not finish in time");
     return nav;
   }
 
   if (panic_count() > running.base_panics) {
-    finish(app, "a panic was caught", now);
+    finish(app, "a panic was caught");
   } else if (counters.underruns > running.base_underruns || counters.device_xruns > running.base_device_xruns) {
-    finish(app, "audio dropouts", now);
+    finish(app, "audio dropouts");
   } else {
-    finish(app, std::nullopt, now);
+    finish(app, std::nullopt);
   }
   return nav;
 }
 
-void SoakRun::finish(App& app, std::optional<std::string_view> reason, Clock::time_point now) {
+void SoakRun::finish(App& app, std::optional<std::string_view> reason) {
   if (finished()) return;
+  const Clock::time_point now = app.now();
   const CpuTime cpu_now = platform::process_cpu_time();
   std::uint64_t elapsed_s = 0;
   std::uint64_t underruns = 0;

@@ -57,9 +57,9 @@ class SoakRun {
 
   // The navigation to execute instead of `nav`, the one the screen returned this frame.
   Navigation tick(Navigation nav, App& app, Clock::time_point now, bool hidden);
-  // The verdict at `now`: no reason is a pass. Logs "soak result" and asks the window to
-  // close; nothing after the first verdict.
-  void finish(App& app, std::optional<std::string_view> reason, Clock::time_point now);
+  // The verdict on the App's clock: no reason is a pass. Logs "soak result" and asks the
+  // window to close; nothing after the first verdict.
+  void finish(App& app, std::optional<std::string_view> reason);
 
   const SoakState& state() const { return state_; }
   bool finished() const { return std::holds_alternative<Finished>(state_); }
