@@ -75,6 +75,10 @@ void ServiceAudioPort::set_noise_gate(float dbfs) {
   if (service_.analysis) service_.analysis->send(audio::AnalysisCommand{audio::AnalysisCommand::SetNoiseGate{dbfs}});
 }
 
+void ServiceAudioPort::set_confidence(float threshold) {
+  if (service_.analysis) service_.analysis->send(audio::AnalysisCommand{audio::AnalysisCommand::SetConfidence{threshold}});
+}
+
 AudioCounters ServiceAudioPort::counters() const {
   AudioCounters out;
   if (service_.engine.shared) out.underruns = service_.engine.shared->underruns.load(std::memory_order_relaxed);

@@ -6,15 +6,13 @@
 #include "screens/game/game_screen.hpp"
 #include "screens/placeholder.hpp"
 #include "screens/results/results.hpp"
+#include "screens/settings/settings_screen.hpp"
 #include "screens/tuner/tuner_screen.hpp"
 
 namespace tarlumen::app {
 
 std::unique_ptr<Screen> create_screen(ScreenId id, std::int64_t, App& app) {
-  if (id == ScreenId::Settings) {
-    // The next settings screen opens on this section once; later ones on the first.
-    app.settings_section.reset();
-  }
+  if (id == ScreenId::Settings) return screens::SettingsScreen::open(app, screens::make_calibration_pieces());
   if (id == ScreenId::Game) {
     // The prepared attempt moves into the new screen; the slot stays empty.
     std::optional<game::GameSession> session = std::exchange(app.prepared_session, std::nullopt);
