@@ -8,6 +8,7 @@
 #include "screens/results/results.hpp"
 #include "screens/settings/settings_screen.hpp"
 #include "screens/tuner/tuner_screen.hpp"
+#include "screens/wizard/wizard_screen.hpp"
 
 namespace tarlumen::app {
 
@@ -20,6 +21,7 @@ std::unique_ptr<Screen> create_screen(ScreenId id, std::int64_t, App& app) {
     return game::GameScreen::create(std::move(session), app.settings.track_zoom);
   }
   if (id == ScreenId::Results) return screens::ResultsScreen::open(app);
+  if (id == ScreenId::Wizard) return std::make_unique<screens::WizardScreen>(screens::make_calibration_pieces());
   if (id == ScreenId::Tuner) return std::make_unique<screens::TunerScreen>();
   return std::make_unique<screens::PlaceholderScreen>(id);
 }
