@@ -272,7 +272,10 @@ TEST(WizardFirstRun, SkipsToTheEndSavesOnceAndDoneGoesHome) {
     h.frames(2);
   }
   EXPECT_NE(h.find_text("Setup is complete. You can repeat the calibration in the settings"), nullptr);
-  EXPECT_EQ(h.app->pending_replies.size(), 1u);
+  // One save, sent when the closing page was reached (its reply may already be in).
+  EXPECT_LE(h.app->pending_replies.size(), 1u);
+  ASSERT_TRUE(h.app->active_profile);
+  EXPECT_NE(h.app->active_profile->settings_json.find("\"wizard_done\":true"), std::string::npos);
   for (int i = 0; i < 200 && !h.app->pending_replies.empty(); ++i) {
     std::this_thread::sleep_for(5ms);
     h.frame();
