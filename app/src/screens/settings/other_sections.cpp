@@ -1,6 +1,7 @@
 // The display, gameplay, profile-and-language, about and licence cards.
 #include <string>
 
+#include "kit/current_palette.hpp"
 #include "kit/widgets/buttons.hpp"
 #include "kit/widgets/collapsing.hpp"
 #include "kit/widgets/labels.hpp"
@@ -54,10 +55,12 @@ void display_section(ui::Ui& ui, bool english, ProfileSettings& s, bool& changed
         changed = true;
       }
     });
-    line.scope_sized({64.0F, 36.0F}, ui::Layout::top_down(ui::Align::Center), [&](ui::Ui& cell) {
-      cell.add_space(8.0F);
-      kit::place_label(cell, {scale_text(s.ui_scale), theme::Family::Semibold, 16.0F, std::nullopt});
-    });
+    const ui::Response cell = line.allocate_exact_size({64.0F, 36.0F});
+    const std::string value = scale_text(s.ui_scale);
+    ui::Painter& painter = line.painter();
+    const ui::Vec2 size = painter.text_size(theme::Family::Semibold, 16.0F, value);
+    painter.text({cell.rect.center().x - size.x / 2.0F, cell.rect.center().y - size.y / 2.0F}, theme::Family::Semibold,
+                 16.0F, kit::current_palette(line).text, value);
     line.disabled(targets.up == s.ui_scale, [&](ui::Ui& b) {
       kit::IconButton up;
       up.label = "+ 10 %";
