@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "screens/settings/licenses.hpp"
 #include "screens/settings/section_cards.hpp"
 #include "screens/settings/settings_screen.hpp"
 #include "screens/settings/values.hpp"
@@ -344,6 +345,25 @@ TEST(SettingsScreen, AboutShowsTheFoldersAndTheDropouts) {
   s.h.app->audio.reset();
   s.h.frame();
   EXPECT_NE(s.h.find_text("Audio is not running"), nullptr);
+}
+
+TEST(SettingsScreen, TheLicenceHeadersOpenOntoTheShippedTexts) {
+  EXPECT_TRUE(settings::lucide_license_text().starts_with("ISC License"));
+  EXPECT_TRUE(settings::inter_license_text().starts_with("PREAMBLE\nThe goals of the Open Font License (OFL)"));
+  SettingsApp s;
+  s.h.app->settings_section = SettingsSection::About;
+  s.h.open(ScreenId::Settings);
+  s.h.frames(2);
+  const auto shows_lucide = [&] {
+    for (const std::string& t : s.h.texts()) {
+      if (t.starts_with("ISC License")) return true;
+    }
+    return false;
+  };
+  EXPECT_FALSE(shows_lucide());  // closed at first
+  s.click_text("Lucide icons \xe2\x80\x94 ISC License");
+  s.h.frame();
+  EXPECT_TRUE(shows_lucide());
 }
 
 TEST(SettingsScreen, TheLanguageAndTheProfilesButton) {

@@ -2,8 +2,13 @@
 
 namespace tarlumen::app::settings {
 
-// The texts are not embedded yet: the headers open onto an empty body.
-std::string_view inter_license_text() { return {}; }
-std::string_view lucide_license_text() { return {}; }
+namespace embedded {
+// The texts as bytes, generated at configure time by licenses.cmake.
+std::string_view inter_license();
+std::string_view lucide_license();
+}  // namespace embedded
+
+std::string_view inter_license_text() { return embedded::inter_license(); }
+std::string_view lucide_license_text() { return embedded::lucide_license(); }
 
 }  // namespace tarlumen::app::settings
