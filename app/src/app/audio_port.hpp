@@ -2,6 +2,8 @@
 // the audio seam of a singing attempt, and the starter that opens the saved devices.
 #pragma once
 
+#include <utility>
+
 #include "app/ports.hpp"
 #include "audio/service.hpp"
 #include "game/session_audio.hpp"
@@ -25,6 +27,8 @@ class ServiceAudioPort final : public AudioPort, public game::SessionAudio {
   void set_monitor(bool on) override { service_.engine.set_monitor(on); }
   bool monitoring_available() const override { return service_.engine.monitor_available; }
   void set_confidence(float threshold) override;
+  std::vector<double> take_onsets() override;
+  void set_onset_detection(bool on) override;
   AudioCounters counters() const override;
   ClockFitSums clock_fit() const override;
   std::optional<CaptureTiming> capture_timing() const override;

@@ -157,6 +157,10 @@ class AudioPort {
   virtual void set_monitor(bool on) { (void)on; }
   virtual bool monitoring_available() const { return false; }
   virtual void set_confidence(float threshold) { (void)threshold; }
+  // The clap test's seams: the capture times of the onsets received since the last call (the
+  // list is left empty), and the analysis thread's onset detector.
+  virtual std::vector<double> take_onsets() { return {}; }
+  virtual void set_onset_detection(bool on) { (void)on; }
   virtual AudioCounters counters() const = 0;
   virtual ClockFitSums clock_fit() const = 0;
   // None without a capture or before the first pitch frame.

@@ -5,6 +5,7 @@
 #include "app/app.hpp"
 #include "screens/game/game_screen.hpp"
 #include "screens/placeholder.hpp"
+#include "screens/progress/progress.hpp"
 #include "screens/results/results.hpp"
 #include "screens/settings/settings_screen.hpp"
 #include "screens/tuner/tuner_screen.hpp"
@@ -23,6 +24,7 @@ std::unique_ptr<Screen> create_screen(ScreenId id, std::int64_t, App& app) {
   if (id == ScreenId::Results) return screens::ResultsScreen::open(app);
   if (id == ScreenId::Wizard) return std::make_unique<screens::WizardScreen>(screens::make_calibration_pieces());
   if (id == ScreenId::Tuner) return std::make_unique<screens::TunerScreen>();
+  if (id == ScreenId::Progress) return std::make_unique<screens::ProgressScreen>();
   return std::make_unique<screens::PlaceholderScreen>(id);
 }
 

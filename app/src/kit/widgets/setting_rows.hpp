@@ -72,6 +72,8 @@ struct Slider {
   std::string_view id;
   // Shows the value instead of prefix, number and suffix (e.g. a percentage).
   std::function<std::string(float)> format = {};
+  float width = 220.0F;  // of the track
+  bool integer = false;  // whole numbers only, shown without decimals
 };
 
 // The slider's value text: prefix, the value with `decimals` (decimal comma in Russian) and suffix.
