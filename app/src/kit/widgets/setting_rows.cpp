@@ -227,6 +227,65 @@ std::string slider_value_text(const Slider& s, Language language) {
   return std::string(s.prefix) + number + std::string(s.suffix);
 }
 
+namespace {
+
+// The typed-value field of a slider, kept between frames by the slider's id.
+struct SliderEntry {
+  bool editing = false;
+  int frames = 0;  // drawn frames since the field opened
+  std::string buffer;
+};
+
+// The value text, or the field while editing; true when a typed value changed the slider.
+bool typed_value_entry(ui::Ui& row, const Slider& s, const std::string& text, SliderEntry& entry) {
+  const Palette p = look(row).palette;
+  ui::Painter& painter = row.painter();
+  if (!entry.editing) {
+    const ui::Vec2 size = painter.text_size(Family::Regular, 16.0F, text);
+    const ui::Response value = row.allocate_exact_size(size, ui::Sense::Click, std::string(s.id) + "#value");
+    painter.text(value.rect.min, Family::Regular, 16.0F, p.text, text);
+    if (value.hovered) ui::pointer_hand();
+    if (value.clicked && row.enabled()) {
+      entry.editing = true;
+      entry.frames = 0;
+      entry.buffer = text;
+    }
+    return false;
+  }
+  ui::Context* ctx = row.context();
+  const float z = ctx->zoom();
+  const ui::Response box = row.allocate_exact_size({96.0F, 28.0F});
+  painter.rect_filled(box.rect, 8.0F, p.input);
+  ImFont* font = ctx->atlas().font(Family::Regular, 16.0F * z);
+  if (font != nullptr) ImGui::PushFont(font);
+  ImGui::SetCursorScreenPos({(box.rect.min.x + 6.0F) * z, box.rect.min.y * z});
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {0.0F, std::max(0.0F, (28.0F * z - ImGui::GetFontSize()) / 2.0F)});
+  ImGui::PushStyleColor(ImGuiCol_FrameBg, ImVec4(0, 0, 0, 0));
+  ImGui::PushStyleColor(ImGuiCol_Text, vec4(p.text));
+  ImGui::SetNextItemWidth(84.0F * z);
+  if (entry.frames == 0) ImGui::SetKeyboardFocusHere();
+  const std::string label = "##" + std::string(s.id) + "#entry";
+  const bool enter = ImGui::InputText(label.c_str(), &entry.buffer,
+                                      ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_AutoSelectAll);
+  const bool left_after_edit = ImGui::IsItemDeactivatedAfterEdit();
+  const bool inactive = !ImGui::IsItemActive() && entry.frames > 1;
+  ImGui::PopStyleColor(2);
+  ImGui::PopStyleVar();
+  if (font != nullptr) ImGui::PopFont();
+  ++entry.frames;
+  if (!enter && !left_after_edit && !inactive) return false;
+  entry.editing = false;
+  if (!enter && !left_after_edit) return false;  // left without a typed value
+  const std::optional<float> typed = s.parse(entry.buffer);
+  if (!typed) return false;  // not a number: ignored
+  const float v = slider_snap(s, *typed);
+  if (v == s.value) return false;
+  s.value = v;
+  return true;
+}
+
+}  // namespace
+
 ui::Response themed_slider(ui::Ui& ui, const Slider& s, Language language) {
   const Look lk = look(ui);
   const Palette& p = lk.palette;
@@ -268,7 +327,11 @@ ui::Response themed_slider(ui::Ui& ui, const Slider& s, Language language) {
     if (shows_focus(row, r)) painter.circle_stroke({hx, cy}, kHandle + 1.0F, lk.selection_outline, ui::StrokeKind::Outside);
     const std::string text = s.format ? s.format(s.value) : slider_value_text(s, language);
     register_access({Role::Slider, std::string(s.id), row.enabled(), std::nullopt, s.value, {}, r.rect, r.changed});
-    place_label(row, {text, Family::Regular, 16.0F, p.text});
+    if (s.parse && row.context() != nullptr && ui::in_window() && r.id != 0) {
+      if (typed_value_entry(row, s, text, row.context()->widget_state<SliderEntry>(r.id))) r.mark_changed();
+    } else {
+      place_label(row, {text, Family::Regular, 16.0F, p.text});
+    }
     out = r;
   }, 36.0F);
   return out;

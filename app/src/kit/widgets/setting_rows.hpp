@@ -72,6 +72,9 @@ struct Slider {
   std::string_view id;
   // Shows the value instead of prefix, number and suffix (e.g. a percentage).
   std::function<std::string(float)> format = {};
+  // With a parser, a click on the value text opens a field for a typed value; Enter (or leaving
+  // the field after an edit) takes what the parser accepts, held within the range.
+  std::function<std::optional<float>(std::string_view)> parse = {};
   float width = 220.0F;  // of the track
   bool integer = false;  // whole numbers only, shown without decimals
 };

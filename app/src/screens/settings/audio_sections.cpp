@@ -23,6 +23,7 @@ constexpr std::uint32_t kGlyphWizard = 0xE148;
 bool gain_slider(ui::Ui& ui, float& gain, std::string_view id) {
   kit::Slider slider{gain, 0.0F, 1.5F, 0.05F, {}, {}, 0, id, {}};
   slider.format = [](float v) { return percent_format(v); };
+  slider.parse = [](std::string_view text) { return percent_parse(text); };
   return kit::themed_slider(ui, slider).changed;
 }
 
