@@ -29,11 +29,15 @@ std::vector<Page> pages() {
   std::vector<Page> out;
   for (const SettingsSection s : {SettingsSection::Audio, SettingsSection::Calibration, SettingsSection::Display,
                                   SettingsSection::Game, SettingsSection::Profile, SettingsSection::About}) {
-    out.push_back({"settings_" + std::string(settings_section_name(s)), s, {}});
+    std::string name = "settings_";
+    name += settings_section_name(s);
+    out.push_back({name, s, {}});
   }
   for (int i = 0; i <= 5; ++i) {
     const auto step = static_cast<screens::WizardStep>(i);
-    out.push_back({"wizard_" + std::string(screens::wizard_step_name(step)), std::nullopt, step});
+    std::string name = "wizard_";
+    name += screens::wizard_step_name(step);
+    out.push_back({name, std::nullopt, step});
   }
   return out;
 }

@@ -264,7 +264,9 @@ bool typed_value_entry(ui::Ui& row, const Slider& s, const std::string& text, Sl
   ImGui::PushStyleColor(ImGuiCol_Text, vec4(p.text));
   ImGui::SetNextItemWidth(84.0F * z);
   if (entry.frames == 0) ImGui::SetKeyboardFocusHere();
-  const std::string label = "##" + std::string(s.id) + "#entry";
+  std::string label = "##";
+  label += s.id;
+  label += "#entry";
   const bool enter = ImGui::InputText(label.c_str(), &entry.buffer,
                                       ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_AutoSelectAll);
   const bool left_after_edit = ImGui::IsItemDeactivatedAfterEdit();

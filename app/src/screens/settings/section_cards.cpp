@@ -89,7 +89,9 @@ std::optional<SettingsSection> section_cards(ui::Ui& ui, SettingsSection current
       widest = std::max(widest, painter.text_size(theme::Family::Semibold, kLabelSize, tr(english, kLabels[k])).x);
     }
     const CardRowLayout lay = section_row_layout(count, widest, ui.available_width());
-    ui::Response r = ui.allocate_exact_size(lay.size, ui::Sense::Focus, "section_row_" + std::to_string(first));
+    std::string row_id = "section_row_";
+    row_id += std::to_string(first);
+    ui::Response r = ui.allocate_exact_size(lay.size, ui::Sense::Focus, row_id);
     if (just_shown && first == 0 && r.id != 0) ui::inject_focus(r.id);
     const std::vector<ui::Rect> cells = section_cell_rects(r.rect, count, lay.horizontal);
 

@@ -19,11 +19,11 @@ std::string_view trim(std::string_view text) {
 }
 
 std::string whole_number(double value) {
+  const double rounded = std::isfinite(value) ? std::round(value) : 0.0;
   char buf[48];
-  std::snprintf(buf, sizeof buf, "%.0f", std::isfinite(value) ? value : 0.0);
-  std::string out(buf);
-  if (out == "-0") out = "0";
-  return out;
+  // -0 is written as 0.
+  const int n = std::snprintf(buf, sizeof buf, "%.0f", rounded == 0.0 ? 0.0 : rounded);
+  return std::string(buf, n > 0 ? static_cast<std::size_t>(n) : 0U);
 }
 
 }  // namespace
