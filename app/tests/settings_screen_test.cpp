@@ -262,6 +262,30 @@ TEST(SettingsScreen, ChangingSectionResetsThePiecesAndLogsBothNames) {
   EXPECT_EQ(record.field("to"), "audio");
 }
 
+TEST(SettingsScreen, LeavingCalibrationDropsARunningNoiseRecording) {
+  ScreenHarness h;  // the program's own pieces
+  h.start([](AppDeps&, storage::Storage& db) {
+    const auto profile = db.create_profile("Anna", 1000).value();
+    (void)db.set_app_state("active_profile_id", std::to_string(profile.id)).value();
+    (void)db.set_profile_settings(profile.id, R"({"lang": "en", "wizard_done": true})").value();
+  });
+  h.app->settings_section = SettingsSection::Calibration;
+  h.open(ScreenId::Settings);
+  h.frames(2);
+  const ui::Shape* record = h.find_text("Record silence");
+  ASSERT_NE(record, nullptr);
+  h.click(record->rect.center());
+  h.frames(1);
+  EXPECT_NE(h.find_text("Recording silence\xe2\x80\xa6"), nullptr);
+  auto& screen = dynamic_cast<screens::SettingsScreen&>(*h.app->current.screen);
+  screen.open_section(SettingsSection::Audio, *h.app);
+  h.frames(1);
+  screen.open_section(SettingsSection::Calibration, *h.app);
+  h.frames(2);
+  EXPECT_EQ(h.find_text("Recording silence\xe2\x80\xa6"), nullptr);
+  EXPECT_NE(h.find_text("Record silence"), nullptr);
+}
+
 TEST(SettingsScreen, TheSelectorScrollsWithTheBodyBelow400Px) {
   for (const float height : {399.0F, 400.0F}) {
     SCOPED_TRACE(height);
