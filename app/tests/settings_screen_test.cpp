@@ -278,7 +278,7 @@ TEST(SettingsScreen, LeavingCalibrationDropsARunningNoiseRecording) {
   h.frames(1);
   EXPECT_NE(h.find_text("Recording silence\xe2\x80\xa6"), nullptr);
   auto& screen = dynamic_cast<screens::SettingsScreen&>(*h.app->current.screen);
-  screen.open_section(SettingsSection::Audio, *h.app);
+  screen.open_section(SettingsSection::Display, *h.app);
   h.frames(1);
   screen.open_section(SettingsSection::Calibration, *h.app);
   h.frames(2);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "screens/settings/settings_screen.hpp"
 #include "screens/wizard/wizard_screen.hpp"
 #include "settings.hpp"
 #include "tarlumen/app_testing/screen_harness.hpp"
@@ -68,6 +69,19 @@ TEST(WizardRange, OnlyAValidNewRangeIsSaved) {
   EXPECT_FALSE(screens::range_to_save(R{48, 60}, R{48, 60}));  // already saved during this visit
 }
 
+// A device listing without devices, so no test lists through the system's audio layer.
+std::expected<std::vector<tarlumen::audio::device::DeviceInfo>, tarlumen::audio::AudioError> no_devices(
+    tarlumen::audio::device::Direction) {
+  return std::vector<tarlumen::audio::device::DeviceInfo>{};
+}
+
+// The program's screens with the program's calibration pieces, listing no devices.
+std::unique_ptr<Screen> program_screen(ScreenId id, std::int64_t argument, App& app) {
+  if (id == ScreenId::Wizard) return std::make_unique<WizardScreen>(screens::make_calibration_pieces(no_devices));
+  if (id == ScreenId::Settings) return screens::SettingsScreen::open(app, screens::make_calibration_pieces(no_devices));
+  return create_screen(id, argument, app);
+}
+
 // The pieces the wizard drives, recording what it asked.
 struct FakePieces final : screens::CalibrationPieces {
   struct Calls {
@@ -103,7 +117,7 @@ struct WizardApp {
                                                             : R"({"lang": "en"})")
           .value();
       deps.screens = [this](ScreenId id, std::int64_t argument, App& app) -> std::unique_ptr<Screen> {
-        if (id != ScreenId::Wizard) return create_screen(id, argument, app);
+        if (id != ScreenId::Wizard) return program_screen(id, argument, app);
         auto pieces = std::make_unique<FakePieces>(calls);
         fake = pieces.get();
         return std::make_unique<WizardScreen>(std::move(pieces));
@@ -258,7 +272,8 @@ TEST(WizardScreen, TheLevelStepWithoutAMicrophone) {
 TEST(WizardFirstRun, SkipsToTheEndSavesOnceAndDoneGoesHome) {
   ScreenHarness h;
   std::int64_t profile_id = 0;
-  h.start([&](AppDeps&, storage::Storage& db) {
+  h.start([&](AppDeps& deps, storage::Storage& db) {
+    deps.screens = program_screen;
     profile_id = db.create_profile("Anna", 1000).value().id;
     (void)db.set_app_state("active_profile_id", std::to_string(profile_id)).value();
     (void)db.set_profile_settings(profile_id, R"({"lang": "en"})").value();

@@ -16,6 +16,7 @@ namespace {
 
 class ProgramPieces final : public CalibrationPieces {
  public:
+  explicit ProgramPieces(audio_setup::DeviceLister lister) { devices_.lister = std::move(lister); }
   void start_device_listing(App& app) override { audio_setup::start_listing(devices_, app.pool); }
   void device_picker(ui::Ui& ui, App& app) override { audio_setup::device_picker(devices_, ui, app); }
   void noise_panel(ui::Ui& ui, App& app) override { audio_setup::noise_gate_panel(noise_, ui, app); }
@@ -46,6 +47,8 @@ class ProgramPieces final : public CalibrationPieces {
 
 }  // namespace
 
-std::unique_ptr<CalibrationPieces> make_calibration_pieces() { return std::make_unique<ProgramPieces>(); }
+std::unique_ptr<CalibrationPieces> make_calibration_pieces(audio_setup::DeviceLister lister) {
+  return std::make_unique<ProgramPieces>(std::move(lister));
+}
 
 }  // namespace tarlumen::app::screens

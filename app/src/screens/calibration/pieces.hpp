@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "screens/audio_setup/devices.hpp"
 #include "tarlumen/storage/profiles.hpp"
 
 namespace tarlumen::app {
@@ -51,7 +52,7 @@ class CalibrationPieces {
   virtual void save_range(App& app) = 0;
 };
 
-// The program's pieces.
-std::unique_ptr<CalibrationPieces> make_calibration_pieces();
+// The program's pieces; the device lists come from `lister` (empty: the audio layer's own).
+std::unique_ptr<CalibrationPieces> make_calibration_pieces(audio_setup::DeviceLister lister = {});
 
 }  // namespace tarlumen::app::screens
