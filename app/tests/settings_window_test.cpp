@@ -119,38 +119,40 @@ shell::RgbaImage contact_sheet(const std::vector<shell::RgbaImage>& images, int 
   return sheet;
 }
 
-TEST(SettingsWizardWindow, EveryPageInEveryThemeLanguageAndSize) {
+// One test per page, so each stays short under the sanitizers.
+class SettingsWizardWindow : public ::testing::TestWithParam<Page> {};
+
+TEST_P(SettingsWizardWindow, InEveryThemeLanguageAndSize) {
   ASSERT_TRUE(gallery_test::has_display());
   tarlumen::testing::LogCapture capture;
+  const Page& page = GetParam();
   const std::filesystem::path out = TARLUMEN_APP_PNG_DIR "/settings_wizard";
   std::filesystem::create_directories(out);
   struct Size {
     int width;
     int height;
   };
-  for (const Page& page : pages()) {
-    for (const Size size : {Size{1280, 720}, Size{960, 540}}) {
-      std::vector<shell::RgbaImage> images;
-      for (const Theme theme : {Theme::Dark, Theme::Light, Theme::HighContrast}) {
-        for (const Language lang : {Language::En, Language::Ru}) {
-          shell::RgbaImage img = render(page, theme, lang, size.width, size.height);
-          ASSERT_EQ(img.width, size.width) << page.name;
-          // Left of the column, under the header, the panel's own fill; the first card starts
-          // within the body: probe a pixel well inside the first card's left margin.
-          if (theme == Theme::Dark && lang == Language::En && size.width == 1280) {
-            const std::string full = (out / (page.name + "_dark_en_1280.png")).string();
-            EXPECT_TRUE(shell::write_png(full, img));
-          }
-          images.push_back(std::move(img));
+  for (const Size size : {Size{1280, 720}, Size{960, 540}}) {
+    std::vector<shell::RgbaImage> images;
+    for (const Theme theme : {Theme::Dark, Theme::Light, Theme::HighContrast}) {
+      for (const Language lang : {Language::En, Language::Ru}) {
+        shell::RgbaImage img = render(page, theme, lang, size.width, size.height);
+        ASSERT_EQ(img.width, size.width) << page.name;
+        if (theme == Theme::Dark && lang == Language::En && size.width == 1280) {
+          EXPECT_TRUE(shell::write_png((out / (page.name + "_dark_en_1280.png")).string(), img));
         }
+        images.push_back(std::move(img));
       }
-      const std::string name = page.name + "_" + std::to_string(size.width) + ".png";
-      EXPECT_TRUE(shell::write_png((out / name).string(), contact_sheet(images, 2)));
-      std::cout << "written " << (out / name).string() << "\n";
     }
+    const std::string name = page.name + "_" + std::to_string(size.width) + ".png";
+    EXPECT_TRUE(shell::write_png((out / name).string(), contact_sheet(images, 2)));
+    std::cout << "written " << (out / name).string() << "\n";
   }
   EXPECT_EQ(capture.count("window is closing"), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Pages, SettingsWizardWindow, ::testing::ValuesIn(pages()),
+                         [](const ::testing::TestParamInfo<Page>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace tarlumen::app
