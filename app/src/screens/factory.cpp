@@ -4,7 +4,10 @@
 
 #include "app/app.hpp"
 #include "screens/game/game_screen.hpp"
+#include "screens/main_menu/main_menu.hpp"
 #include "screens/placeholder.hpp"
+#include "screens/prestart/prestart.hpp"
+#include "screens/profiles/profiles.hpp"
 #include "screens/progress/progress.hpp"
 #include "screens/results/results.hpp"
 #include "screens/settings/settings_screen.hpp"
@@ -13,7 +16,8 @@
 
 namespace tarlumen::app {
 
-std::unique_ptr<Screen> create_screen(ScreenId id, std::int64_t, App& app) {
+std::unique_ptr<Screen> create_screen(ScreenId id, std::int64_t argument, App& app) {
+  if (id == ScreenId::PreStart) return screens::make_prestart_screen(argument, app);
   if (id == ScreenId::Settings) return screens::SettingsScreen::open(app, screens::make_calibration_pieces());
   if (id == ScreenId::Game) {
     // The prepared attempt moves into the new screen; the slot stays empty.
@@ -23,6 +27,8 @@ std::unique_ptr<Screen> create_screen(ScreenId id, std::int64_t, App& app) {
   }
   if (id == ScreenId::Results) return screens::ResultsScreen::open(app);
   if (id == ScreenId::Wizard) return std::make_unique<screens::WizardScreen>(screens::make_calibration_pieces());
+  if (id == ScreenId::MainMenu) return std::make_unique<main_menu::MainMenuScreen>();
+  if (id == ScreenId::Profiles) return std::make_unique<profiles::ProfilesScreen>();
   if (id == ScreenId::Tuner) return std::make_unique<screens::TunerScreen>();
   if (id == ScreenId::Progress) return std::make_unique<screens::ProgressScreen>();
   return std::make_unique<screens::PlaceholderScreen>(id);
