@@ -10,16 +10,15 @@
 #include "screens/profiles/profiles.hpp"
 #include "screens/progress/progress.hpp"
 #include "screens/results/results.hpp"
+#include "screens/settings/settings_screen.hpp"
 #include "screens/tuner/tuner_screen.hpp"
+#include "screens/wizard/wizard_screen.hpp"
 
 namespace tarlumen::app {
 
 std::unique_ptr<Screen> create_screen(ScreenId id, std::int64_t argument, App& app) {
   if (id == ScreenId::PreStart) return screens::make_prestart_screen(argument, app);
-  if (id == ScreenId::Settings) {
-    // The next settings screen opens on this section once; later ones on the first.
-    app.settings_section.reset();
-  }
+  if (id == ScreenId::Settings) return screens::SettingsScreen::open(app, screens::make_calibration_pieces());
   if (id == ScreenId::Game) {
     // The prepared attempt moves into the new screen; the slot stays empty.
     std::optional<game::GameSession> session = std::exchange(app.prepared_session, std::nullopt);
@@ -27,6 +26,7 @@ std::unique_ptr<Screen> create_screen(ScreenId id, std::int64_t argument, App& a
     return game::GameScreen::create(std::move(session), app.settings.track_zoom);
   }
   if (id == ScreenId::Results) return screens::ResultsScreen::open(app);
+  if (id == ScreenId::Wizard) return std::make_unique<screens::WizardScreen>(screens::make_calibration_pieces());
   if (id == ScreenId::MainMenu) return std::make_unique<main_menu::MainMenuScreen>();
   if (id == ScreenId::Profiles) return std::make_unique<profiles::ProfilesScreen>();
   if (id == ScreenId::Tuner) return std::make_unique<screens::TunerScreen>();
