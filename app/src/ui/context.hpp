@@ -14,6 +14,7 @@
 
 #include "theme/fonts.hpp"
 #include "theme/style.hpp"
+#include "ui/geometry.hpp"
 
 struct ImGuiContext;
 struct ImGuiWindow;
@@ -94,15 +95,17 @@ class Context {
   // the renderer must upload the font texture again) and writes the active style into ImGui.
   bool prepare_frame();
   // After the frame's interface code: Tab and Shift+Tab move keyboard focus through the
-  // focusable widgets in the order they were drawn.
+  // focusable widgets in the order they were drawn. The scroll areas holding the widget that
+  // gains focus scroll it into view in the next frame.
   void end_frame();
-  // Called by regions for each widget that takes keyboard focus.
-  void note_focusable(std::uint32_t id, ImGuiWindow* window);
+  // Called by regions for each widget that takes keyboard focus (`rect` in logical px).
+  void note_focusable(std::uint32_t id, ImGuiWindow* window, Rect rect);
 
  private:
   struct Focusable {
     std::uint32_t id;
     ImGuiWindow* window;
+    Rect rect;
   };
   std::vector<Focusable> focusables_;
   int tab_key_ = -1;
