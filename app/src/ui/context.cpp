@@ -139,6 +139,9 @@ void Context::note_focusable(std::uint32_t id, ImGuiWindow* window, Rect rect) {
 void Context::end_frame() {
   make_current();
   ImGuiContext& g = *imgui_;
+  if (ImGuiWindow* root = std::exchange(focus_root_, nullptr)) {
+    std::erase_if(focusables_, [root](const Focusable& f) { return f.window == nullptr || f.window->RootWindow != root; });
+  }
   const bool tab = tab_key_ >= 0 && ImGui::IsKeyPressed(tab_key_, true) && !g.IO.KeyCtrl && g.ActiveId == 0 &&
                    !focusables_.empty();
   if (tab) {

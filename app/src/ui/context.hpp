@@ -100,6 +100,13 @@ class Context {
   void end_frame();
   // Called by regions for each widget that takes keyboard focus (`rect` in logical px).
   void note_focusable(std::uint32_t id, ImGuiWindow* window, Rect rect);
+  // Tab moves only among the widgets of this window and its children this frame (a modal dialog).
+  void trap_focus(ImGuiWindow* root) { focus_root_ = root; }
+
+  // Something animates (a spinner): the window should draw the next frame soon.
+  void request_animation_frame() { animation_requested_ = true; }
+  // Whether this frame asked for animation; clears the request.
+  bool take_animation_request() { return std::exchange(animation_requested_, false); }
 
  private:
   struct Focusable {
@@ -108,6 +115,8 @@ class Context {
     Rect rect;
   };
   std::vector<Focusable> focusables_;
+  ImGuiWindow* focus_root_ = nullptr;
+  bool animation_requested_ = false;
   int tab_key_ = -1;
   ImGuiContext* imgui_ = nullptr;
   ToolkitState state_;
