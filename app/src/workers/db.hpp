@@ -117,8 +117,9 @@ class DbReply {
   bool done_ = false;
 };
 
-// The slot in which a screen keeps a request it shows as loading.
-template <typename T>
+// The slot in which a screen keeps a request it shows as loading. `Pending` is what it waits
+// on: a database reply, or a task-pool handle whose job itself returns a value or an error text.
+template <typename T, typename Pending = DbReply<T>>
 class RequestState {
  public:
   enum class Kind : std::uint8_t { Idle = 0, Waiting = 1, Loaded = 2, Failed = 3 };
@@ -130,7 +131,7 @@ class RequestState {
   bool is_failed() const { return kind() == Kind::Failed; }
 
   // Replaces whatever the slot held.
-  void start(DbReply<T> reply) { slot_.template emplace<1>(std::move(reply)); }
+  void start(Pending reply) { slot_.template emplace<1>(std::move(reply)); }
   void reset() { slot_.template emplace<0>(); }
   // Holds `value` as loaded, whatever the slot held (a value that came by another way).
   void set_loaded(T value) { slot_.template emplace<2>(Loaded{std::move(value)}); }
@@ -139,12 +140,22 @@ class RequestState {
   void poll() {
     auto* reply = std::get_if<1>(&slot_);
     if (reply == nullptr) return;
-    auto result = reply->poll();
-    if (!result) return;
-    if (*result) {
-      slot_.template emplace<2>(Loaded{std::move(**result)});
+    auto polled = reply->poll();
+    if (!polled) return;
+    if (!*polled) {
+      slot_.template emplace<3>(Failed{std::move(polled->error())});
+      return;
+    }
+    // A task's own result carries its error text too: a lost task and a failed one read alike.
+    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(**polled)>, std::expected<T, std::string>>) {
+      auto& inner = **polled;
+      if (!inner) {
+        slot_.template emplace<3>(Failed{std::move(inner.error())});
+        return;
+      }
+      slot_.template emplace<2>(Loaded{std::move(*inner)});
     } else {
-      slot_.template emplace<3>(Failed{std::move(result->error())});
+      slot_.template emplace<2>(Loaded{std::move(**polled)});
     }
   }
 
@@ -168,7 +179,7 @@ class RequestState {
   struct Failed {
     std::string text;
   };
-  std::variant<std::monostate, DbReply<T>, Loaded, Failed> slot_;
+  std::variant<std::monostate, Pending, Loaded, Failed> slot_;
 };
 
 // A sending handle to the database thread. Copies may be given to worker threads so that a
