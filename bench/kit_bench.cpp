@@ -42,7 +42,7 @@ class NullPainter final : public ui::Painter {
 struct DenseLane {
   core::Track track;
   kit::LaneNoteIndex index;
-  std::vector<kit::TrailPoint> trail;
+  std::vector<game::TrailPoint> trail;
   std::vector<scoring::NoteTarget> targets;
   std::vector<std::size_t> first_target;
   double song_time = 1000.0;
@@ -73,12 +73,12 @@ struct DenseLane {
     index = kit::LaneNoteIndex::build(track);
     // One point per 10-ms analysis frame up to the song time.
     for (int k = 0; k <= 100000; ++k) {
-      kit::TrailPoint pt;
-      pt.time = k * 0.01;
+      game::TrailPoint pt;
+      pt.time_s = k * 0.01;
       pt.voiced = k % 50 != 0;
-      pt.midi = 64.0F + 6.0F * static_cast<float>(std::sin(k * 0.013));
+      pt.sung_midi = 64.0F + 6.0F * static_cast<float>(std::sin(k * 0.013));
       pt.has_target = true;
-      pt.target = 64.0F;
+      pt.target_midi = 64.0F;
       pt.grade = static_cast<scoring::PitchGrade>(k / 7 % 6);
       trail.push_back(pt);
     }

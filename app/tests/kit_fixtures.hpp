@@ -37,12 +37,12 @@ inline scoring::NoteTarget target(std::uint32_t phrase, std::uint32_t note, bool
   return t;
 }
 
-inline kit::TrailPoint voiced(double t, float midi, scoring::PitchGrade grade = scoring::PitchGrade::Hit) {
-  kit::TrailPoint p;
+inline game::TrailPoint voiced(double t, float midi, scoring::PitchGrade grade = scoring::PitchGrade::Hit) {
+  game::TrailPoint p;
   p.voiced = true;
-  p.midi = midi;
+  p.sung_midi = midi;
   p.grade = grade;
-  p.time = t;
+  p.time_s = t;
   return p;
 }
 

@@ -79,7 +79,7 @@ core::Track english_track() {
 // What the singer did: close to the notes with a little vibrato, an octave jump in "мо",
 // breaths between phrases and a slide into the golden note.
 struct Performance {
-  std::vector<kit::TrailPoint> trail;
+  std::vector<game::TrailPoint> trail;
   std::vector<scoring::NoteTarget> targets;
   std::vector<std::size_t> first_target;
 };
@@ -103,8 +103,8 @@ Performance perform(const core::Track& track, double from, double to) {
     }
   }
   for (double t = from; t <= to + 1e-9; t += 0.01) {
-    kit::TrailPoint pt;
-    pt.time = t;
+    game::TrailPoint pt;
+    pt.time_s = t;
     const core::Note* at = nullptr;
     for (const auto& ph : track.phrases()) {
       for (const auto& note : ph.notes()) {
@@ -114,21 +114,21 @@ Performance perform(const core::Track& track, double from, double to) {
     if (at == nullptr) {
       // Between notes: a short slide when the gap is small, silence otherwise.
       pt.voiced = std::fmod(t, 1.0) < 0.35 && t > 18.0;
-      pt.midi = 63.0F + static_cast<float>(std::sin(t * 3.0));
+      pt.sung_midi = 63.0F + static_cast<float>(std::sin(t * 3.0));
       pt.grade = pt.voiced ? PitchGrade::NoTarget : PitchGrade::Silent;
       out.trail.push_back(pt);
       continue;
     }
     pt.voiced = true;
     pt.has_target = true;
-    pt.target = at->midi;
+    pt.target_midi = at->midi;
     const double into = t - at->start;
     float dev = static_cast<float>(0.18 * std::sin(2.0 * std::numbers::pi * 5.5 * t));
     if (into < 0.08) dev += static_cast<float>(-0.9 * (0.08 - into) / 0.08);  // attack from below
     if (at->midi == 62 && into > 0.15 && into < 0.3) dev += 12.0F;           // octave jump
     if (at->midi == 65 && at->kind == NoteKind::Normal) dev += 0.7F;        // a little sharp
-    pt.midi = static_cast<float>(at->midi) + dev;
-    const float cents = 100.0F * std::abs(pt.midi - pt.target);
+    pt.sung_midi = static_cast<float>(at->midi) + dev;
+    const float cents = 100.0F * std::abs(pt.sung_midi - pt.target_midi);
     pt.cents = cents;
     if (!core::is_sung(at->kind)) {
       pt.grade = PitchGrade::NoTarget;
@@ -150,18 +150,18 @@ struct Scene {
   // Siren: up and back down over 8 s, sung a little behind the glide.
   core::Track no_notes;
   std::vector<core::GlideSegment> glides{{2.0, 4.0, 55.0F, 67.0F}, {6.0, 4.0, 67.0F, 55.0F}};
-  std::vector<kit::TrailPoint> siren_trail;
+  std::vector<game::TrailPoint> siren_trail;
   Rect lane;
 
   Scene() {
     for (double t = 2.0; t <= 5.0; t += 0.01) {
-      kit::TrailPoint pt;
-      pt.time = t;
+      game::TrailPoint pt;
+      pt.time_s = t;
       pt.voiced = true;
       pt.has_target = true;
-      pt.target = static_cast<float>(55.0 + 12.0 * (t - 2.0) / 4.0);
-      pt.midi = pt.target - 0.35F + 0.25F * static_cast<float>(std::sin(t * 7.0));
-      const float cents = 100.0F * std::abs(pt.midi - pt.target);
+      pt.target_midi = static_cast<float>(55.0 + 12.0 * (t - 2.0) / 4.0);
+      pt.sung_midi = pt.target_midi - 0.35F + 0.25F * static_cast<float>(std::sin(t * 7.0));
+      const float cents = 100.0F * std::abs(pt.sung_midi - pt.target_midi);
       pt.grade = cents <= 50.0F ? PitchGrade::Hit : PitchGrade::Near;
       siren_trail.push_back(pt);
     }

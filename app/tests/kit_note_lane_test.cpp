@@ -28,7 +28,7 @@ const LaneView kView{6.0, 0.25F, 48.0F, 72.0F};
 struct Lane {
   core::Track track;
   kit::LaneNoteIndex index;
-  std::vector<kit::TrailPoint> trail;
+  std::vector<game::TrailPoint> trail;
   std::vector<scoring::NoteTarget> targets;
   std::vector<std::size_t> first_target;
   std::vector<core::GlideSegment> glides;
@@ -218,10 +218,10 @@ TEST(NoteLane, OctaveFolding) {
   for (const bool ignore : {true, false}) {
     Lane lane(kit_test::track({{note(10.0, 1.0, 60)}}));
     lane.ignore_octave = ignore;
-    kit::TrailPoint target = voiced(9.0, 60.0F);
+    game::TrailPoint target = voiced(9.0, 60.0F);
     target.voiced = false;
     target.has_target = true;
-    target.target = 60.0F;
+    target.target_midi = 60.0F;
     lane.trail = {target, voiced(9.5, 71.8F)};
     lane.paint(10.0, NoteNames::Letters, tall);
     const auto dots = coloured(lane.painter, ShapeKind::CircleFilled, kDark.success);
@@ -276,10 +276,10 @@ TEST(NoteLane, RecentMarker) {
     lane.paint(song_time);
     return coloured(lane.painter, ShapeKind::CircleFilled, kDark.card).size();
   };
-  kit::TrailPoint silent = voiced(10.15, 0.0F, PitchGrade::Silent);
+  game::TrailPoint silent = voiced(10.15, 0.0F, PitchGrade::Silent);
   silent.voiced = false;
   struct Case {
-    std::vector<kit::TrailPoint> trail;
+    std::vector<game::TrailPoint> trail;
     double song_time;
     std::size_t want;
   };

@@ -114,5 +114,6 @@ LiveScore GlideScorer::live() const {
 }
 
 std::vector<ScoringEvent> GlideScorer::take_events() { return finished_.take_events(); }
+void GlideScorer::take_events(std::vector<ScoringEvent>& into) { finished_.take_events(into); }
 
 }  // namespace tarlumen::scoring

@@ -177,5 +177,6 @@ LiveScore NoteScorer::live() const {
 }
 
 std::vector<ScoringEvent> NoteScorer::take_events() { return finished_.take_events(); }
+void NoteScorer::take_events(std::vector<ScoringEvent>& into) { finished_.take_events(into); }
 
 }  // namespace tarlumen::scoring

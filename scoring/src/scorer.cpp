@@ -19,4 +19,8 @@ std::vector<ScoringEvent> Scorer::take_events() {
   return std::visit([](auto& s) { return s.take_events(); }, inner_);
 }
 
+void Scorer::take_events(std::vector<ScoringEvent>& into) {
+  std::visit([&](auto& s) { s.take_events(into); }, inner_);
+}
+
 }  // namespace tarlumen::scoring

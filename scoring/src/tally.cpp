@@ -54,6 +54,7 @@ void grade_frame(Judgement& judgement, FrameTally& frames, float tolerance_cents
 void FinishedTargets::reserve(std::size_t graded, std::size_t scored) {
   grades.reserve(graded);
   deviations.reserve(scored);
+  events.reserve(kEventRoom);
 }
 
 void FinishedTargets::add_grade(PhraseGrade grade, float ratio) {
@@ -65,6 +66,11 @@ std::vector<ScoringEvent> FinishedTargets::take_events() {
   std::vector<ScoringEvent> out;
   out.swap(events);
   return out;
+}
+
+void FinishedTargets::take_events(std::vector<ScoringEvent>& into) {
+  into.assign(events.begin(), events.end());
+  events.clear();
 }
 
 void FinishedTargets::write(SessionResult& result) const {

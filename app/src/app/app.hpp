@@ -16,6 +16,7 @@
 #include "app/ports.hpp"
 #include "app/profile_activation.hpp"
 #include "app/settings_section.hpp"
+#include "game/session.hpp"
 #include "library/covers.hpp"
 #include "library/state.hpp"
 #include "platform/cli.hpp"
@@ -146,6 +147,10 @@ class App {
   paths::DataPaths paths;
   ProfileSettings settings;
   AudioPollResult audio_poll;
+  // An attempt on its way between screens: prepared (audio loading) for the next game screen,
+  // finished (with its result) for the results screen. Putting one in drops the old one.
+  std::optional<game::GameSession> prepared_session;
+  std::optional<game::GameSession> finished_session;
   std::optional<core::Difficulty> exercise_difficulty;        // of the last exercise started
   std::optional<core::ExerciseKind> exercise_kind;            // of the last exercise started
   std::optional<core::ExerciseKind> requested_exercise_kind;  // for the exercises screen to select

@@ -1,6 +1,8 @@
 // Translates between the audio service's own types and what the App reads each frame.
 #include "app/audio_port.hpp"
 
+#include <algorithm>
+
 namespace tarlumen::app {
 
 AudioPollResult ServiceAudioPort::poll() {
@@ -9,7 +11,53 @@ AudioPollResult ServiceAudioPort::poll() {
   for (const audio::AudioNotice notice : polled.notices) {
     out.notices.push_back(static_cast<AudioNoticeCode>(static_cast<std::uint8_t>(notice)));
   }
+  out.source_ready = polled.source_ready;
+  out.started = polled.started;
+  out.finished = polled.finished;
   return out;
+}
+
+game::SessionPoll session_poll(const AudioPollResult& poll) {
+  const auto has = [&](AudioNoticeCode code) {
+    return std::find(poll.notices.begin(), poll.notices.end(), code) != poll.notices.end();
+  };
+  return {has(AudioNoticeCode::SourceFailed), has(AudioNoticeCode::StreamFailed), poll.source_ready, poll.started,
+          poll.finished};
+}
+
+void ServiceAudioPort::take_frames(std::vector<pitch::PitchFrame>& into) {
+  into.assign(service_.frames.begin(), service_.frames.end());
+  service_.frames.clear();
+  service_.frames_taken_at = std::chrono::steady_clock::now();
+}
+
+void ServiceAudioPort::reset_song_timing() {
+  service_.clock_sync.timeline() = tarlumen::audio::TransportTimeline(std::max<std::uint32_t>(output_rate(), 1));
+  service_.song_clock.reset();
+}
+
+std::optional<game::SourceStatus> ServiceAudioPort::source_status() const {
+  const tarlumen::audio::LoadedSource* source = service_.engine.transport.loaded();
+  if (source == nullptr) return std::nullopt;
+  // The feeder delivers every source at the output rate.
+  return game::SourceStatus{source->feeder.ready(), source->feeder.length(), service_.engine.transport.output_rate()};
+}
+
+std::uint64_t ServiceAudioPort::song_frame() const {
+  return service_.engine.shared ? service_.engine.shared->song_frame.load(std::memory_order_relaxed) : 0;
+}
+
+std::uint64_t ServiceAudioPort::underruns() const {
+  return service_.engine.shared ? service_.engine.shared->underruns.load(std::memory_order_relaxed) : 0;
+}
+
+bool ServiceAudioPort::source_finished() const {
+  return service_.engine.shared && service_.engine.shared->finished.load(std::memory_order_relaxed);
+}
+
+double ServiceAudioPort::song_time_now() {
+  if (!service_.engine.shared) return 0.0;
+  return service_.song_clock.now(*service_.engine.shared, service_.engine.output_rate, std::chrono::steady_clock::now());
 }
 
 std::optional<std::string> ServiceAudioPort::input_device() const {

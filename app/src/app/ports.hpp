@@ -21,6 +21,9 @@
 namespace tarlumen::app {
 
 class App;
+namespace game {
+class SessionAudio;
+}
 
 enum class ToastLevel : std::uint8_t { Info = 0, Error = 1 };
 
@@ -87,6 +90,9 @@ enum class AudioNoticeCode : std::uint8_t {
 
 struct AudioPollResult {
   std::vector<AudioNoticeCode> notices;
+  bool source_ready = false;  // a loaded source has enough audio buffered
+  bool started = false;       // the transport reported Started
+  bool finished = false;      // the transport reported Finished
 };
 
 struct AudioCounters {
@@ -143,6 +149,8 @@ class AudioPort {
   virtual ClockFitSums clock_fit() const = 0;
   // None without a capture or before the first pitch frame.
   virtual std::optional<CaptureTiming> capture_timing() const = 0;
+  // What a singing attempt plays through; none where no session can run.
+  virtual game::SessionAudio* session_audio() { return nullptr; }
 };
 
 // Starts the audio service with the profile's settings; the error is its display text.

@@ -14,6 +14,7 @@
 
 #include "theme/fonts.hpp"
 #include "theme/style.hpp"
+#include "ui/geometry.hpp"
 
 struct ImGuiContext;
 struct ImGuiWindow;
@@ -94,10 +95,11 @@ class Context {
   // the renderer must upload the font texture again) and writes the active style into ImGui.
   bool prepare_frame();
   // After the frame's interface code: Tab and Shift+Tab move keyboard focus through the
-  // focusable widgets in the order they were drawn.
+  // focusable widgets in the order they were drawn. The scroll areas holding the widget that
+  // gains focus scroll it into view in the next frame.
   void end_frame();
-  // Called by regions for each widget that takes keyboard focus.
-  void note_focusable(std::uint32_t id, ImGuiWindow* window);
+  // Called by regions for each widget that takes keyboard focus (`rect` in logical px).
+  void note_focusable(std::uint32_t id, ImGuiWindow* window, Rect rect);
   // Tab moves only among the widgets of this window and its children this frame (a modal dialog).
   void trap_focus(ImGuiWindow* root) { focus_root_ = root; }
 
@@ -110,6 +112,7 @@ class Context {
   struct Focusable {
     std::uint32_t id;
     ImGuiWindow* window;
+    Rect rect;
   };
   std::vector<Focusable> focusables_;
   ImGuiWindow* focus_root_ = nullptr;

@@ -194,7 +194,7 @@ std::optional<Marker> paint_trail(ui::Painter& painter, const LaneMap& map, doub
   const auto trail = session.trail;
   const double t_left = map.t_left();
   const auto start = static_cast<std::size_t>(
-      std::partition_point(trail.begin(), trail.end(), [&](const kit::TrailPoint& p) { return p.time < t_left; }) -
+      std::partition_point(trail.begin(), trail.end(), [&](const game::TrailPoint& p) { return p.time_s < t_left; }) -
       trail.begin());
   if (start >= trail.size()) return std::nullopt;
 
@@ -208,36 +208,36 @@ std::optional<Marker> paint_trail(ui::Painter& painter, const LaneMap& map, doub
   std::optional<std::int64_t> last_slot;
   std::optional<Marker> marker;
   for (std::size_t i = start; i < trail.size(); ++i) {
-    const kit::TrailPoint& pt = trail[i];
-    if (pt.has_target) latest_target = pt.target;
+    const game::TrailPoint& pt = trail[i];
+    if (pt.has_target) latest_target = pt.target_midi;
     if (!pt.voiced) {
       in_run = false;
       continue;
     }
     const float ref = latest_target && std::isfinite(*latest_target) ? *latest_target : middle;
-    float p = pt.midi;
+    float p = pt.sung_midi;
     if (session.ignore_octave && std::isfinite(p)) p = fold_octave(p, ref);
     const float y = safe_clamp(map.pitch_to_y(p), r.min.y + 3.0F, r.max.y - 3.0F);
-    const Vec2 pos{map.time_to_x(pt.time), y};
+    const Vec2 pos{map.time_to_x(pt.time_s), y};
     const Colour colour = grade_colour(pt.grade, palette);
-    if (in_run && pt.time - prev_t <= 0.05 && std::abs(p - prev_p) <= 6.0F) {
+    if (in_run && pt.time_s - prev_t <= 0.05 && std::abs(p - prev_p) <= 6.0F) {
       painter.line(prev_pos, pos, {3.0F, colour});
     } else {
       painter.circle_filled(pos, 1.5F, colour);
     }
-    const std::int64_t slot = quarter_slot(pt.time);
+    const std::int64_t slot = quarter_slot(pt.time_s);
     if (!last_slot || *last_slot != slot) {
       if (const auto kind = grade_pictogram(pt.grade)) paint_pictogram(painter, pos.x, pos.y - 12.0F, 12.0F, *kind, colour);
     }
     last_slot = slot;
-    if (song_time - pt.time <= 0.25) marker = Marker{y, colour};
+    if (song_time - pt.time_s <= 0.25) marker = Marker{y, colour};
     in_run = true;
     prev_pos = pos;
     prev_p = p;
-    prev_t = pt.time;
+    prev_t = pt.time_s;
   }
-  const kit::TrailPoint& newest = trail.back();
-  if (!newest.voiced || !(song_time - newest.time <= 0.25)) return std::nullopt;
+  const game::TrailPoint& newest = trail.back();
+  if (!newest.voiced || !(song_time - newest.time_s <= 0.25)) return std::nullopt;
   return marker;
 }
 

@@ -9,22 +9,12 @@
 #include <span>
 #include <vector>
 
+#include "game/trail.hpp"
 #include "tarlumen/core/exercise.hpp"
 #include "tarlumen/core/song.hpp"
 #include "tarlumen/scoring/note_scorer.hpp"
 
 namespace tarlumen::app::kit {
-
-// One analysed pitch frame in song time, as the trail keeps it.
-struct TrailPoint {
-  bool voiced = false;
-  float midi = 0.0F;  // sung pitch
-  bool has_target = false;
-  float target = 0.0F;  // target pitch when has_target
-  scoring::PitchGrade grade = scoring::PitchGrade::Silent;
-  float cents = 0.0F;  // deviation from the target
-  double time = 0.0;   // song seconds
-};
 
 // The note scorer as the note lane reads it: its targets (one per note of the sung track, in
 // phrase and note order) and, per phrase, the index of the phrase's first target.
@@ -62,7 +52,7 @@ struct SessionView {
   const core::Track* track = nullptr;          // the first track of a song, or the exercise's track
   std::span<const core::GlideSegment> glides;  // an exercise's glides; empty for a song
   bool ignore_octave = false;
-  std::span<const TrailPoint> trail;  // time order, oldest first
+  std::span<const game::TrailPoint> trail;  // time order, oldest first
   std::optional<NoteScorerView> scorer;
 };
 

@@ -40,6 +40,8 @@ class GlideScorer {
   SessionResult result();
   LiveScore live() const;
   std::vector<ScoringEvent> take_events();
+  // The same into a reused buffer (replaced, room kept).
+  void take_events(std::vector<ScoringEvent>& into);
 
   std::span<const GlideTarget> targets() const { return targets_; }
   float tolerance_cents() const { return tolerance_cents_; }

@@ -65,6 +65,8 @@ class NoteScorer {
 
   // Moves the pending events out, leaving the list empty.
   std::vector<ScoringEvent> take_events();
+  // The same into a reused buffer (replaced, room kept).
+  void take_events(std::vector<ScoringEvent>& into);
 
   std::span<const NoteTarget> targets() const { return targets_; }
   // Per phrase of the track, the index of its first target.

@@ -20,6 +20,8 @@ class Scorer {
   SessionResult result();
   LiveScore live() const;
   std::vector<ScoringEvent> take_events();
+  // The same into a reused buffer (replaced, room kept).
+  void take_events(std::vector<ScoringEvent>& into);
 
   // The note scorer when this scores notes (the note lane reads its targets), else null.
   const NoteScorer* notes() const { return std::get_if<NoteScorer>(&inner_); }

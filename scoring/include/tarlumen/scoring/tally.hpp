@@ -45,6 +45,9 @@ struct DeviationTotals {
 void grade_frame(Judgement& judgement, FrameTally& frames, float tolerance_cents, bool ignore_octave,
                  std::optional<float> sung, float target);
 
+// Events between two takes are usually one or two; room for a burst is reserved up front.
+inline constexpr std::size_t kEventRoom = 32;
+
 // What finished targets leave behind, alike for notes and glides: the deviation totals and
 // points, the grades with the best ratio, and the events not yet taken.
 struct FinishedTargets {
@@ -60,6 +63,9 @@ struct FinishedTargets {
   void add_grade(PhraseGrade grade, float ratio);
   // Moves the events out, leaving the list empty.
   std::vector<ScoringEvent> take_events();
+  // Replaces `into` with the events and empties the list; both keep their room, so a caller
+  // that reuses its buffer allocates nothing once both have grown.
+  void take_events(std::vector<ScoringEvent>& into);
   // Metrics, best phrase accuracy, grades and deviation points into the result.
   void write(SessionResult& result) const;
 };

@@ -1,0 +1,13 @@
+// The painters' read-only view of a running attempt, built once per frame by the game screen.
+#pragma once
+
+#include "game/session.hpp"
+#include "kit/paint/session_view.hpp"
+
+namespace tarlumen::app::game {
+
+// The sung track, an exercise's glides, the octave rule, the trail and, for a note scorer,
+// its targets. Valid while the session lives and is not changed.
+kit::SessionView session_view(const GameSession& session);
+
+}  // namespace tarlumen::app::game
