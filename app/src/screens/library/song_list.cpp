@@ -82,7 +82,9 @@ void LibraryScreen::song_keys(ui::Ui& ui, ActionSlot& action) {
   const bool search_focused = focus != 0 && focus == search_id;
   const bool enter_handled = focus == 0 || search_focused;
   const bool home_end = !search_focused;
-  if (focus != 0 && !search_focused) kit::lock_vertical_arrows(ui);
+  // Up and Down move the selection, never the keyboard focus (the toolkit would otherwise
+  // move it out of a single-line text field too).
+  if (focus != 0) kit::lock_vertical_arrows(ui);
   ListKeys keys;
   keys.downs = kit::key_presses(ui, ui::Key::Down);
   keys.page_downs = kit::key_presses(ui, ui::Key::PageDown);
