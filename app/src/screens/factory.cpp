@@ -1,6 +1,7 @@
 // create_screen: what each new screen takes from the App. Screens that do not exist yet are
 // placeholders; the hand-overs that belong to the factory (the settings section) happen here.
 #include "app/app.hpp"
+#include "screens/library/screen.hpp"
 #include "screens/placeholder.hpp"
 
 namespace tarlumen::app {
@@ -10,6 +11,7 @@ std::unique_ptr<Screen> create_screen(ScreenId id, std::int64_t, App& app) {
     // The next settings screen opens on this section once; later ones on the first.
     app.settings_section.reset();
   }
+  if (id == ScreenId::Library) return std::make_unique<screens::library::LibraryScreen>();
   return std::make_unique<screens::PlaceholderScreen>(id);
 }
 

@@ -12,6 +12,21 @@ std::string trimmed(const std::string& value) { return std::string(text::trim(va
 
 }  // namespace
 
+OpenFileDialog platform_dialog(std::shared_ptr<platform::Pickers> pickers) {
+  return [pickers = std::move(pickers)](const FileFilter& filter) -> std::optional<std::filesystem::path> {
+    if (!pickers) return std::nullopt;
+    const platform::PickResult picked = pickers->pick_file(filter.extensions);
+    if (picked.kind != platform::PickKind::Chosen) return std::nullopt;
+    return std::filesystem::path(picked.path);
+  };
+}
+
+std::unique_ptr<MidiImportScreen> open_form(App& app) {
+  auto form = std::make_unique<MidiImportScreen>();
+  form->open_file = platform_dialog(app.pickers);
+  return form;
+}
+
 bool MidiImportScreen::ui(ui::Ui& ui, App& app) {
   // 1-2. A finished read selects its default track or shows its error, once.
   tracks.poll();
@@ -25,7 +40,7 @@ bool MidiImportScreen::ui(ui::Ui& ui, App& app) {
   if (import_task) {
     if (auto reply = import_task->poll()) {
       import_task.reset();
-      const auto result = reply->has_value() ? std::move(**reply) : library::import::ImportResult(std::unexpected(reply->error()));
+      const auto result = reply->has_value() ? std::move(**reply) : app::library::import::ImportResult(std::unexpected(reply->error()));
       if (result) {
         finish_import(app);
         return true;
@@ -55,14 +70,14 @@ void MidiImportScreen::start_read(App& app) {
   error.reset();
   selected_track.reset();
   result_pending = true;
-  tracks.start(app.pool.spawn(library::import::read_tracks_job(path)));
+  tracks.start(app.pool.spawn(app::library::import::read_tracks_job(path)));
 }
 
 void MidiImportScreen::start_import(App& app) {
   if (!selected_track) return;
-  library::import::MidiImportRequest request{trimmed(midi_path), trimmed(audio_path), trimmed(title),
+  app::library::import::MidiImportRequest request{trimmed(midi_path), trimmed(audio_path), trimmed(title),
                                              trimmed(artist), *selected_track, app.paths.songs};
-  import_task.emplace(app.pool.spawn(library::import::import_midi_job(std::move(request))));
+  import_task.emplace(app.pool.spawn(app::library::import::import_midi_job(std::move(request))));
   error.reset();
 }
 

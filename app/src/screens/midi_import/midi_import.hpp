@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "library/import.hpp"
+#include "platform/pickers.hpp"
 #include "settings.hpp"
 #include "theme/texts.hpp"
 #include "workers/db.hpp"
@@ -30,7 +32,7 @@ class Ui;
 namespace tarlumen::app::screens::midi_import {
 
 using formats::midi::MidiTrackInfo;
-using TracksState = workers::RequestState<std::vector<MidiTrackInfo>, workers::TaskHandle<library::import::TracksResult>>;
+using TracksState = workers::RequestState<std::vector<MidiTrackInfo>, workers::TaskHandle<app::library::import::TracksResult>>;
 
 inline constexpr std::array<std::string_view, 2> MIDI_EXTENSIONS{"mid", "midi"};
 inline constexpr float DIALOG_WIDTH = 620.0F;
@@ -49,6 +51,10 @@ using OpenFileDialog = std::function<std::optional<std::filesystem::path>(const 
 // folder); the chosen path when it is valid UTF-8, else none.
 std::optional<std::string> pick_file(std::span<const std::string_view> extensions, const OpenFileDialog& dialog);
 
+// The platform's file chooser as an open-file dialog; a chooser that is not available or was
+// cancelled gives none.
+OpenFileDialog platform_dialog(std::shared_ptr<platform::Pickers> pickers);
+
 // The requests the form raised in one frame.
 struct FormRequests {
   bool read = false;
@@ -59,6 +65,11 @@ struct FormRequests {
 // A track list row: "2. Lead Vocal — notes: 312, C4–G5, has lyrics".
 std::string track_row_text(const MidiTrackInfo& track, Language lang, NoteNames names);
 
+struct MidiImportScreen;
+
+// A fresh form whose Browse… buttons open the App's file choosers.
+std::unique_ptr<MidiImportScreen> open_form(App& app);
+
 struct MidiImportScreen {
   std::string midi_path;
   std::string audio_path;
@@ -66,7 +77,7 @@ struct MidiImportScreen {
   std::string artist;
   TracksState tracks;
   std::optional<std::size_t> selected_track;
-  std::optional<workers::TaskHandle<library::import::ImportResult>> import_task;
+  std::optional<workers::TaskHandle<app::library::import::ImportResult>> import_task;
   std::optional<Text> error;
   bool result_pending = false;
   bool focus_request = true;

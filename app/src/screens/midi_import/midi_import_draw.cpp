@@ -150,7 +150,7 @@ FormRequests MidiImportScreen::draw(ui::Ui& ui, Language lang, NoteNames names, 
       grid_row(grid, tr(lang, Text::backing_audio_file), label_width, p, [&](ui::Ui& cell) {
         kit::text_field(cell, {"midi_import_audio", audio_path, field_width, {}, false});
         if (kit::icon_button(cell, secondary(browse), "midi_import_audio_browse").clicked) {
-          if (auto chosen = pick_file(library::import::AUDIO_EXTENSIONS, open_file)) audio_path = std::move(*chosen);
+          if (auto chosen = pick_file(app::library::import::AUDIO_EXTENSIONS, open_file)) audio_path = std::move(*chosen);
         }
       });
       grid_row(grid, tr(lang, Text::title), label_width, p,

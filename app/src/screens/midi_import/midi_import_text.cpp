@@ -21,7 +21,7 @@ std::pair<std::string, std::string> MidiImportScreen::default_title(std::string_
 }
 
 Text MidiImportScreen::error_text(std::string_view job_error) {
-  namespace import = library::import;
+  namespace import = app::library::import;
   const std::pair<std::string_view, Text> known[] = {
       {import::MIDI_UNREADABLE, Text::midi_file_unreadable},
       {import::MIDI_DAMAGED, Text::midi_file_damaged},
