@@ -100,7 +100,7 @@ struct MidiImportScreen {
  private:
   void start_read(App& app);
   void start_import(App& app);
-  void browse_midi(FormRequests& requests);
+  float form_height_ = 0.0F;  // the dialog's content without the track list, last frame
 };
 
 }  // namespace tarlumen::app::screens::midi_import

@@ -9,6 +9,7 @@
 #include "kit/widgets/spinner.hpp"
 #include "screens/midi_import/midi_import.hpp"
 #include "tarlumen/core/text.hpp"
+#include "ui/toolkit.hpp"
 #include "ui/ui.hpp"
 
 namespace tarlumen::app::screens::midi_import {
@@ -70,7 +71,14 @@ bool track_row(ui::Ui& ui, const std::string& text, bool selected, std::size_t i
 
 FormRequests MidiImportScreen::draw(ui::Ui& ui, Language lang, NoteNames names, bool& close) {
   FormRequests requests;
+  // A short window shortens the track list (down to two rows) so the whole dialog stays visible.
+  const float window_height =
+      ui.context() != nullptr && ui::within_frame() ? ui::screen_size(*ui.context()).y : ui.max_rect().height();
+  const float list_cap = std::clamp(window_height - 2.0F * (kit::kDialogMargin + 16.0F) - form_height_,
+                                    2.0F * kTrackRow + 2.0F, TRACK_LIST_MAX_HEIGHT);
+  float list_height = 0.0F;
   const kit::ModalResponse modal = kit::modal_dialog(ui, "midi_import", DIALOG_WIDTH, [&](ui::Ui& d) {
+    const float top = d.cursor().y;
     const theme::Palette p = kit::look(d).palette;
     ui::Painter& painter = d.painter();
     d.label(tr(lang, Text::import_song_from_midi), Family::Bold, 22.0F, p.text);
@@ -136,7 +144,10 @@ FormRequests MidiImportScreen::draw(ui::Ui& ui, Language lang, NoteNames names, 
             });
             return;
           }
-          const float list_height = std::min(TRACK_LIST_MAX_HEIGHT, static_cast<float>(shown.size()) * (kTrackRow + 2.0F) - 2.0F);
+          const float pitch = kTrackRow + 2.0F;
+          const float whole = static_cast<float>(shown.size()) * pitch - 2.0F;
+          // A list that scrolls ends in half a row, which shows that more follow.
+          list_height = whole <= list_cap ? whole : (std::floor((list_cap + 2.0F) / pitch - 0.5F) + 0.5F) * pitch;
           column.scroll_area("midi_import_tracks", {controls_width, list_height}, [&](ui::Ui& list) {
             list.set_spacing({0.0F, 2.0F});
             for (const MidiTrackInfo* track : shown) {
@@ -175,6 +186,7 @@ FormRequests MidiImportScreen::draw(ui::Ui& ui, Language lang, NoteNames names, 
       if (kit::icon_button(row, secondary(tr(lang, Text::cancel)), "midi_import_cancel").clicked) requests.cancel = true;
       if (importing) kit::spinner(row, 20.0F);
     });
+    form_height_ = d.min_rect().max.y - top - list_height;
   });
   close = kit::clicked_or_escape(modal);
   return requests;
