@@ -23,18 +23,10 @@
 namespace tarlumen::app {
 namespace {
 
+using testing::pump_until;
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-template <typename Done>
-bool pump_until(App& app, Done done) {
-  for (int i = 0; i < 10000; ++i) {
-    app.pump();
-    if (done()) return true;
-    std::this_thread::sleep_for(1ms);
-  }
-  return false;
-}
 
 // Runs the test inside `dir` and goes back afterwards.
 class WorkingDirectory {
