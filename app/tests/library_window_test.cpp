@@ -76,18 +76,12 @@ shell::RgbaImage render(Scene scene, Theme theme, Language lang, int width, int 
   EXPECT_TRUE(storage->set_app_state("active_profile_id", std::to_string(profile->id)).has_value());
   EXPECT_TRUE(storage->add_library_root("/home/anna/Music/UltraStar", 1).has_value());
   EXPECT_TRUE(storage->add_library_root("/media/anna/external-disk/karaoke/a very long folder name that does not fit", 2).has_value());
-  shell::WindowOptions options;
-  options.visible = false;
-  auto opened = shell::Shell::open(options);
-  EXPECT_TRUE(opened.has_value());
-  if (!opened) return {};
-  shell::Shell& window = **opened;
+  const auto window = gallery_test::open_hidden_shell();
+  if (!window) return {};
   ExitCodeCell cell;
-  AppFrameHandler handler(create_app(window,
-                                     StartupState{paths::DataPaths{dir.path(), dir.path() / "tarlumen.db",
-                                                                   dir.path() / "songs", dir.path() / "logs"},
-                                                  std::move(*storage), std::chrono::steady_clock::now(), RunOptions{},
-                                                  std::nullopt, cell}));
+  AppFrameHandler handler(create_app(
+      *window, StartupState{paths::DataPaths{dir.path(), dir.path() / "tarlumen.db", dir.path() / "songs", dir.path() / "logs"},
+                            std::move(*storage), std::chrono::steady_clock::now(), RunOptions{}, std::nullopt, cell}));
   App& app = handler.app();
   app.audio_restart_requested = false;
   // The start-up scan has nothing to walk; wait for it so it does not replace the lists below.
@@ -132,10 +126,10 @@ shell::RgbaImage render(Scene scene, Theme theme, Language lang, int width, int 
     dialog.focus_request = false;
   }
   // Covers decode on the task pool: a few rounds of frames with a pause between.
-  std::expected<shell::RgbaImage, shell::ShellError> image = window.render_offscreen(handler, width, height, 4);
+  std::expected<shell::RgbaImage, shell::ShellError> image = window->render_offscreen(handler, width, height, 4);
   for (int round = 0; round < 3 && scene == Scene::Rows; ++round) {
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
-    image = window.render_offscreen(handler, width, height, 3);
+    image = window->render_offscreen(handler, width, height, 3);
   }
   if (scene == Scene::Scanning && state.scan_task) state.scan_task->cancel->store(true);
   EXPECT_TRUE(image.has_value());
