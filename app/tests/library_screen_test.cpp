@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include "kit/widgets/access.hpp"
 #include "kit/widgets/modal_dialog.hpp"
@@ -191,26 +192,57 @@ TEST(LibraryScreen, BodyBelow400PxScrollsAsOne) {
   }
 }
 
-TEST(LibraryScreen, ScanFooterAndStoppedNotice) {
-  LibraryRun run(songs(3));
-  run.h.app->restart_library_scan();
-  run.h.frame();
-  EXPECT_TRUE(run.drawn("Scanning: files seen 0, songs parsed 0") || run.h.app->library.scan_task == std::nullopt);
-  if (run.h.app->library.scan_task) {
-    EXPECT_FALSE(run.drawn("Select a song"));
-    EXPECT_FALSE(run.h.host->delayed_repaints.empty());
-    EXPECT_EQ(run.h.host->delayed_repaints.back(), std::chrono::milliseconds(100));
+TEST(LibraryScreen, ScanFooterStopAndStoppedNotice) {
+  kit::AccessRecorder access;
+  ScreenHarness h;
+  // A scan that runs until it is cancelled and then reports a cancelled summary.
+  h.start([](AppDeps& deps, storage::Storage&) {
+    deps.scan = [](app::library::ScanRequest& request) -> app::library::ScanReply {
+      while (!request.cancel->load()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      app::library::ScanResult result;
+      result.summary.cancelled = true;
+      return result;
+    };
+  });
+  h.set_language(Language::En);
+  h.app->library.songs.set_loaded(songs(3));
+  h.open(ScreenId::Library);
+  h.app->restart_library_scan();
+  h.frame();
+  EXPECT_NE(h.find_text("Scanning: files seen 0, songs parsed 0"), nullptr);
+  EXPECT_EQ(h.find_text("Select a song"), nullptr);
+  EXPECT_EQ(access.find("Rescan"), nullptr);  // a spinner stands in its place
+  ASSERT_FALSE(h.host->delayed_repaints.empty());
+  EXPECT_EQ(h.host->delayed_repaints.back(), std::chrono::milliseconds(100));
+
+  const ui::Shape* stop = h.find_text("Stop");
+  ASSERT_NE(stop, nullptr);
+  h.click(stop->rect.center());
+  for (int i = 0; i < 500 && h.app->library.scan_task; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    h.frame();
   }
-  run.h.app->library.scan_task.reset();
-  app::library::ScanSummary cancelled;
-  cancelled.cancelled = true;
-  run.h.app->library.last_scan = cancelled;
-  run.h.frame();
-  EXPECT_TRUE(run.drawn("Select a song"));
-  EXPECT_TRUE(run.drawn("Scanning stopped"));
-  run.h.app->library.last_scan = app::library::ScanSummary{};
-  run.h.frame();
-  EXPECT_FALSE(run.drawn("Scanning stopped"));
+  access.clear();
+  h.frame();
+  EXPECT_NE(h.find_text("Scanning stopped"), nullptr);
+  EXPECT_NE(access.find("Rescan"), nullptr);
+  // The next scan that is not cancelled hides the notice.
+  h.app->library.last_scan = app::library::ScanSummary{};
+  h.frame();
+  EXPECT_EQ(h.find_text("Scanning stopped"), nullptr);
+}
+
+TEST(LibraryScreen, AnOpenSortListStopsTheArrows) {
+  LibraryRun run(songs(10));
+  run.h.frames(2);
+  run.h.frame({}, {ui::Key::Down});
+  ASSERT_EQ(run.screen().selected_pos, 1U);
+  const ui::Shape* sort = run.h.find_text("By artist");
+  ASSERT_NE(sort, nullptr);
+  run.h.click(sort->rect.center());
+  run.h.mouse(std::nullopt, false);
+  run.h.frame({}, {ui::Key::Down, ui::Key::Down});
+  EXPECT_EQ(run.screen().selected_pos, 1U);
 }
 
 TEST(LibraryScreen, EmptyLoadingAndNothingFound) {

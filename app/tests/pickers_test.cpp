@@ -72,5 +72,21 @@ TEST_F(FakeChooser, MissingProgramIsNotAvailableAndWarnsOnce) {
   EXPECT_EQ(note_unavailable(PickResult::chosen("/a")).path, "/a");
 }
 
+TEST_F(FakeChooser, WithoutAPortalTheCommandChooserAnswers) {
+  const char* old = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  const std::string saved = old != nullptr ? old : "";
+  setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (dir_.path() / "no-bus").string()).c_str(), 1);
+  EXPECT_EQ(portal_choose(true, {}).kind, PickKind::NotAvailable);
+  fake_zenity("/picked\\n", 0);
+  const PickResult r = native_pickers()->pick_folder();
+  EXPECT_EQ(r.kind, PickKind::Chosen);
+  EXPECT_EQ(r.path, "/picked");
+  if (old != nullptr) {
+    setenv("DBUS_SESSION_BUS_ADDRESS", saved.c_str(), 1);
+  } else {
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  }
+}
+
 }  // namespace
 }  // namespace tarlumen::app::platform

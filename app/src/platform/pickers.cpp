@@ -31,9 +31,13 @@ std::string patterns(std::span<const std::string> extensions, std::string_view s
 class DesktopPickers final : public Pickers {
  public:
   PickResult pick_file(std::span<const std::string> extensions) override {
+    if (PickResult r = portal_choose(false, extensions); r.kind != PickKind::NotAvailable) return r;
     return first_available({zenity_file_argv(extensions), kdialog_file_argv(extensions)});
   }
-  PickResult pick_folder() override { return first_available({zenity_folder_argv(), kdialog_folder_argv()}); }
+  PickResult pick_folder() override {
+    if (PickResult r = portal_choose(true, {}); r.kind != PickKind::NotAvailable) return r;
+    return first_available({zenity_folder_argv(), kdialog_folder_argv()});
+  }
 
  private:
   static PickResult first_available(const std::vector<std::vector<std::string>>& commands) {

@@ -1,7 +1,8 @@
 // Native file and folder choosers. Each call blocks the frame until the user closes the
 // chooser and gives the chosen path, a cancel, or "not available" when this desktop has no
-// chooser we can start. On Linux the chooser is zenity or else kdialog, started directly with
-// an argument vector (never through a shell) and read from its standard output.
+// chooser we can start. On Linux the fallback chooser is zenity or else kdialog, started directly with
+// an argument vector (never through a shell) and read from its standard output. The desktop
+// portal's chooser comes first when one answers on the session bus.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +36,9 @@ class Pickers {
 
 // The desktop's choosers.
 std::shared_ptr<Pickers> native_pickers();
+
+// The desktop portal's chooser on the session bus; "not available" when no portal answers.
+PickResult portal_choose(bool directory, std::span<const std::string> extensions);
 
 // The command lines, program first.
 std::vector<std::string> zenity_file_argv(std::span<const std::string> extensions);

@@ -17,9 +17,6 @@ namespace tarlumen::app::screens::library {
 namespace {
 
 constexpr float kDialogWidth = 560.0F;
-constexpr std::uint32_t kFolderGlyph = 0xE0D7;
-constexpr std::uint32_t kRemoveGlyph = 0xE18E;
-constexpr std::uint32_t kChooseGlyph = 0xE13D;
 
 std::string trimmed(std::string_view text) {
   const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
@@ -132,7 +129,7 @@ void LibraryScreen::folders_dialog(ui::Ui& ui, App& app, FoldersDialog& dialog) 
     d.horizontal([&](ui::Ui& row0) {
       ui::Ui row(row0.context(), row0.painter(), row0.max_rect(), ui::Layout::right_to_left(ui::Align::Center),
                  row0.make_id("#buttons"));
-      if (kit::icon_button(row, {std::nullopt, tr(lang, Text::choose_folder), 0.0F, kChooseGlyph, false, true}).clicked) {
+      if (kit::icon_button(row, {std::nullopt, tr(lang, Text::choose_folder), 0.0F, kImportGlyph, false, true}).clicked) {
         choose = true;
       }
       if (kit::icon_button(row, {std::nullopt, tr(lang, Text::close), 0.0F, std::nullopt, true, false}).clicked) {

@@ -15,16 +15,6 @@
 #include "ui/toolkit.hpp"
 
 namespace tarlumen::app::screens::library {
-namespace {
-
-constexpr std::uint32_t kLoadingGlyph = 0xE087;
-constexpr std::uint32_t kWarningGlyph = 0xE193;
-constexpr std::uint32_t kScanGlyph = 0xE145;
-constexpr std::uint32_t kEmptyGlyph = 0xE122;
-constexpr std::uint32_t kSearchGlyph = 0xE151;
-
-}  // namespace
-
 SongColumns song_columns(float x0, float x1) {
   SongColumns c;
   c.x0 = x0;
@@ -121,7 +111,7 @@ void LibraryScreen::song_list(ui::Ui& ui, App& app, bool keys_enabled, ActionSlo
   const std::vector<storage::SongRow>& rows = *songs.value();
   if (rows.empty()) {
     if (app.library.scan_task) {
-      kit::empty_state(ui, kScanGlyph, tr(lang, Text::scanning_folders), std::nullopt);
+      kit::empty_state(ui, kRescanGlyph, tr(lang, Text::scanning_folders), std::nullopt);
     } else if (kit::empty_state(ui, kEmptyGlyph, tr(lang, Text::library_empty), tr(lang, Text::add_folder))) {
       action = LibraryAction{LibraryAction::Kind::OpenFolders};
     }

@@ -16,12 +16,6 @@
 namespace tarlumen::app::screens::library {
 namespace {
 
-constexpr std::uint32_t kSearchGlyph = 0xE151;
-constexpr std::uint32_t kRescanGlyph = 0xE145;
-constexpr std::uint32_t kFolderGlyph = 0xE0D7;
-constexpr std::uint32_t kImportGlyph = 0xE13D;
-constexpr std::uint32_t kWarningGlyph = 0xE193;
-
 constexpr std::array<LibrarySort, 5> kSorts = {LibrarySort::Artist, LibrarySort::Title, LibrarySort::Difficulty,
                                                 LibrarySort::BestScore, LibrarySort::DateAdded};
 
