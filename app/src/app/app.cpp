@@ -3,6 +3,7 @@
 #include "app/app.hpp"
 
 #include <cmath>
+#include <ctime>
 #include <utility>
 
 #include "tarlumen/core/log.hpp"
@@ -119,6 +120,10 @@ std::unique_ptr<Screen> App::make_screen(ScreenId id, std::int64_t argument) {
 
 std::chrono::steady_clock::time_point App::now() const {
   return clock_ ? clock_() : std::chrono::steady_clock::now();
+}
+
+std::int64_t App::unix_time() const {
+  return unix_now_ ? unix_now_() : static_cast<std::int64_t>(std::time(nullptr));
 }
 
 }  // namespace tarlumen::app

@@ -134,6 +134,8 @@ class App {
     return [this](ui::Ui& ui, bool compact) { return host_->status_chip(ui, *this, compact); };
   }
   ScreenId current_id() const { return current.id; }
+  // The wall clock in Unix seconds (the test's clock when one is set).
+  std::int64_t unix_time() const;
 
   // --- state read and written by the screens
   FrameStats stats;

@@ -3,6 +3,7 @@
 #include "app/app.hpp"
 #include "screens/library/screen.hpp"
 #include "screens/placeholder.hpp"
+#include "screens/results/results.hpp"
 
 namespace tarlumen::app {
 
@@ -12,6 +13,7 @@ std::unique_ptr<Screen> create_screen(ScreenId id, std::int64_t, App& app) {
     app.settings_section.reset();
   }
   if (id == ScreenId::Library) return std::make_unique<screens::library::LibraryScreen>();
+  if (id == ScreenId::Results) return screens::ResultsScreen::open(app);
   return std::make_unique<screens::PlaceholderScreen>(id);
 }
 
