@@ -144,7 +144,7 @@ TEST(LibraryWindow, PicturesInEveryThemeLanguageAndSize) {
   std::filesystem::create_directories(out);
   for (const Theme theme : {Theme::Dark, Theme::Light, Theme::HighContrast}) {
     for (const Language lang : {Language::En, Language::Ru}) {
-      for (const auto [w, h] : {std::pair{1280, 720}, std::pair{960, 540}}) {
+      for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{960, 540}}) {
         for (const Scene scene : {Scene::Rows, Scene::Loading, Scene::Empty, Scene::NothingFound, Scene::Scanning,
                                   Scene::FoldersFailed, Scene::Errors}) {
           const std::string name = std::string(scene_name(scene)) + "_" + std::string(code(theme)) + "_" +
