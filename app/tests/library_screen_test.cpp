@@ -173,6 +173,11 @@ TEST(LibraryScreen, RowsAndColumnsAtFullWidth) {
   std::size_t rows = 0;
   for (const auto& rec : access.records) rows += rec.label.starts_with("Open song: ") ? 1 : 0;
   EXPECT_LE(rows, 2U * 10U);
+
+  // The pointer over the list hovers a row; the scroll area's own hover test runs with it.
+  run.h.mouse(ui::Vec2{400.0F, 300.0F}, false);
+  run.h.frames(2);
+  EXPECT_TRUE(run.drawn("Moon 0"));
 }
 
 TEST(LibraryScreen, BodyBelow400PxScrollsAsOne) {

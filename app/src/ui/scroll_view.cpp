@@ -97,11 +97,12 @@ ScrollState scroll_view(Ui& ui, std::string_view id, Vec2 size, const ScrollView
     out.offset = window->Scroll.y / z;
     out.max_offset = std::max(0.0F, out.content_height - r.height());
     out.offset = std::clamp(out.offset, 0.0F, out.max_offset);
+    // Asked of the child window itself: the item query after EndChild refuses window flags.
+    out.response.hovered = ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows);
   }
   ImGui::EndChild();
   ImGui::PopStyleVar();
   out.response.rect = r;
-  out.response.hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_ChildWindows);
   if (memory != nullptr) memory->content_height = out.content_height;
   return out;
 }
