@@ -1,14 +1,19 @@
 // The library screen end to end: real screens, database, task pool and a small song folder.
 // A query and Down x 3 then Enter open the pre-start screen with that song; the folders
 // dialog adds a typed path (listed last, the scan restarted); Escape closes the dialog and a
-// second Escape leaves the screen.
+// second Escape leaves the screen. While a folder check runs only the chooser starts another,
+// and closing the dialog abandons it.
 #include <gtest/gtest.h>
 
 #include <imgui.h>
 
+#include <atomic>
+#include <memory>
 #include <thread>
 
+#include "kit/widgets/access.hpp"
 #include "library_fixtures.hpp"
+#include "platform/pickers.hpp"
 #include "screens/library/screen.hpp"
 #include "tarlumen/app_testing/screen_harness.hpp"
 
@@ -106,6 +111,108 @@ TEST(LibraryScreenApp, QueryKeysOpenAndTheFoldersDialog) {
   h.frame();
   h.frame({}, {ui::Key::Escape});
   EXPECT_EQ(h.app->current_id(), ScreenId::MainMenu);
+}
+
+// A folder chooser that answers with one path and counts its calls.
+struct FixedFolderPicker final : platform::Pickers {
+  std::string folder;
+  int calls = 0;
+  platform::PickResult pick_file(std::span<const std::string>) override { return platform::PickResult::cancelled(); }
+  platform::PickResult pick_folder() override {
+    ++calls;
+    return platform::PickResult::chosen(folder);
+  }
+};
+
+// Every pool thread waits until released, so a check posted meanwhile stays queued.
+struct PoolGate {
+  std::shared_ptr<std::atomic<bool>> open = std::make_shared<std::atomic<bool>>(false);
+  explicit PoolGate(workers::TaskPool& pool) {
+    for (std::size_t i = 0; i < pool.thread_count(); ++i) {
+      (void)pool.spawn([open = open] {
+        while (!*open) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      });
+    }
+  }
+  ~PoolGate() { *open = true; }
+  PoolGate(const PoolGate&) = delete;
+  PoolGate& operator=(const PoolGate&) = delete;
+};
+
+TEST(LibraryScreenApp, WhileACheckRunsOnlyTheChooserStartsAnotherAndClosingAbandonsIt) {
+  kit::AccessRecorder access;
+  ScreenHarness h;
+  const testing::SongTree first(h.dir.path() / "first");
+  first.song("a/song.txt", "One", "Band");
+  const testing::SongTree typed(h.dir.path() / "typed");
+  typed.song("b/song.txt", "Two", "Band");
+  const testing::SongTree picked(h.dir.path() / "picked");
+  picked.song("c/song.txt", "Three", "Band");
+  auto picker = std::make_shared<FixedFolderPicker>();
+  picker->folder = picked.root().string();
+  h.start([&](AppDeps& deps, storage::Storage& storage) {
+    deps.pickers = picker;
+    ASSERT_TRUE(storage.add_library_root(first.root().string(), 1));
+  });
+  h.set_language(Language::En);
+  h.open(ScreenId::Library);
+  auto& screen = dynamic_cast<LibraryScreen&>(*h.app->current.screen);
+  screen.open_folders(*h.app);
+  h.frames(3);
+  auto* dialog = std::get_if<screens::library::FoldersDialog>(&screen.modal);
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(frames_until(h, [&] { return dialog->roots.value() != nullptr; }));
+
+  {
+    PoolGate gate(h.app->pool);
+    type_text(h, typed.root().string());
+    h.frame({}, {ui::Key::Enter});
+    ASSERT_TRUE(dialog->add_task.has_value());
+    access.clear();
+    h.frame({}, {ui::Key::Enter});
+    ASSERT_NE(access.find("Add path"), nullptr);
+    EXPECT_FALSE(access.find("Add path")->enabled) << "no second add while a check runs";
+    EXPECT_EQ(dialog->path_text, typed.root().string());
+
+    const ui::Shape* choose = h.find_text("Choose a folder…");
+    ASSERT_NE(choose, nullptr);
+    h.click(choose->rect.center());
+    EXPECT_EQ(picker->calls, 1);
+    ASSERT_TRUE(dialog->add_task.has_value());
+  }
+  // Only the chosen folder's check is seen: the typed one was replaced unread.
+  ASSERT_TRUE(frames_until(h, [&] {
+    const auto* roots = dialog->roots.value();
+    return !dialog->add_task && roots != nullptr && roots->size() == 2;
+  }));
+  EXPECT_EQ(dialog->roots.value()->back(), picked.root().string());
+  EXPECT_EQ(dialog->path_text, "") << "a successful check empties the field";
+
+  // Closing while a check runs abandons it: the folder is not added, a new dialog has no status.
+  {
+    PoolGate gate(h.app->pool);
+    dialog->path_text = typed.root().string() + "/missing";
+    dialog->status = Text::folder_not_found;
+    h.frames(2);  // the taller dialog settles in its new place
+    const ui::Shape* add = h.find_text("Add path");
+    ASSERT_NE(add, nullptr);
+    h.click(add->rect.center());
+    ASSERT_TRUE(dialog->add_task.has_value());
+    EXPECT_FALSE(dialog->status.has_value()) << "a new check clears the notice";
+    dialog->path_text = typed.root().string();
+    h.frame({}, {ui::Key::Escape});
+    EXPECT_EQ(screen.modal.index(), 0U);
+  }
+  // A job behind the abandoned check tells when the pool has passed it.
+  auto after = h.app->pool.spawn([] {});
+  ASSERT_TRUE(frames_until(h, [&] { return after.poll().has_value(); }));
+  h.frames(3);
+  screen.open_folders(*h.app);
+  dialog = std::get_if<screens::library::FoldersDialog>(&screen.modal);
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(frames_until(h, [&] { return dialog->roots.value() != nullptr; }));
+  EXPECT_EQ(*dialog->roots.value(), (std::vector<std::string>{first.root().string(), picked.root().string()}));
+  EXPECT_FALSE(dialog->status.has_value());
 }
 
 }  // namespace

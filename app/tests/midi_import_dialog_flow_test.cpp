@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "app_fixture.hpp"
@@ -163,11 +164,12 @@ TEST(MidiImportDialog, ClosingWhileImportingDropsTheCompletion) {
   run.click(run.text(Text::read_tracks));
   ASSERT_TRUE(run.frames_until([&] { return run.screen.tracks.is_loaded(); }));
   // Both pool threads wait, so the import stays queued until the dialog is gone.
-  std::atomic<bool> release{false};
+  // The flag is shared: a worker may look at it once more after this test has returned.
+  const auto release = std::make_shared<std::atomic<bool>>(false);
   std::vector<workers::TaskHandle<void>> blockers;
   for (std::size_t i = 0; i < run.h.app->pool.thread_count(); ++i) {
-    blockers.push_back(run.h.app->pool.spawn([&release] {
-      while (!release) std::this_thread::sleep_for(1ms);
+    blockers.push_back(run.h.app->pool.spawn([release] {
+      while (!*release) std::this_thread::sleep_for(1ms);
     }));
   }
   run.click(run.text(Text::import));
@@ -177,7 +179,7 @@ TEST(MidiImportDialog, ClosingWhileImportingDropsTheCompletion) {
   run.frame({shell::Key::Escape});
   ASSERT_TRUE(run.closed) << "Escape closes the dialog";
   run.screen = MidiImportScreen{};  // the host drops the state with its handles
-  release = true;
+  *release = true;
 
   const fs::path written = run.h.app->paths.songs / "Queen-Bohemian-Rhapsody" / "song.tarlumen.json";
   for (int i = 0; i < 5000 && !fs::exists(written); ++i) std::this_thread::sleep_for(1ms);
