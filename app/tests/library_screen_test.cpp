@@ -180,6 +180,24 @@ TEST(LibraryScreen, RowsAndColumnsAtFullWidth) {
   EXPECT_TRUE(run.drawn("Moon 0"));
 }
 
+TEST(LibraryScreen, CellsStayUnderTheirTitlesBesideTheScrollBar) {
+  // A list box just over 700 px whose rows overflow: the scroll bar narrows the rows' area.
+  LibraryRun run(songs(25), {960.0F, 540.0F});
+  run.h.frames(2);
+  const ui::Shape* range = run.h.find_text("Range");
+  const ui::Shape* length = run.h.find_text("Length");
+  ASSERT_NE(range, nullptr);
+  ASSERT_NE(length, nullptr);
+  const ui::Shape* duration = run.h.find_text("3:00");
+  ASSERT_NE(duration, nullptr);
+  EXPECT_FLOAT_EQ(duration->rect.min.x, length->rect.min.x);
+  bool range_cell = false;  // the rows have no range, so the cell shows "—"
+  for (const ui::Shape& s : run.h.painter.shapes) {
+    range_cell = range_cell || (s.kind == ui::ShapeKind::Text && s.text == "—" && s.rect.min.x == range->rect.min.x);
+  }
+  EXPECT_TRUE(range_cell);
+}
+
 TEST(LibraryScreen, BodyBelow400PxScrollsAsOne) {
   // The panel's inner height is the window's less 2 x 24.
   for (const float inner : {399.0F, 400.0F}) {

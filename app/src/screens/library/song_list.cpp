@@ -167,7 +167,8 @@ void LibraryScreen::song_list(ui::Ui& ui, App& app, bool keys_enabled, ActionSlo
     const std::size_t begin = std::min(first, view.size());
     const std::size_t end = std::min(view.size(), begin + shown);
     content.add_space(static_cast<float>(begin) * kRowHeight);
-    song_rows(content, app, song_columns(content.max_rect().min.x, content.max_rect().max.x), begin, end, clicked, action);
+    // The header's columns: the rows stay under their titles when a scroll bar narrows the area.
+    song_rows(content, app, columns, begin, end, clicked, action);
     const float used = static_cast<float>(end) * kRowHeight;
     if (total > used) content.add_space(total - used);
     content.allocate_exact_size({0.0F, 0.0F});
@@ -191,7 +192,7 @@ void LibraryScreen::song_rows(ui::Ui& ui, App& app, const SongColumns& c, std::s
   for (std::size_t i = first; i < last; ++i) {
     const storage::SongRow& row = (*rows_)[view[i]];
     const std::string id = "song#" + std::to_string(row.id);
-    const ui::Response r = ui.allocate_exact_size({c.x1 - c.x0, kRowHeight}, ui::Sense::Click, id);
+    const ui::Response r = ui.allocate_exact_size({std::min(c.x1 - c.x0, ui.available_width()), kRowHeight}, ui::Sense::Click, id);
     const bool selected = selected_pos == i;
     const float cy = r.rect.center().y;
     const ui::Rect open_box = ui::Rect::from_min_size({c.open_centre_x() - 18.0F, cy - 18.0F}, {36.0F, 36.0F});
