@@ -55,7 +55,8 @@ TEST_F(FakeChooser, FileFilterCancelAndNonUtf8) {
   fake_zenity("/x/a.mid\\n", 0);
   const std::vector<std::string> ext{"mid", "midi"};
   EXPECT_EQ(run_chooser(zenity_file_argv(ext)).path, "/x/a.mid");
-  EXPECT_EQ(recorded_argv(), "--file-selection\n--file-filter=*.mid *.midi\n");
+  EXPECT_EQ(recorded_argv(), "--file-selection\n--file-filter=mid, midi | *.mid *.midi\n");
+  EXPECT_EQ(kdialog_file_argv(ext), (std::vector<std::string>{"kdialog", "--getopenfilename", ".", "*.mid *.midi|mid, midi"}));
 
   fake_zenity("", 1);
   EXPECT_EQ(run_chooser(zenity_folder_argv()).kind, PickKind::Cancelled);

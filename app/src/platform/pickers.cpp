@@ -53,9 +53,15 @@ class DesktopPickers final : public Pickers {
 
 std::shared_ptr<Pickers> native_pickers() { return std::make_shared<DesktopPickers>(); }
 
+std::string filter_name(std::span<const std::string> extensions) {
+  std::string out;
+  for (const std::string& e : extensions) out += (out.empty() ? "" : ", ") + e;
+  return out;
+}
+
 std::vector<std::string> zenity_file_argv(std::span<const std::string> extensions) {
   std::vector<std::string> argv{"zenity", "--file-selection"};
-  if (!extensions.empty()) argv.push_back("--file-filter=" + patterns(extensions, " "));
+  if (!extensions.empty()) argv.push_back("--file-filter=" + filter_name(extensions) + " | " + patterns(extensions, " "));
   return argv;
 }
 
@@ -63,7 +69,7 @@ std::vector<std::string> zenity_folder_argv() { return {"zenity", "--file-select
 
 std::vector<std::string> kdialog_file_argv(std::span<const std::string> extensions) {
   std::vector<std::string> argv{"kdialog", "--getopenfilename", "."};
-  if (!extensions.empty()) argv.push_back(patterns(extensions, " "));
+  if (!extensions.empty()) argv.push_back(patterns(extensions, " ") + "|" + filter_name(extensions));
   return argv;
 }
 

@@ -40,6 +40,9 @@ std::shared_ptr<Pickers> native_pickers();
 // The desktop portal's chooser on the session bus; "not available" when no portal answers.
 PickResult portal_choose(bool directory, std::span<const std::string> extensions);
 
+// The one filter's shown name: the extensions joined by ", " ("mid, midi").
+std::string filter_name(std::span<const std::string> extensions);
+
 // The command lines, program first.
 std::vector<std::string> zenity_file_argv(std::span<const std::string> extensions);
 std::vector<std::string> zenity_folder_argv();

@@ -47,12 +47,6 @@ void on_response(GDBusConnection*, const gchar*, const gchar* path, const gchar*
   if (results != nullptr) g_variant_unref(results);
 }
 
-std::string filters_label(std::span<const std::string> extensions) {
-  std::string label;
-  for (const std::string& e : extensions) label += (label.empty() ? "*." : " *.") + e;
-  return label;
-}
-
 }  // namespace
 
 PickResult portal_choose(bool directory, std::span<const std::string> extensions) {
@@ -81,7 +75,7 @@ PickResult portal_choose(bool directory, std::span<const std::string> extensions
     for (const std::string& e : extensions) g_variant_builder_add(&patterns, "(us)", 0U, ("*." + e).c_str());
     GVariantBuilder filters;
     g_variant_builder_init(&filters, G_VARIANT_TYPE("a(sa(us))"));
-    g_variant_builder_add(&filters, "(sa(us))", filters_label(extensions).c_str(), &patterns);
+    g_variant_builder_add(&filters, "(sa(us))", filter_name(extensions).c_str(), &patterns);
     g_variant_builder_add(&options, "{sv}", "filters", g_variant_builder_end(&filters));
   }
   GError* error = nullptr;
