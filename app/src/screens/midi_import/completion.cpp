@@ -1,3 +1,5 @@
+// The completion of a successful import on the main thread: the songs folder posted as a root,
+// the scan restarted, the notification.
 #include "screens/midi_import/completion.hpp"
 
 #include <cstdint>
