@@ -1,6 +1,6 @@
-// The desktop portal's chooser against a fake portal on a private session bus: what OpenFile
-// is asked (the folder flag, the one named filter), and how its Response comes back (a path,
-// a cancel, a name that is not UTF-8).
+// The desktop portal's chooser against a fake portal on a private session bus: a bus without
+// a portal is "not available"; what OpenFile is asked (the folder flag, the one named filter);
+// how its Response comes back (a path, a cancel, a name that is not UTF-8).
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
@@ -18,23 +18,31 @@
 #include <vector>
 
 #include "platform/pickers.hpp"
+#include "tarlumen/testing/temp_dir.hpp"
 
 extern char** environ;
 
 namespace tarlumen::app::platform {
 namespace {
 
-// A dbus-daemon of our own for the test's lifetime; empty address when none can be started.
+// A dbus-daemon of our own for the test's lifetime, without service files, so that nothing is
+// started on demand; empty address when none can be started.
 class PrivateBus {
  public:
   PrivateBus() {
+    const std::string config = dir_.write("bus.conf",
+                                          "<busconfig><type>session</type><listen>unix:tmpdir=" + dir_.path().string() +
+                                              "</listen><auth>EXTERNAL</auth><policy context='default'>"
+                                              "<allow send_destination='*' eavesdrop='true'/><allow eavesdrop='true'/>"
+                                              "<allow own='*'/></policy></busconfig>")
+                                   .string();
     int fds[2];
     if (pipe(fds) != 0) return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::vector<std::string> args{"dbus-daemon", "--session", "--nofork", "--print-address=1"};
+    std::vector<std::string> args{"dbus-daemon", "--config-file=" + config, "--nofork", "--print-address=1"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -62,6 +70,7 @@ class PrivateBus {
   const std::string& address() const { return address_; }
 
  private:
+  tarlumen::testing::TempDir dir_;
   pid_t pid_ = -1;
   std::string address_;
 };
@@ -223,6 +232,10 @@ TEST(PortalChooser, AsksForFoldersOrOneNamedFilterAndReadsTheResponse) {
   const PrivateBus bus;
   if (bus.address().empty()) GTEST_SKIP() << "no dbus-daemon to run a private session bus";
   const SessionBusAddress session(bus.address());
+  const std::vector<std::string> ext{"mid", "midi"};
+  EXPECT_EQ(portal_choose(true, {}).kind, PickKind::NotAvailable) << "a bus without a portal";
+  EXPECT_EQ(portal_choose(false, ext).kind, PickKind::NotAvailable);
+
   FakePortal portal(bus.address());
   ASSERT_TRUE(portal.serving());
 
@@ -236,7 +249,6 @@ TEST(PortalChooser, AsksForFoldersOrOneNamedFilterAndReadsTheResponse) {
     EXPECT_FALSE(portal.log.filter_name.has_value());
   }
 
-  const std::vector<std::string> ext{"mid", "midi"};
   portal.answer(0, "file:///x/Song.mid");
   r = portal_choose(false, ext);
   EXPECT_EQ(r.kind, PickKind::Chosen);
