@@ -75,7 +75,7 @@ shell::RgbaImage render(Scene scene, Theme theme, Language lang, int width, int 
   EXPECT_TRUE(storage->set_profile_settings(profile->id, json).has_value());
   EXPECT_TRUE(storage->set_app_state("active_profile_id", std::to_string(profile->id)).has_value());
   EXPECT_TRUE(storage->add_library_root("/home/anna/Music/UltraStar", 1).has_value());
-  EXPECT_TRUE(storage->add_library_root("/media/anna/external-disk/karaoke/a very long folder name that does not fit", 2).has_value());
+  EXPECT_TRUE(storage->add_library_root("/media/anna/external-disk/karaoke/a very long folder name that does not fit in one row of the dialog", 2).has_value());
   const auto window = gallery_test::open_hidden_shell();
   if (!window) return {};
   ExitCodeCell cell;
