@@ -118,6 +118,8 @@ TEST(MidiImportDialog, BrowseFillsOnlyAnEmptyTitleAndArtist) {
   EXPECT_EQ(run.screen.artist, "");
   EXPECT_FALSE(run.screen.selected_track) << "every read clears the choice";
 
+  // The track list moves the audio row down once the read is in; click it after that.
+  ASSERT_TRUE(run.frames_until([&] { return run.screen.tracks.is_loaded(); }));
   run.click(run.text(Text::browse), 1);
   EXPECT_EQ(run.screen.audio_path, (run.h.dir.path() / "backing.ogg").string());
 }
