@@ -4,8 +4,9 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,8 +20,6 @@
 
 #include "platform/pickers.hpp"
 #include "tarlumen/testing/temp_dir.hpp"
-
-extern char** environ;
 
 namespace tarlumen::app::platform {
 namespace {
@@ -38,19 +37,27 @@ class PrivateBus {
                                    .string();
     int fds[2];
     if (pipe(fds) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
     std::vector<std::string> args{"dbus-daemon", "--config-file=" + config, "--nofork", "--print-address=1"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    const int spawned = posix_spawnp(&pid_, "dbus-daemon", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    pid_ = fork();
+    if (pid_ == 0) {
+      // The daemon ends with the test, also when the test dies; it keeps none of the test's output.
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      dup2(fds[1], STDOUT_FILENO);
+      const int null = open("/dev/null", O_WRONLY);
+      if (null >= 0) {
+        dup2(null, STDERR_FILENO);
+        close(null);
+      }
+      close(fds[0]);
+      close(fds[1]);
+      execvp(argv[0], argv.data());
+      _exit(127);
+    }
     close(fds[1]);
-    if (spawned != 0) {
-      pid_ = -1;
+    if (pid_ < 0) {
       close(fds[0]);
       return;
     }
@@ -229,6 +236,9 @@ class SessionBusAddress {
 };
 
 TEST(PortalChooser, AsksForFoldersOrOneNamedFilterAndReadsTheResponse) {
+#ifdef __SANITIZE_THREAD__
+  GTEST_SKIP() << "GLib's bus threads are not instrumented, so the thread checker reports inside them";
+#endif
   const PrivateBus bus;
   if (bus.address().empty()) GTEST_SKIP() << "no dbus-daemon to run a private session bus";
   const SessionBusAddress session(bus.address());
