@@ -1,9 +1,14 @@
 // create_screen: what each new screen takes from the App. Screens that do not exist yet are
 // placeholders; the hand-overs that belong to the factory (the settings section) happen here.
+#include <utility>
+
 #include "app/app.hpp"
+#include "screens/game/game_screen.hpp"
 #include "screens/library/screen.hpp"
 #include "screens/placeholder.hpp"
+#include "screens/progress/progress.hpp"
 #include "screens/results/results.hpp"
+#include "screens/tuner/tuner_screen.hpp"
 
 namespace tarlumen::app {
 
@@ -12,8 +17,16 @@ std::unique_ptr<Screen> create_screen(ScreenId id, std::int64_t, App& app) {
     // The next settings screen opens on this section once; later ones on the first.
     app.settings_section.reset();
   }
+  if (id == ScreenId::Game) {
+    // The prepared attempt moves into the new screen; the slot stays empty.
+    std::optional<game::GameSession> session = std::exchange(app.prepared_session, std::nullopt);
+    if (session && app.run.sync_test) session->enable_sync_clicks();
+    return game::GameScreen::create(std::move(session), app.settings.track_zoom);
+  }
   if (id == ScreenId::Library) return std::make_unique<screens::library::LibraryScreen>();
   if (id == ScreenId::Results) return screens::ResultsScreen::open(app);
+  if (id == ScreenId::Tuner) return std::make_unique<screens::TunerScreen>();
+  if (id == ScreenId::Progress) return std::make_unique<screens::ProgressScreen>();
   return std::make_unique<screens::PlaceholderScreen>(id);
 }
 

@@ -1,110 +1,86 @@
-// The steerable scroll area over a toolkit child window.
+// The settable scroll area over a toolkit child window.
 #include "ui/scroll_view.hpp"
 
 #include <imgui.h>
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "ui/context.hpp"
 #include "ui/imgui_painter.hpp"
 
 namespace tarlumen::app::ui {
+
 namespace {
 
-struct ScrollMemory {
-  float content_height = -1.0F;  // measured in the previous frame; -1 before the first
-};
-
-// The toolkit's child window of `name` inside the current window, when it exists already.
-ImGuiWindow* child_window(const std::string& name) {
-  ImGuiWindow* parent = ImGui::GetCurrentWindow();
-  const ImGuiID id = parent->GetID(name.c_str());
-  char title[512];
-  ImFormatString(title, sizeof(title), "%s/%s_%08X", parent->Name, name.c_str(), id);
-  return ImGui::FindWindowByName(title);
-}
+float finite_or_zero(float v) { return std::isfinite(v) ? v : 0.0F; }
 
 }  // namespace
 
-ScrollState scroll_view(Ui& ui, std::string_view id, Vec2 size, const ScrollView& options,
-                        const std::function<void(Ui&)>& body) {
-  ScrollState out;
+Response scroll_view(Ui& ui, std::string_view id, Vec2 size, ScrollView& view, const std::function<void(Ui&)>& body) {
+  const Response area = ui.allocate_exact_size(size);
+  const Rect r = area.rect;
+  const std::optional<float> target = std::exchange(view.scroll_to, std::nullopt);
   Context* context = ui.context();
   ImGuiContext* g = ImGui::GetCurrentContext();
-  const bool toolkit = context != nullptr && g != nullptr && g->CurrentWindow != nullptr && g->WithinFrameScope;
-  ScrollMemory* memory = context != nullptr ? &context->widget_state<ScrollMemory>(ui.make_id(id)) : nullptr;
-  float height = size.y;
-  if (options.max_height > 0.0F) {
-    height = std::min(options.max_height, size.y > 0.0F ? size.y : options.max_height);
-    if (memory != nullptr && memory->content_height >= 0.0F) height = std::min(height, memory->content_height);
-  }
-  const Rect r = ui.allocate_exact_size({size.x, std::max(0.0F, height)}).rect;
-  out.visible_height = r.height();
-  Painter& parent_painter = ui.painter();
-
-  if (!toolkit) {
-    // Pure layout: the content moves up by the offset and is clipped to the area.
-    const float offset = std::max(0.0F, options.offset.value_or(0.0F));
-    parent_painter.push_clip(r);
-    Ui child(context, parent_painter, Rect::from_min_size({r.min.x, r.min.y - offset}, {r.width(), 1e9F}),
+  view.visible_height = r.height();
+  if (context == nullptr || g == nullptr || g->CurrentWindow == nullptr) {
+    // Pure layout: the content lies at the requested offset, clipped to the area.
+    view.offset = std::max(finite_or_zero(target.value_or(view.offset)), 0.0F);
+    ui.painter().push_clip(r);
+    Ui child(context, ui.painter(), Rect::from_min_size({r.min.x, r.min.y - view.offset}, {r.width(), r.height()}),
              Layout::top_down(), ui.make_id(id));
     child.set_spacing(ui.spacing());
     body(child);
-    parent_painter.pop_clip();
-    out.content_height = child.min_rect().max.y - (r.min.y - offset);
-    out.max_offset = std::max(0.0F, out.content_height - r.height());
-    out.offset = std::clamp(offset, 0.0F, out.max_offset);
-    out.response.rect = r;
-    if (memory != nullptr) memory->content_height = out.content_height;
-    return out;
+    view.content_width = r.width();
+    const float content = child.min_rect().max.y - (r.min.y - view.offset);
+    view.max_offset = std::max(content - r.height(), 0.0F);
+    ui.painter().pop_clip();
+    return area;
   }
-
   const float z = context->zoom();
   const std::string name(id);
-  if (options.offset) {
-    if (ImGuiWindow* existing = child_window(name)) {
-      existing->Scroll.y = std::max(0.0F, *options.offset * z);
-      existing->ScrollTarget.y = FLT_MAX;
-    }
-  }
   ImGui::SetCursorScreenPos({r.min.x * z, r.min.y * z});
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0.0F, 0.0F});
-  if (ImGui::BeginChild(name.c_str(), {std::max(1.0F, r.width() * z), std::max(1.0F, r.height() * z)}, false,
-                        ImGuiWindowFlags_NoBackground)) {
+  if (target) ImGui::SetNextWindowScroll({-1.0F, std::max(finite_or_zero(*target), 0.0F) * z});
+  if (ImGui::BeginChild(name.c_str(), {r.width() * z, r.height() * z}, false,
+                        ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NavFlattened)) {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
-    if (options.offset && window->Appearing) ImGui::SetScrollY(*options.offset * z);
-    ImGuiPainter own(*context, ImGui::GetWindowDrawList());
-    own.set_opacity(parent_painter.opacity());
-    const bool own_painter = parent_painter.toolkit_backed();
-    Painter& painter = own_painter ? static_cast<Painter&>(own) : parent_painter;
-    if (!own_painter) painter.push_clip(r);
+    // The scroll was clamped to last frame's content when the window began.
+    view.offset = window->Scroll.y / z;
+    view.max_offset = window->ScrollMax.y / z;
+    ImGuiPainter window_painter(*context, ImGui::GetWindowDrawList());
+    // A region that paints elsewhere than the toolkit (a recorder) keeps its painter, clipped.
+    const bool own = dynamic_cast<ImGuiPainter*>(&ui.painter()) != nullptr;
+    Painter& painter = own ? static_cast<Painter&>(window_painter) : ui.painter();
+    if (own) window_painter.set_opacity(ui.painter().opacity());
+    if (!own) ui.painter().push_clip(r);
     const ImVec2 origin = ImGui::GetCursorScreenPos();  // moves up as the content scrolls
-    const float width = ImGui::GetContentRegionAvail().x / z;
-    Ui child(context, painter, Rect::from_min_size({origin.x / z, origin.y / z}, {width, 1e9F}), Layout::top_down(),
-             ui.make_id(id));
+    const float width = ImGui::GetContentRegionAvail().x / z;  // less the scroll bar when shown
+    view.content_width = width;
+    Ui child(context, painter, Rect::from_min_size({origin.x / z, origin.y / z}, {width, r.height()}),
+             Layout::top_down(), ui.make_id(id));
     child.set_spacing(ui.spacing());
-    if (!ui.enabled()) {
-      child.disabled(true, body);
-    } else {
-      body(child);
-    }
-    if (!own_painter) painter.pop_clip();
+    body(child);
+    if (!own) ui.painter().pop_clip();
     const Rect used = child.min_rect();
     window->DC.CursorMaxPos = ImMax(window->DC.CursorMaxPos, ImVec2(used.max.x * z, used.max.y * z));
-    out.content_height = std::max(0.0F, used.max.y - origin.y / z);
-    out.offset = window->Scroll.y / z;
-    out.max_offset = std::max(0.0F, out.content_height - r.height());
-    out.offset = std::clamp(out.offset, 0.0F, out.max_offset);
-    // Asked of the child window itself: the item query after EndChild refuses window flags.
-    out.response.hovered = ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows);
   }
   ImGui::EndChild();
   ImGui::PopStyleVar();
-  out.response.rect = r;
-  if (memory != nullptr) memory->content_height = out.content_height;
-  return out;
+  return area;
+}
+
+std::optional<Id> keyboard_focus_id() {
+  const ImGuiContext* g = ImGui::GetCurrentContext();
+  if (g == nullptr) return std::nullopt;
+  if (g->ActiveId != 0 && g->InputTextState.ID == g->ActiveId) return g->ActiveId;  // a field being edited
+  // A focus id whose widget was not drawn (yet) in this frame holds nothing: a widget that
+  // went away, or one whose id changed with the language.
+  if (g->NavId != 0 && !g->NavDisableHighlight && g->NavIdIsAlive) return g->NavId;
+  return std::nullopt;
 }
 
 }  // namespace tarlumen::app::ui

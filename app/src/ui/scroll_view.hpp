@@ -1,5 +1,6 @@
-// A vertical scroll area that the caller can steer: its offset can be set for one frame, it
-// reports its offset, range and visible height, and it can shrink to its content.
+// A vertical scroll area whose offset the caller can set and read back: for lists that lay
+// out only their visible rows and scroll from the keyboard. Also which widget holds the
+// keyboard focus, so a screen's own keys stay out of the way of a focused control.
 #pragma once
 
 #include <functional>
@@ -11,22 +12,27 @@
 namespace tarlumen::app::ui {
 
 struct ScrollView {
-  std::optional<float> offset;  // scroll to this offset (logical px) in this frame
-  float max_height = 0.0F;      // above 0: as high as the content, at most this
-};
-
-struct ScrollState {
-  Response response;
-  float offset = 0.0F;          // the offset in this frame, within 0 .. max_offset
+  // In: the offset to show this frame (clamped to the content), then cleared.
+  std::optional<float> scroll_to;
+  // Out, as drawn in this frame (logical px).
+  float offset = 0.0F;
   float max_offset = 0.0F;
-  float visible_height = 0.0F;  // the height of the visible part
-  float content_height = 0.0F;  // the content's height in this frame
+  float visible_height = 0.0F;
+  float content_width = 0.0F;  // the width the content had: less the scroll bar when shown
+
+  // The visible part of the content, as offsets from its top.
+  float visible_top() const { return offset; }
+  float visible_bottom() const { return offset + visible_height; }
 };
 
-// `size.y` is the area's height (with max_height: the most it may take). The body's region
-// starts at the content's top (above the area when scrolled); `rect_visible` and the
-// response's rect tell the body what shows.
-ScrollState scroll_view(Ui& ui, std::string_view id, Vec2 size, const ScrollView& options,
-                        const std::function<void(Ui&)>& body);
+// A region of `size` whose top-down content scrolls vertically (wheel, scroll bar, or
+// `view.scroll_to`). The body sees the content's top at its region's top: rows at
+// `ui.max_rect().min.y + k` scroll with the content. Without a toolkit window the content is
+// laid out clipped at the requested offset.
+Response scroll_view(Ui& ui, std::string_view id, Vec2 size, ScrollView& view, const std::function<void(Ui&)>& body);
+
+// The widget that holds the keyboard focus (its ring shown, or a text field being edited),
+// among those drawn so far in this frame.
+std::optional<Id> keyboard_focus_id();
 
 }  // namespace tarlumen::app::ui

@@ -47,14 +47,6 @@ void cancel_vertical_focus_move() {
   }
 }
 
-Id keyboard_focus_id() {
-  if (!within_frame()) return 0;
-  const ImGuiContext& g = *ImGui::GetCurrentContext();
-  if (g.ActiveId != 0 && g.InputTextState.ID == g.ActiveId) return g.ActiveId;
-  if (g.NavId != 0 && !g.NavDisableHighlight) return g.NavId;
-  return 0;
-}
-
 void focus_last_item() {
   if (in_window()) ImGui::SetKeyboardFocusHere(-1);
 }
@@ -92,6 +84,10 @@ void hover(ImGuiWindow* window, const Context& context, Vec2 pointer) {
 void focus(ImGuiWindow* window, Id id) {
   ImGui::SetFocusID(id, window);
   ImGuiContext& g = *ImGui::GetCurrentContext();
+  // The toolkit's own first focus of a window that just appeared would land next frame on its
+  // first item and win over this one.
+  g.NavInitRequest = false;
+  g.NavInitResultId = 0;
   g.NavDisableHighlight = false;
   g.NavDisableMouseHover = false;
 }

@@ -26,9 +26,6 @@ bool rect_visible(Ui& ui, Rect rect);
 void cancel_horizontal_focus_move();
 // Keeps Up and Down from moving keyboard focus away from the focused widget this frame.
 void cancel_vertical_focus_move();
-// The widget that holds the keyboard focus: a text field being edited, else a focused widget
-// whose ring shows; 0 when none.
-Id keyboard_focus_id();
 // Gives the toolkit widget submitted last (a text field) the keyboard focus from the next frame.
 void focus_last_item();
 // The toolkit widget submitted last stopped being edited this frame (Enter, a click elsewhere).

@@ -10,6 +10,7 @@
 #include "kit/widgets/setting_rows.hpp"
 #include "kit/widgets/spinner.hpp"
 #include "screens/library/screen.hpp"
+#include "ui/list_scroll.hpp"
 #include "ui/scroll_view.hpp"
 #include "ui/toolkit.hpp"
 
@@ -75,9 +76,9 @@ void LibraryScreen::folders_dialog(ui::Ui& ui, App& app, FoldersDialog& dialog) 
       if (roots->empty()) {
         d.label(tr(lang, Text::no_folders_added), theme::Family::Regular, 16.0F, lk.palette.text_muted);
       } else {
-        ui::ScrollView options;
+        ui::ListScroll options;
         options.max_height = 320.0F;
-        ui::scroll_view(d, "library_roots", {d.available_width(), 320.0F}, options, [&](ui::Ui& list) {
+        ui::list_scroll(d, "library_roots", {d.available_width(), 320.0F}, options, [&](ui::Ui& list) {
           for (std::size_t i = 0; i < roots->size(); ++i) {
             const std::string& root = (*roots)[i];
             list.scope_sized({list.available_width(), 36.0F}, ui::Layout::right_to_left(ui::Align::Center), [&](ui::Ui& row) {
@@ -162,9 +163,9 @@ void LibraryScreen::errors_dialog(ui::Ui& ui, App& app) {
   const kit::ModalResponse response = kit::modal_dialog(ui, "library_errors", kDialogWidth, [&](ui::Ui& d) {
     title(d, tr(lang, Text::files_with_errors), lk);
     if (const auto* errors = app.library.scan_errors.value(); errors != nullptr && !errors->empty()) {
-      ui::ScrollView options;
+      ui::ListScroll options;
       options.max_height = 320.0F;
-      ui::scroll_view(d, "library_error_rows", {d.available_width(), 320.0F}, options, [&](ui::Ui& list) {
+      ui::list_scroll(d, "library_error_rows", {d.available_width(), 320.0F}, options, [&](ui::Ui& list) {
         list.set_spacing({list.spacing().x, 2.0F});
         for (const auto& e : *errors) {
           list.label(e.message, theme::Family::Regular, 16.0F, lk.palette.text);
@@ -178,7 +179,7 @@ void LibraryScreen::errors_dialog(ui::Ui& ui, App& app) {
       ui::Ui row(row0.context(), row0.painter(), row0.max_rect(), ui::Layout::right_to_left(ui::Align::Center),
                  row0.make_id("#buttons"));
       const ui::Response button = kit::icon_button(row, {std::nullopt, tr(lang, Text::close), 0.0F, std::nullopt, true, false});
-      if (ui::keyboard_focus_id() == 0 && button.id != 0) ui::inject_focus(button.id);
+      if (!ui::keyboard_focus_id() && button.id != 0) ui::inject_focus(button.id);
       if (button.clicked) close = true;
       row0.allocate_rect(row0.max_rect());
     });

@@ -10,7 +10,7 @@
 #include "kit/widget_support.hpp"
 #include "kit/widgets/header.hpp"
 #include "tarlumen/core/log.hpp"
-#include "ui/scroll_view.hpp"
+#include "ui/list_scroll.hpp"
 
 namespace tarlumen::app::screens::library {
 namespace {
@@ -128,9 +128,9 @@ void LibraryScreen::draw(ui::Ui& ui, App& app, ActionSlot& action) {
 
 void LibraryScreen::compact_body(ui::Ui& ui, App& app, bool keys_enabled, ActionSlot& action) {
   const ui::Vec2 avail = ui.available_size();
-  ui::ScrollView options;
+  ui::ListScroll options;
   options.offset = std::exchange(reveal_offset_, std::nullopt);
-  ui::scroll_view(ui, "library_compact", avail, options, [&](ui::Ui& body) {
+  ui::list_scroll(ui, "library_compact", avail, options, [&](ui::Ui& body) {
     body.set_spacing({body.spacing().x, 0.0F});
     body.add_space(4.0F);
     toolbar(body, app, action);

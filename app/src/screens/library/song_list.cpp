@@ -11,6 +11,7 @@
 #include "kit/widgets/toggles.hpp"
 #include "screens/library/screen.hpp"
 #include "tarlumen/core/numeric.hpp"
+#include "ui/list_scroll.hpp"
 #include "ui/scroll_view.hpp"
 #include "ui/toolkit.hpp"
 
@@ -68,7 +69,7 @@ float offset_showing(std::size_t pos, float offset, float height) {
 
 void LibraryScreen::song_keys(ui::Ui& ui, ActionSlot& action) {
   if (ui::any_popup_open()) return;
-  const ui::Id focus = ui::keyboard_focus_id();
+  const ui::Id focus = ui::keyboard_focus_id().value_or(0);
   const bool search_focused = focus != 0 && focus == search_id;
   const bool enter_handled = focus == 0 || search_focused;
   const bool home_end = !search_focused;
@@ -148,7 +149,7 @@ void LibraryScreen::song_list(ui::Ui& ui, App& app, bool keys_enabled, ActionSlo
   if (keys_enabled) song_keys(ui, action);
 
   // Scrolling to the selection.
-  ui::ScrollView options;
+  ui::ListScroll options;
   if (scroll_to_selection && list_height > 0.0F) {
     scroll_to_selection = false;
     if (selected_pos) options.offset = offset_showing(*selected_pos, list_offset, list_height);
@@ -159,7 +160,7 @@ void LibraryScreen::song_list(ui::Ui& ui, App& app, bool keys_enabled, ActionSlo
   std::optional<std::size_t> clicked;
   const ui::Vec2 area{ui.available_width(), ui.available_size().y};
   const float offset_now = options.offset.value_or(list_offset);
-  const ui::ScrollState state = ui::scroll_view(ui, "library_rows", area, options, [&](ui::Ui& content) {
+  const ui::ListScrollState state = ui::list_scroll(ui, "library_rows", area, options, [&](ui::Ui& content) {
     const float total = static_cast<float>(view.size()) * kRowHeight;
     // The first visible slot and one more than fit, from this frame's offset.
     const auto first = static_cast<std::size_t>(std::max(0.0F, std::floor(offset_now / kRowHeight)));
