@@ -50,9 +50,9 @@ void LibraryScreen::dialogs(ui::Ui& ui, App& app) {
 
 void LibraryScreen::folders_dialog(ui::Ui& ui, App& app, FoldersDialog& dialog) {
   const Language lang = app.settings.lang;
-  // F1. The root list.
+  // The root list.
   dialog.roots.poll();
-  // F2. The running check.
+  // The running check.
   if (dialog.add_task) {
     if (auto result = dialog.add_task->poll()) {
       dialog.add_task.reset();
@@ -66,7 +66,7 @@ void LibraryScreen::folders_dialog(ui::Ui& ui, App& app, FoldersDialog& dialog) 
     }
   }
 
-  // F3. Drawing.
+  // Drawing.
   std::optional<std::string> removal;
   bool add = false, choose = false, close = false;
   const kit::Look lk = kit::look(ui);
@@ -140,7 +140,7 @@ void LibraryScreen::folders_dialog(ui::Ui& ui, App& app, FoldersDialog& dialog) 
     });
   });
 
-  // F4. The requests, in order.
+  // The requests, in order.
   if (removal) FoldersDialog::remove_root(*removal, dialog.roots, app);
   if (add) {
     dialog.status.reset();
