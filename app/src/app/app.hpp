@@ -137,6 +137,8 @@ class App {
     return [this](ui::Ui& ui, bool compact) { return host_->status_chip(ui, *this, compact); };
   }
   ScreenId current_id() const { return current.id; }
+  // The App's monotonic clock (the test's clock when one is set).
+  std::chrono::steady_clock::time_point now() const;
   // The wall clock in Unix seconds (the test's clock when one is set).
   std::int64_t unix_time() const;
 
@@ -156,9 +158,13 @@ class App {
   // finished (with its result) for the results screen. Putting one in drops the old one.
   std::optional<game::GameSession> prepared_session;
   std::optional<game::GameSession> finished_session;
-  std::optional<core::Difficulty> exercise_difficulty;        // of the last exercise started
-  std::optional<core::ExerciseKind> exercise_kind;            // of the last exercise started
+  // Exercise memory (never saved): the parameters last started per kind, at most one entry
+  // per kind, and the kind and difficulty of the last start.
+  std::vector<core::ExerciseParams> exercise_params;
+  std::optional<core::ExerciseKind> last_exercise_kind;
+  std::optional<core::Difficulty> last_difficulty;
   std::optional<core::ExerciseKind> requested_exercise_kind;  // for the exercises screen to select
+  std::optional<storage::NoteRange> saved_range;              // the active profile's vocal range
   std::vector<workers::DbReply<void>> pending_replies;
   std::optional<storage::Profile> active_profile;
   std::optional<std::string> audio_error;
@@ -195,7 +201,6 @@ class App {
   void poll_pending_replies();
   void apply_look(bool first);
   Navigation frame_navigation(Navigation screen_nav, bool escape, std::optional<ScreenId> sidebar);
-  std::chrono::steady_clock::time_point now() const;
   void toast_error_text(Text id);
 
   std::shared_ptr<AppHost> host_;
@@ -205,12 +210,17 @@ class App {
   std::function<std::chrono::steady_clock::time_point()> clock_;
   std::function<std::int64_t()> unix_now_;
   // Latency store requests waiting for their outcome, beside pending_replies.
+  // A failed store clears the stored flag only when it is the newest one for the devices in use.
   struct LatencyStore {
     workers::DbReply<void> reply;
     double value_ms;
     bool manual;
+    std::uint64_t sequence;
+    std::string input;
+    std::string output;
   };
   std::vector<LatencyStore> latency_stores_;
+  std::uint64_t latency_store_sequence_ = 0;
 };
 
 // The screen for an id (placeholders until each screen exists).
