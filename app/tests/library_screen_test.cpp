@@ -309,6 +309,20 @@ TEST(LibraryScreen, FoldersDialogPathRowAndEscape) {
   EXPECT_TRUE(run.screen().focus_search);
 }
 
+TEST(LibraryScreen, EnteredFromTheMenusAddFolderItOpensTheFoldersDialogOnce) {
+  ScreenHarness h;
+  h.start();
+  h.set_language(Language::En);
+  h.app->library.songs.set_loaded({});
+  h.app->open_library_folders = true;
+  h.open(ScreenId::Library);
+  h.frames(2);
+  auto& screen = dynamic_cast<LibraryScreen&>(*h.app->current.screen);
+  EXPECT_TRUE(std::holds_alternative<lib::FoldersDialog>(screen.modal));
+  EXPECT_FALSE(h.app->open_library_folders) << "the request is taken once";
+  EXPECT_NE(h.find_text("Song folders"), nullptr);
+}
+
 TEST(LibraryScreen, ImportMidiOpensAFreshFormEachTime) {
   LibraryRun run(songs(2));
   run.h.frame();
