@@ -21,6 +21,7 @@
 #include "theme/texts.hpp"
 #include "workers/db.hpp"
 #include "workers/pool.hpp"
+#include "workers/request_state.hpp"
 
 namespace tarlumen::app {
 class App;
@@ -32,7 +33,7 @@ class Ui;
 namespace tarlumen::app::screens::midi_import {
 
 using formats::midi::MidiTrackInfo;
-using TracksState = workers::RequestState<std::vector<MidiTrackInfo>, workers::TaskHandle<app::library::import::TracksResult>>;
+using TracksState = workers::RequestState<std::vector<MidiTrackInfo>>;
 
 inline constexpr std::array<std::string_view, 2> MIDI_EXTENSIONS{"mid", "midi"};
 inline constexpr float DIALOG_WIDTH = 620.0F;
