@@ -1,0 +1,70 @@
+// An audio service without devices: what it reports is whatever the test sets in its state,
+// and what the App asks of it is recorded there.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/ports.hpp"
+
+namespace tarlumen::app::testing {
+
+struct FakeAudioState {
+  bool has_analysis = true;
+  bool analysis_running = true;
+  std::optional<std::string> input = "sdl:Mic";
+  std::string output = "sdl:Speakers";
+  InputLevel level;
+  float noise_gate = -50.0F;
+  std::vector<AudioNoticeCode> notices;  // handed out by the next poll
+  AudioCounters counters;
+  ClockFitSums fit;
+  std::optional<CaptureTiming> timing;
+  std::optional<std::string> start_error;  // the starter fails with it
+  // Recorded.
+  int starts = 0;
+  std::vector<float> gates;
+  std::vector<std::chrono::steady_clock::time_point> level_views;
+};
+
+class FakeAudioPort final : public AudioPort {
+ public:
+  explicit FakeAudioPort(std::shared_ptr<FakeAudioState> state) : s_(std::move(state)) {}
+  AudioPollResult poll() override {
+    AudioPollResult result;
+    result.notices = std::exchange(s_->notices, {});
+    return result;
+  }
+  bool has_analysis() const override { return s_->has_analysis; }
+  bool analysis_running() const override { return s_->analysis_running; }
+  std::optional<std::string> input_device() const override { return s_->input; }
+  std::string output_device() const override { return s_->output; }
+  void set_noise_gate(float dbfs) override {
+    s_->gates.push_back(dbfs);
+    s_->noise_gate = dbfs;
+  }
+  float noise_gate() const override { return s_->noise_gate; }
+  InputLevel level() const override { return s_->level; }
+  void stamp_level_view(std::chrono::steady_clock::time_point now) override { s_->level_views.push_back(now); }
+  AudioCounters counters() const override { return s_->counters; }
+  ClockFitSums clock_fit() const override { return s_->fit; }
+  std::optional<CaptureTiming> capture_timing() const override { return s_->timing; }
+
+ private:
+  std::shared_ptr<FakeAudioState> s_;
+};
+
+// Starts a FakeAudioPort over `state`, or fails with its start_error.
+inline AudioStarter fake_audio_starter(std::shared_ptr<FakeAudioState> state) {
+  return [state](const ProfileSettings&, Repaint) -> std::expected<std::unique_ptr<AudioPort>, std::string> {
+    ++state->starts;
+    if (state->start_error) return std::unexpected(*state->start_error);
+    return std::make_unique<FakeAudioPort>(state);
+  };
+}
+
+}  // namespace tarlumen::app::testing
