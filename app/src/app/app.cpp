@@ -119,4 +119,10 @@ std::chrono::steady_clock::time_point App::now() const {
   return clock_ ? clock_() : std::chrono::steady_clock::now();
 }
 
+std::int64_t App::unix_time() const {
+  if (unix_now_) return unix_now_();
+  // Whole seconds toward zero, negative before 1970.
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
 }  // namespace tarlumen::app

@@ -132,6 +132,9 @@ class App {
     return [this](ui::Ui& ui, bool compact) { return host_->status_chip(ui, *this, compact); };
   }
   ScreenId current_id() const { return current.id; }
+  // The App's monotonic clock and the wall clock in whole Unix seconds (both set by tests).
+  std::chrono::steady_clock::time_point now() const;
+  std::int64_t unix_time() const;
 
   // --- state read and written by the screens
   FrameStats stats;
@@ -149,9 +152,13 @@ class App {
   // finished (with its result) for the results screen. Putting one in drops the old one.
   std::optional<game::GameSession> prepared_session;
   std::optional<game::GameSession> finished_session;
-  std::optional<core::Difficulty> exercise_difficulty;        // of the last exercise started
-  std::optional<core::ExerciseKind> exercise_kind;            // of the last exercise started
+  // Exercise memory (never saved): the parameters last started per kind, at most one entry
+  // per kind, and the kind and difficulty of the last start.
+  std::vector<core::ExerciseParams> exercise_params;
+  std::optional<core::ExerciseKind> last_exercise_kind;
+  std::optional<core::Difficulty> last_difficulty;
   std::optional<core::ExerciseKind> requested_exercise_kind;  // for the exercises screen to select
+  std::optional<storage::NoteRange> saved_range;              // the active profile's vocal range
   std::vector<workers::DbReply<void>> pending_replies;
   std::optional<storage::Profile> active_profile;
   std::optional<std::string> audio_error;
@@ -186,7 +193,6 @@ class App {
   void poll_pending_replies();
   void apply_look(bool first);
   Navigation frame_navigation(Navigation screen_nav, bool escape, std::optional<ScreenId> sidebar);
-  std::chrono::steady_clock::time_point now() const;
   void toast_error_text(Text id);
 
   std::shared_ptr<AppHost> host_;

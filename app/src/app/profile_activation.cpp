@@ -60,6 +60,7 @@ void App::apply_profile(std::optional<storage::Profile> profile) {
     log::debug(APP_LOG_TARGET, "profile selected");
   }
   active_profile = std::move(profile);
+  saved_range = active_profile ? active_profile->range : std::nullopt;
   // The best scores in the song list follow the profile once the list has been asked for.
   if (!library.songs.is_idle()) library.request_songs(db, active_profile_id());
 }
@@ -108,7 +109,7 @@ void App::save_device_latency(double value_ms, bool manual) {
     // The outcome is logged when the database thread answers ("latency stored").
     log::info(APP_LOG_TARGET, "latency saved", {{"value_ms", value}, {"manual", manual}, {"stored", false},
                                                 {"store_requested", true}});
-    const std::int64_t at = unix_now_ ? unix_now_() : static_cast<std::int64_t>(std::time(nullptr));
+    const std::int64_t at = unix_time();
     latency_stores_.push_back(LatencyStore{
         db.request(workers::save_latency_job(active_profile->id, *input, audio->output_device(), value, at)), value,
         manual});

@@ -24,6 +24,7 @@ struct FakeAudioState {
   AudioCounters counters;
   ClockFitSums fit;
   std::optional<CaptureTiming> timing;
+  std::vector<pitch::PitchFrame> frames;  // the pitch-frame history, taken by the screens
   std::optional<std::string> start_error;  // the starter fails with it
   // Recorded.
   int starts = 0;
@@ -50,6 +51,7 @@ class FakeAudioPort final : public AudioPort {
   float noise_gate() const override { return s_->noise_gate; }
   InputLevel level() const override { return s_->level; }
   void stamp_level_view(std::chrono::steady_clock::time_point now) override { s_->level_views.push_back(now); }
+  std::vector<pitch::PitchFrame> take_frame_history() override { return std::exchange(s_->frames, {}); }
   AudioCounters counters() const override { return s_->counters; }
   ClockFitSums clock_fit() const override { return s_->fit; }
   std::optional<CaptureTiming> capture_timing() const override { return s_->timing; }
