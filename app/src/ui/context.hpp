@@ -98,6 +98,8 @@ class Context {
   void end_frame();
   // Called by regions for each widget that takes keyboard focus.
   void note_focusable(std::uint32_t id, ImGuiWindow* window);
+  // Gives the focus to a widget drawn in this frame once the frame's code has run.
+  void request_focus(std::uint32_t id, ImGuiWindow* window) { focus_request_ = Focusable{id, window}; }
 
  private:
   struct Focusable {
@@ -105,6 +107,7 @@ class Context {
     ImGuiWindow* window;
   };
   std::vector<Focusable> focusables_;
+  std::optional<Focusable> focus_request_;
   int tab_key_ = -1;
   ImGuiContext* imgui_ = nullptr;
   ToolkitState state_;

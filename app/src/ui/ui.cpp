@@ -126,9 +126,7 @@ Response Ui::sense(Rect r, Sense s, std::string_view name) {
 void Ui::request_focus(const Response& response) {
   ImGuiContext* g = ImGui::GetCurrentContext();
   if (context_ == nullptr || g == nullptr || g->CurrentWindow == nullptr || response.id == 0 || !enabled_) return;
-  ImGui::SetFocusID(response.id, g->CurrentWindow);
-  g->NavDisableHighlight = false;
-  g->NavDisableMouseHover = false;
+  context_->request_focus(response.id, g->CurrentWindow);
 }
 
 Response Ui::scope(Layout layout, const std::function<void(Ui&)>& body) {
@@ -220,8 +218,12 @@ Response Ui::scroll_area(std::string_view id, Vec2 size, const std::function<voi
   ImGui::SetCursorScreenPos({r.min.x * z, r.min.y * z});
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0.0F, 0.0F});
   if (ImGui::BeginChild(name.c_str(), {r.width() * z, r.height() * z}, false, ImGuiWindowFlags_NoBackground)) {
-    ImGuiPainter painter(*context_, ImGui::GetWindowDrawList());
-    painter.set_opacity(painter_->opacity());
+    ImGuiPainter window_painter(*context_, ImGui::GetWindowDrawList());
+    // A region that paints elsewhere than the toolkit (a recorder) keeps its painter, clipped.
+    const bool own = dynamic_cast<ImGuiPainter*>(painter_) != nullptr;
+    Painter& painter = own ? static_cast<Painter&>(window_painter) : *painter_;
+    if (own) window_painter.set_opacity(painter_->opacity());
+    if (!own) painter_->push_clip(r);
     const ImVec2 origin = ImGui::GetCursorScreenPos();  // moves up as the content scrolls
     const float width = ImGui::GetContentRegionAvail().x / z;  // less the scroll bar when shown
     Ui child(context_, painter, Rect::from_min_size({origin.x / z, origin.y / z}, {width, r.height()}),
@@ -229,6 +231,7 @@ Response Ui::scroll_area(std::string_view id, Vec2 size, const std::function<voi
     child.spacing_ = spacing_;
     child.enabled_ = enabled_;
     body(child);
+    if (!own) painter_->pop_clip();
     // The content's extent decides the scroll range.
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     const Rect used = child.min_rect();
