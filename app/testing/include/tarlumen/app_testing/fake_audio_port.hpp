@@ -25,6 +25,7 @@ struct FakeAudioState {
   ClockFitSums fit;
   std::optional<CaptureTiming> timing;
   std::vector<pitch::PitchFrame> frames;  // the pitch-frame history, taken by the screens
+  game::SessionAudio* session = nullptr;  // what attempts play through; none by default
   std::optional<std::string> start_error;  // the starter fails with it
   // Recorded.
   int starts = 0;
@@ -55,6 +56,7 @@ class FakeAudioPort final : public AudioPort {
   AudioCounters counters() const override { return s_->counters; }
   ClockFitSums clock_fit() const override { return s_->fit; }
   std::optional<CaptureTiming> capture_timing() const override { return s_->timing; }
+  game::SessionAudio* session_audio() override { return s_->session; }
 
  private:
   std::shared_ptr<FakeAudioState> s_;
