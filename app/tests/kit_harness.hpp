@@ -82,13 +82,22 @@ class Harness {
     for (int i = 0; i < 512; ++i) io.KeysDown[i] = false;
   }
 
-  // One frame without the harness window, for code that opens windows of its own.
-  void bare_frame(const std::function<void()>& body) {
+  // One frame without the harness window, for code that opens windows of its own; `keys`
+  // are pressed in it, and Tab moves the focus as in the application's frame.
+  void bare_frame(const std::function<void()>& body, std::vector<shell::Key> keys = {}) {
     ctx.prepare_frame();
+    ImGuiIO& io = ImGui::GetIO();
+    shell::FrameInput input;
+    for (shell::Key k : keys) {
+      input.keys.push_back({k});
+      if (const int index = key_index(k); index != 0) io.KeysDown[index] = true;
+    }
     ImGui::NewFrame();
-    kit::set_frame_keys(ctx, shell::FrameInput{});
+    kit::set_frame_keys(ctx, input);
     body();
+    ctx.end_frame();
     ImGui::Render();
+    for (int i = 0; i < 512; ++i) io.KeysDown[i] = false;
   }
 
   // Hover, press and release at `p`: the click is reported in the third frame.

@@ -2,6 +2,7 @@
 // keyboard and click behaviour, recorded shapes and accessibility records.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -172,6 +173,48 @@ TEST(IconButton, DisabledRegionDimsAndReportsNoClick) {
   h.click(r.rect.center(), body);
   EXPECT_FALSE(clicked);
   EXPECT_EQ(h.painter.of_kind(ShapeKind::RectFilled)[0].colour.a, 128);
+}
+
+// Two "Delete" buttons and two "Guide tones" switches in one region: each one answers its own
+// clicks, with or without an explicit id, and an explicit id stays with its row when the row
+// before it goes away.
+TEST(WidgetIds, RepeatedLabelsInOneRegionAreEachClickable) {
+  testing_kit::Harness h;
+  std::array<int, 2> deleted{};
+  std::array<bool, 2> on{};
+  std::array<ui::Response, 2> buttons;
+  std::array<ui::Response, 2> switches;
+  const auto body = [&](ui::Ui& ui) {
+    for (std::size_t i = 0; i < 2; ++i) {
+      buttons[i] = kit::icon_button(ui, {std::nullopt, "Delete", 0.0F, std::nullopt, true, false});
+      if (buttons[i].clicked) ++deleted[i];
+      switches[i] = kit::toggle_switch(ui, on[i], "Guide tones");
+    }
+  };
+  h.frame(body);
+  EXPECT_NE(buttons[0].id, buttons[1].id);
+  EXPECT_NE(switches[0].id, switches[1].id);
+  h.click(buttons[1].rect.center(), body);
+  h.click(buttons[0].rect.center(), body);
+  h.click(buttons[1].rect.center(), body);
+  EXPECT_EQ(deleted, (std::array<int, 2>{1, 2}));
+  h.click(switches[1].rect.center(), body);
+  EXPECT_EQ(on, (std::array<bool, 2>{false, true}));
+  h.click(switches[0].rect.center(), body);
+  EXPECT_EQ(on, (std::array<bool, 2>{true, true}));
+
+  // Rows with explicit ids, and rows scoped by their key: the second row keeps its ids when
+  // the first is no longer drawn.
+  const auto row_ids = [&](bool both) {
+    std::array<ui::Id, 2> ids{};
+    h.frame([&](ui::Ui& ui) {
+      if (both) kit::icon_button(ui, {std::nullopt, "Delete", 0.0F, std::nullopt, true, false}, "song-7");
+      ids[0] = kit::icon_button(ui, {std::nullopt, "Delete", 0.0F, std::nullopt, true, false}, "song-9").id;
+      ui.id_scope("song-9", [&](ui::Ui& row) { ids[1] = kit::toggle_switch(row, on[0], "Guide tones").id; });
+    });
+    return ids;
+  };
+  EXPECT_EQ(row_ids(true), row_ids(false));
 }
 
 // ---- Segmented toggle ---------------------------------------------------------------------------

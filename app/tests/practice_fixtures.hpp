@@ -19,7 +19,9 @@ namespace tarlumen::app::testing {
 inline void add_active_profile(storage::Storage& storage, std::optional<storage::NoteRange> range = std::nullopt) {
   auto profile = storage.create_profile("Anna", 1'600'000'000);
   ASSERT_TRUE(profile.has_value());
-  if (range) ASSERT_TRUE(storage.record_range(profile->id, range->low, range->high, 1'600'000'100).has_value());
+  if (range) {
+    ASSERT_TRUE(storage.record_range(profile->id, range->low, range->high, 1'600'000'100).has_value());
+  }
   ASSERT_TRUE(storage.set_app_state("active_profile_id", std::to_string(profile->id)).has_value());
 }
 

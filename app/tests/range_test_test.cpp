@@ -120,6 +120,15 @@ void capture(ScreenHarness& h, std::uint8_t low, std::uint8_t high) {
   t.highest = high;
 }
 
+// The screen's own "range recorded" records (the database logs one of its own).
+std::vector<log::Record> recorded(const tarlumen::testing::LogCapture& logs) {
+  std::vector<log::Record> out;
+  for (log::Record& r : logs.with_message("range recorded")) {
+    if (r.target == kLogTarget) out.push_back(std::move(r));
+  }
+  return out;
+}
+
 bool done_enabled(const kit::AccessRecorder& access) {
   const kit::AccessInfo* done = access.find("Done");
   return done != nullptr && done->enabled;
@@ -157,7 +166,9 @@ TEST_F(RangeSave, DoneNeedsFiveSemitonesAndANewRange) {
   EXPECT_TRUE(done_enabled(access));
 
   ASSERT_TRUE(screen_of(h).capture.save(*h.app));
-  const log::Record rec = logs.once("range recorded");
+  const auto records = recorded(logs);
+  ASSERT_EQ(records.size(), 1u);
+  const log::Record& rec = records[0];
   EXPECT_EQ(rec.field("low"), "48");
   EXPECT_EQ(rec.field("high"), "53");
   EXPECT_EQ(rec.field("voice"), "Bass");
@@ -179,7 +190,7 @@ TEST_F(RangeSave, WithoutAProfileTheRangeIsShownSavedButStoredNowhere) {
   open(false);
   capture(h, 50, 62);
   ASSERT_TRUE(screen_of(h).capture.save(*h.app));
-  EXPECT_EQ(logs.count("range recorded"), 1u);
+  EXPECT_EQ(recorded(logs).size(), 1u);
   EXPECT_FALSE(h.app->saved_range.has_value());
   EXPECT_TRUE(h.app->pending_replies.empty());
   h.frame();

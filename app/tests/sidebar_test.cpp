@@ -248,3 +248,48 @@ TEST(Sidebar, WholePanelAtInterfaceScale) {
 
 }  // namespace
 }  // namespace tarlumen::app
+
+namespace tarlumen::app {
+namespace {
+
+// Tab walks the seven rows; in a window too short for them the panel scrolls each newly
+// focused row into view, down to Quit; Home is still whole when the focus wraps to it.
+TEST(Sidebar, KeyboardFocusScrollsTheRowIntoView) {
+  struct Case {
+    Vec2 window;
+    float zoom;
+  };
+  for (const Case c : {Case{{1280.0F, 400.0F}, 1.0F}, Case{{960.0F, 540.0F}, 1.25F}}) {
+    SCOPED_TRACE(c.window.x);
+    testing_kit::Harness h(Theme::Dark, c.window);
+    h.ctx.set_zoom(c.zoom);
+    const float bottom = c.window.y / c.zoom;
+    std::optional<bool> remembered;
+    kit::AccessRecorder access;
+    const auto body = [&] {
+      access.clear();
+      shell::sidebar(remembered, h.ctx, {{0.0F, 0.0F}, ui::screen_size(h.ctx)}, 1, SidebarEntry::Home);
+    };
+    h.bare_frame(body);
+    h.bare_frame(body);
+    ASSERT_NE(access.find("Quit"), nullptr);
+    ASSERT_GT(access.find("Quit")->rect.max.y, bottom);  // cut off before any focus
+    const float home_top = access.find("Home")->rect.min.y;
+    const auto visible = [&](std::string_view label) {
+      const ui::Rect r = access.find(label)->rect;
+      return r.min.y >= 0.0F && r.max.y <= bottom;
+    };
+    for (int tab = 0; tab < 7; ++tab) {
+      h.bare_frame(body, {shell::Key::Tab});
+      h.bare_frame(body);
+    }
+    EXPECT_TRUE(visible("Quit")) << access.find("Quit")->rect.max.y;
+    EXPECT_LT(access.find("Home")->rect.min.y, home_top);  // the panel scrolled
+    h.bare_frame(body, {shell::Key::Tab});
+    h.bare_frame(body);
+    EXPECT_TRUE(visible("Home")) << access.find("Home")->rect.min.y;
+  }
+}
+
+}  // namespace
+}  // namespace tarlumen::app

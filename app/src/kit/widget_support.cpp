@@ -15,6 +15,11 @@
 
 namespace tarlumen::app::kit {
 
+std::string widget_id(std::string_view id, std::string_view label, std::string_view kind) {
+  if (!id.empty()) return std::string(id);
+  return std::string(label) + std::string(kind);
+}
+
 namespace {
 
 // What the kit keeps in the context for all its widgets.

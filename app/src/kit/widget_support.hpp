@@ -34,6 +34,9 @@ Look look(ui::Ui& ui);
 // The focus ring of the layer, so kit widgets and the layer's own widgets draw the same ring.
 using ui::paint_focus_ring;
 
+// A widget's id within its region: the explicit id when given, else the label and the kind.
+std::string widget_id(std::string_view id, std::string_view label, std::string_view kind);
+
 // Tooltip delay of the context in seconds (0.5 unless set; the gallery uses 0).
 void set_tooltip_delay(ui::Context& context, double seconds);
 // Shows `text` as the hover tooltip of `response` once the pointer has rested on it for the delay.

@@ -88,6 +88,8 @@ void AppFrameHandler::ui(shell::Frame& frame) {
   // The widgets count this frame's key presses (repeats included) from the published events.
   kit::set_frame_keys(frame.context, frame.input);
   app_->ui(input_of(frame));
+  // An animation on screen (a spinner) keeps the frames coming at about 60 a second.
+  if (frame.context.take_animation_request()) frame.shell.repaint().after(std::chrono::milliseconds(16));
   popup_was_open_ = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
 }
 

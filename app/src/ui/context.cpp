@@ -132,11 +132,16 @@ bool Context::prepare_frame() {
 
 namespace tarlumen::app::ui {
 
-void Context::note_focusable(std::uint32_t id, ImGuiWindow* window) { focusables_.push_back({id, window}); }
+void Context::note_focusable(std::uint32_t id, ImGuiWindow* window, Rect rect) {
+  focusables_.push_back({id, window, rect});
+}
 
 void Context::end_frame() {
   make_current();
   ImGuiContext& g = *imgui_;
+  if (ImGuiWindow* root = std::exchange(focus_root_, nullptr)) {
+    std::erase_if(focusables_, [root](const Focusable& f) { return f.window == nullptr || f.window->RootWindow != root; });
+  }
   const bool tab = tab_key_ >= 0 && ImGui::IsKeyPressed(tab_key_, true) && !g.IO.KeyCtrl && g.ActiveId == 0 &&
                    !focusables_.empty();
   if (tab) {
@@ -154,6 +159,14 @@ void Context::end_frame() {
     }
     const Focusable& f = focusables_[static_cast<std::size_t>(next)];
     ImGui::SetFocusID(f.id, f.window);
+    // A widget focused from the keyboard must be seen: each scroll area around it (ImGui
+    // passes the request on to the parent windows) scrolls so that the widget and its focus
+    // ring lie inside; one that is already visible stays where it is.
+    const float z = zoom();
+    constexpr float kRingMargin = 4.0F;
+    const Rect ring = f.rect.expand(kRingMargin);
+    ImGui::ScrollToRect(f.window, ImRect(ring.min.x * z, ring.min.y * z, ring.max.x * z, ring.max.y * z),
+                        ImGuiScrollFlags_KeepVisibleEdgeX | ImGuiScrollFlags_KeepVisibleEdgeY);
     g.NavDisableHighlight = false;
     g.NavDisableMouseHover = true;
   } else if (focus_request_) {

@@ -14,6 +14,7 @@
 
 #include "theme/fonts.hpp"
 #include "theme/style.hpp"
+#include "ui/geometry.hpp"
 
 struct ImGuiContext;
 struct ImGuiWindow;
@@ -94,20 +95,31 @@ class Context {
   // the renderer must upload the font texture again) and writes the active style into ImGui.
   bool prepare_frame();
   // After the frame's interface code: Tab and Shift+Tab move keyboard focus through the
-  // focusable widgets in the order they were drawn.
+  // focusable widgets in the order they were drawn. The scroll areas holding the widget that
+  // gains focus scroll it into view in the next frame.
   void end_frame();
-  // Called by regions for each widget that takes keyboard focus.
-  void note_focusable(std::uint32_t id, ImGuiWindow* window);
+  // Called by regions for each widget that takes keyboard focus (`rect` in logical px).
+  void note_focusable(std::uint32_t id, ImGuiWindow* window, Rect rect);
+  // Tab moves only among the widgets of this window and its children this frame (a modal dialog).
+  void trap_focus(ImGuiWindow* root) { focus_root_ = root; }
+
+  // Something animates (a spinner): the window should draw the next frame soon.
+  void request_animation_frame() { animation_requested_ = true; }
+  // Whether this frame asked for animation; clears the request.
+  bool take_animation_request() { return std::exchange(animation_requested_, false); }
   // Gives the focus to a widget drawn in this frame once the frame's code has run.
-  void request_focus(std::uint32_t id, ImGuiWindow* window) { focus_request_ = Focusable{id, window}; }
+  void request_focus(std::uint32_t id, ImGuiWindow* window, Rect rect) { focus_request_ = Focusable{id, window, rect}; }
 
  private:
   struct Focusable {
     std::uint32_t id;
     ImGuiWindow* window;
+    Rect rect;
   };
   std::vector<Focusable> focusables_;
   std::optional<Focusable> focus_request_;
+  ImGuiWindow* focus_root_ = nullptr;
+  bool animation_requested_ = false;
   int tab_key_ = -1;
   ImGuiContext* imgui_ = nullptr;
   ToolkitState state_;

@@ -31,6 +31,7 @@ class ImGuiPainter final : public Painter {
                      std::uint8_t rounded = corners::kAll) override;
   void push_clip(Rect rect) override;
   void pop_clip() override;
+  bool toolkit_backed() const override { return true; }
 
  private:
   Context& context_;

@@ -75,6 +75,10 @@ class Painter {
   virtual void push_clip(Rect rect) = 0;
   virtual void pop_clip() = 0;
 
+  // Draws into the toolkit's draw lists, so a new toolkit window needs a painter of its own;
+  // other painters (recordings) take the shapes of every window themselves.
+  virtual bool toolkit_backed() const { return false; }
+
   // Every colour drawn is faded to this fraction first (disabled regions use 0.5).
   void set_opacity(float opacity) { opacity_ = opacity; }
   float opacity() const { return opacity_; }

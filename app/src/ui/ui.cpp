@@ -90,6 +90,22 @@ Response Ui::allocate_rect(Rect rect, Sense s, std::string_view id) {
 
 Id Ui::make_id(std::string_view name) const { return ImHashStr(name.data(), name.size(), seed_); }
 
+Id Ui::widget_id(std::string_view name) {
+  if (name.empty()) return make_id("#item" + std::to_string(counter_++));
+  Id id = make_id(name);
+  const auto repeats = static_cast<std::size_t>(std::count(named_.begin(), named_.end(), id));
+  named_.push_back(id);
+  if (repeats > 0) id = make_id(std::string(name) + "#" + std::to_string(repeats));
+  return id;
+}
+
+void Ui::id_scope(std::string_view key, const std::function<void(Ui&)>& body) {
+  const Id seed = seed_;
+  seed_ = make_id(key);
+  body(*this);
+  seed_ = seed;
+}
+
 Response Ui::sense(Rect r, Sense s, std::string_view name) {
   Response out;
   out.rect = r;
@@ -104,13 +120,12 @@ Response Ui::sense(Rect r, Sense s, std::string_view name) {
     out.hovered = ImGui::ItemHoverable(bb, 0);
     return out;
   }
-  const std::string fallback = name.empty() ? "#item" + std::to_string(counter_++) : std::string();
-  const Id id = make_id(name.empty() ? std::string_view(fallback) : name);
+  const Id id = widget_id(name);
   out.id = id;
   // Focus moves with Tab only (our order); arrow keys stay free for the widgets and screens.
   ImGuiItemFlags flags = ImGuiItemFlags_NoNav;
   if (!enabled_) flags |= ImGuiItemFlags_Disabled;
-  if (s == Sense::Focus && enabled_) context_->note_focusable(id, window);
+  if (s == Sense::Focus && enabled_) context_->note_focusable(id, window, r);
   if (!ImGui::ItemAdd(bb, id, nullptr, flags)) return out;  // clipped away
   bool hovered = false;
   bool held = false;
@@ -126,7 +141,7 @@ Response Ui::sense(Rect r, Sense s, std::string_view name) {
 void Ui::request_focus(const Response& response) {
   ImGuiContext* g = ImGui::GetCurrentContext();
   if (context_ == nullptr || g == nullptr || g->CurrentWindow == nullptr || response.id == 0 || !enabled_) return;
-  context_->request_focus(response.id, g->CurrentWindow);
+  context_->request_focus(response.id, g->CurrentWindow, response.rect);
 }
 
 Response Ui::scope(Layout layout, const std::function<void(Ui&)>& body) {

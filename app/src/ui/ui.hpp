@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 #include "theme/style.hpp"
 #include "ui/geometry.hpp"
@@ -66,6 +67,11 @@ class Ui {
   Vec2 available_size() const;
   float available_width() const { return available_size().x; }
 
+  // Widget ids: `id` hashed with the region's scope. A name given twice in one region in a
+  // frame gets its occurrence added, so that every widget call has an id of its own; where
+  // labels repeat (list rows, settings rows), give each item an explicit id or scope instead,
+  // which stays with the item when the items before it change.
+  //
   // Exactly `size`, placed at the cursor after the spacing, aligned across the direction.
   Response allocate_exact_size(Vec2 size, Sense sense = Sense::Hover, std::string_view id = {});
   // Registers a rectangle chosen by the caller as taken and senses it.
@@ -79,6 +85,8 @@ class Ui {
   Response scope_sized(Vec2 size, Layout layout, const std::function<void(Ui&)>& body);
   // A left-to-right row as high as the interaction size (or `height`), items centred vertically.
   Response horizontal(const std::function<void(Ui&)>& body, float height = 0.0F);
+  // Runs `body` in this region with the widget ids scoped by `key` (a row's stable key).
+  void id_scope(std::string_view key, const std::function<void(Ui&)>& body);
   // Children inside are painted at 50 % and report no clicks.
   void disabled(bool disabled, const std::function<void(Ui&)>& body);
   bool enabled() const { return enabled_; }
@@ -105,6 +113,7 @@ class Ui {
   Rect place(Vec2 size) const;
   void advance(const Rect& rect);
   Response sense(Rect rect, Sense sense, std::string_view id);
+  Id widget_id(std::string_view name);
 
   Context* context_;
   Painter* painter_;
@@ -117,6 +126,7 @@ class Ui {
   bool any_ = false;
   bool enabled_ = true;
   std::uint32_t counter_ = 0;  // ids of unnamed items
+  std::vector<Id> named_;      // the named ids sensed so far, to keep repeated names apart
 };
 
 // Top-level areas of a frame (in logical px).

@@ -86,7 +86,7 @@ Colour primary_fill(const Palette& p, bool hovered, bool pressed) {
   return mix_towards(p.accent_fill, p.on_accent, t);
 }
 
-ui::Response icon_button(ui::Ui& ui, const IconButton& b) {
+ui::Response icon_button(ui::Ui& ui, const IconButton& b, std::string_view id) {
   const Look lk = look(ui);
   const Palette& p = lk.palette;
   ui::Painter& painter = ui.painter();
@@ -94,7 +94,7 @@ ui::Response icon_button(ui::Ui& ui, const IconButton& b) {
   const ui::Vec2 label = painter.text_size(Family::Semibold, 16.0F, b.label);
   const ui::Vec2 hint = b.hint ? painter.text_size(Family::Medium, 13.0F, *b.hint) : ui::Vec2{};
   const ui::Vec2 size = icon_button_size(b, label.x, hint.x);
-  const ui::Response r = ui.allocate_exact_size(size, ui::Sense::Focus, b.label.empty() ? std::string_view("#button") : b.label);
+  const ui::Response r = ui.allocate_exact_size(size, ui::Sense::Focus, widget_id(id, b.label, b.label.empty() ? "#button" : ""));
   register_access({Role::Button, std::string(b.label), ui.enabled(), std::nullopt, std::nullopt, {}, r.rect});
 
   if (b.secondary) {

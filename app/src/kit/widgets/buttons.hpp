@@ -36,6 +36,7 @@ Colour primary_fill(const Palette& palette, bool hovered, bool pressed);
 // The fill of a square or secondary button: accent_soft pressed, raised hovered, else transparent.
 Colour outlined_fill(const Palette& palette, bool hovered, bool pressed);
 
-ui::Response icon_button(ui::Ui& ui, const IconButton& button);
+// `id` tells apart buttons whose labels repeat in one region (a list row's key); else the label is the id.
+ui::Response icon_button(ui::Ui& ui, const IconButton& button, std::string_view id = {});
 
 }  // namespace tarlumen::app::kit

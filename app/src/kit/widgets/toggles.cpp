@@ -24,8 +24,8 @@ void paint_toggle_switch(ui::Painter& painter, ui::Rect r, bool on, bool focused
   if (focused) paint_focus_ring(painter, r, h / 2.0F, lk.selection_outline);
 }
 
-ui::Response toggle_switch(ui::Ui& ui, bool& on, std::string_view label) {
-  ui::Response r = ui.allocate_exact_size({44.0F, 24.0F}, ui::Sense::Focus, std::string(label) + "#switch");
+ui::Response toggle_switch(ui::Ui& ui, bool& on, std::string_view label, std::string_view id) {
+  ui::Response r = ui.allocate_exact_size({44.0F, 24.0F}, ui::Sense::Focus, widget_id(id, label, "#switch"));
   if (r.clicked) {
     on = !on;
     r.mark_changed();

@@ -10,7 +10,8 @@
 namespace tarlumen::app::kit {
 
 // 44 x 24; a click (or keyboard activation) flips `on` in the same frame and marks the result changed.
-ui::Response toggle_switch(ui::Ui& ui, bool& on, std::string_view label);
+// `id` tells apart switches whose labels repeat in one region.
+ui::Response toggle_switch(ui::Ui& ui, bool& on, std::string_view label, std::string_view id = {});
 // The switch's picture for a state; `focused` adds the ring.
 void paint_toggle_switch(ui::Painter& painter, ui::Rect rect, bool on, bool focused, const Look& look);
 

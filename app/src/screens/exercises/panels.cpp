@@ -149,7 +149,10 @@ std::optional<ExerciseAction> voice_card(ui::Ui& ui, std::optional<storage::Note
     }
   };
   const auto button = [&](ui::Ui& part) {
-    clicked = kit::icon_button(part, {.label = tr(lang, Text::take_range_test), .secondary = true}).clicked;
+    kit::IconButton b;
+    b.label = tr(lang, Text::take_range_test);
+    b.secondary = true;
+    clicked = kit::icon_button(part, b).clicked;
   };
   if (ui.available_width() >= 480.0F) {
     ui.horizontal(
@@ -205,7 +208,7 @@ std::optional<ExerciseAction> settings_panel(ui::Ui& ui, ExercisesScreen& screen
     if (scale) {
       param_row(panel, std::string(tr(lang, Text::tempo)) + ", " + std::string(tr(lang, Text::bpm)), [&](ui::Ui& cell) {
         float v = static_cast<float>(params.tempo_bpm);
-        if (kit::themed_slider(cell, {.value = v, .min = 40.0F, .max = 160.0F, .step = 1.0F, .decimals = 0,
+        if (kit::themed_slider(cell, {.value = v, .min = 40.0F, .max = 160.0F, .step = 1.0F, .prefix = "", .suffix = "", .decimals = 0,
                                       .id = "exercise_tempo", .width = kControlWidth},
                                lang)
                 .changed) {
@@ -217,7 +220,7 @@ std::optional<ExerciseAction> settings_panel(ui::Ui& ui, ExercisesScreen& screen
       param_row(panel, std::string(tr(lang, Text::duration)) + ", " + std::string(tr(lang, Text::seconds_unit)),
                 [&](ui::Ui& cell) {
                   float v = static_cast<float>(params.hold_s);
-                  if (kit::themed_slider(cell, {.value = v, .min = 2.0F, .max = 15.0F, .step = 0.5F, .decimals = 1,
+                  if (kit::themed_slider(cell, {.value = v, .min = 2.0F, .max = 15.0F, .step = 0.5F, .prefix = "", .suffix = "", .decimals = 1,
                                                 .id = "exercise_duration", .width = kControlWidth},
                                          lang)
                           .changed) {
@@ -227,7 +230,7 @@ std::optional<ExerciseAction> settings_panel(ui::Ui& ui, ExercisesScreen& screen
     }
     param_row(panel, tr(lang, Text::repetitions), [&](ui::Ui& cell) {
       float v = static_cast<float>(params.repetitions);
-      if (kit::themed_slider(cell, {.value = v, .min = 1.0F, .max = 12.0F, .step = 1.0F, .id = "exercise_repetitions",
+      if (kit::themed_slider(cell, {.value = v, .min = 1.0F, .max = 12.0F, .step = 1.0F, .prefix = "", .suffix = "", .decimals = 0, .id = "exercise_repetitions",
                                     .width = kControlWidth, .integer = true},
                              lang)
               .changed) {
@@ -276,9 +279,12 @@ std::optional<ExerciseAction> settings_panel(ui::Ui& ui, ExercisesScreen& screen
     panel.add_space(8.0F);
     const bool can_start = screen.generated && screen.generated->result.has_value();
     panel.disabled(!can_start, [&](ui::Ui& area) {
-      const ui::Response start = kit::icon_button(
-          area, {.hint = "Enter", .label = tr(lang, Text::start_exercise), .min_width = area.available_width(),
-                 .icon = kStartGlyph});
+      kit::IconButton b;
+      b.hint = "Enter";
+      b.label = tr(lang, Text::start_exercise);
+      b.min_width = area.available_width();
+      b.icon = kStartGlyph;
+      const ui::Response start = kit::icon_button(area, b);
       if (just_shown && can_start) area.request_focus(start);
       if (start.clicked && can_start) action = ExerciseAction::Start;
     });

@@ -149,11 +149,15 @@ void RangeCapture::body(ui::Ui& ui, App& app, bool large) {
   bool done_clicked = false;
   ui.horizontal(
       [&](ui::Ui& row) {
-        reset_clicked = kit::icon_button(row, {.label = tr(lang, Text::reset), .icon = kResetGlyph, .secondary = true})
-                            .clicked;
-        row.disabled(!can_save(), [&](ui::Ui& r) {
-          done_clicked = kit::icon_button(r, {.label = tr(lang, Text::done), .icon = kDoneGlyph}).clicked;
-        });
+        kit::IconButton reset_button;
+        reset_button.label = tr(lang, Text::reset);
+        reset_button.icon = kResetGlyph;
+        reset_button.secondary = true;
+        reset_clicked = kit::icon_button(row, reset_button).clicked;
+        kit::IconButton done_button;
+        done_button.label = tr(lang, Text::done);
+        done_button.icon = kDoneGlyph;
+        row.disabled(!can_save(), [&](ui::Ui& r) { done_clicked = kit::icon_button(r, done_button).clicked; });
       },
       44.0F);
   if (reset_clicked) {

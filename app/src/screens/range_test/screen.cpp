@@ -50,8 +50,10 @@ Navigation RangeTestScreen::ui(ScreenRegion& region, App& app) {
       capture.ui(body, app, true);
       if (!live_input(app)) {
         body.add_space(12.0F);
-        const ui::Response settings =
-            kit::icon_button(body, {.label = tr(lang, Text::open_settings), .icon = kSettingsGlyph});
+        kit::IconButton button;
+        button.label = tr(lang, Text::open_settings);
+        button.icon = kSettingsGlyph;
+        const ui::Response settings = kit::icon_button(body, button);
         if (capture.just_shown) body.request_focus(settings);
         open_settings = open_settings || settings.clicked;
       }
