@@ -145,7 +145,16 @@ std::optional<ExerciseAction> voice_card(ui::Ui& ui, std::optional<storage::Note
                             kit::note_range_text(app.settings.note_names, range->low, range->high),
                         theme::Family::Semibold, 16.0F, p.text});
     } else {
-      kit::icon_label(part, kWarningGlyph, tr(lang, Text::vocal_range_not_measured), p.warning);
+      // Glyph and text straight in the row, so both centre on the button's line.
+      const std::string_view text = tr(lang, Text::vocal_range_not_measured);
+      const float width = 26.0F + part.painter().text_size(theme::Family::Regular, 16.0F, text).x;
+      part.scope_sized({std::min(width, part.available_width()), 44.0F}, ui::Layout::left_to_right(ui::Align::Center),
+                       [&](ui::Ui& line) {
+                         line.set_spacing({8.0F, line.spacing().y});
+                         kit::icon_glyph(line, kWarningGlyph, 18.0F, p.warning);
+                         kit::place_label(line, {std::string(text), theme::Family::Regular, 16.0F, p.text},
+                                          kit::Overflow::Truncate);
+                       });
     }
   };
   const auto button = [&](ui::Ui& part) {
@@ -173,7 +182,7 @@ std::optional<ExerciseAction> settings_panel(ui::Ui& ui, ExercisesScreen& screen
   const Language lang = app.settings.lang;
   const NoteNames names = app.settings.note_names;
   std::optional<ExerciseAction> action;
-  screens::card(ui, "exercise_settings", screen.panel_height, {.border = false}, [&](ui::Ui& panel) {
+  screens::card(ui, "exercise_settings", screen.panel_height, {}, [&](ui::Ui& panel) {
     const theme::Palette p = kit::current_palette(panel);
     panel.set_spacing({panel.spacing().x, 8.0F});
     core::ExerciseParams& params = screen.params;
@@ -197,7 +206,7 @@ std::optional<ExerciseAction> settings_panel(ui::Ui& ui, ExercisesScreen& screen
         }
         const std::string shown = tonic_text(lang, names, params.tonic);
         cell.disabled(!range, [&](ui::Ui& c) {
-          const auto chosen = kit::choice_list(c, {"exercise_tonic", shown, options, selected, kControlWidth});
+          const auto chosen = kit::choice_list(c, {"exercise_tonic", shown, options, selected, c.available_width()});
           if (chosen && range) {
             params.tonic = *chosen == 0 ? std::nullopt
                                         : std::optional<std::uint8_t>(static_cast<std::uint8_t>(range->low + *chosen - 1));
@@ -244,7 +253,7 @@ std::optional<ExerciseAction> settings_panel(ui::Ui& ui, ExercisesScreen& screen
         const std::string shown = kit::shift_option_text(lang, params.shift_every);
         std::optional<std::size_t> selected;
         if (params.shift_every <= kMaxShift) selected = params.shift_every;
-        if (const auto chosen = kit::choice_list(cell, {"exercise_shift", shown, options, selected, kControlWidth})) {
+        if (const auto chosen = kit::choice_list(cell, {"exercise_shift", shown, options, selected, cell.available_width()})) {
           params.shift_every = static_cast<std::uint32_t>(*chosen);
         }
       });
