@@ -11,6 +11,7 @@
 // Shots name only what differs from the default.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
+#include "app_window_support.hpp"
 #include "gallery_support.hpp"
 #include "screens/placeholder_draw.hpp"
 #include "shell/app_window.hpp"
@@ -68,34 +69,21 @@ struct Shot {
 };
 
 shell::RgbaImage render(const char* settings_json, const std::string& png, Shot shot = {}) {
-  tarlumen::testing::TempDir dir;
-  auto storage = storage::Storage::open(dir.path() / "tarlumen.db");
-  EXPECT_TRUE(storage.has_value());
-  if (settings_json != nullptr) {
-    auto profile = storage->create_profile("Anna", 1);
-    EXPECT_TRUE(storage->set_profile_settings(profile->id, settings_json).has_value());
-    EXPECT_TRUE(storage->set_app_state("active_profile_id", std::to_string(profile->id)).has_value());
-  }
-  shell::WindowOptions options;
-  options.visible = false;
-  auto opened = shell::Shell::open(options);
-  EXPECT_TRUE(opened.has_value()) << (opened ? "" : opened.error().message());
+  auto opened = gallery_test::open_app_window([&](storage::Storage& storage) {
+    if (settings_json == nullptr) return;
+    auto profile = storage.create_profile("Anna", 1);
+    EXPECT_TRUE(storage.set_profile_settings(profile->id, settings_json).has_value());
+    EXPECT_TRUE(storage.set_app_state("active_profile_id", std::to_string(profile->id)).has_value());
+  });
   if (!opened) return {};
-  shell::Shell& window = **opened;
-  ExitCodeCell cell;
-  AppFrameHandler handler(create_app(window,
-                                     StartupState{paths::DataPaths{dir.path(), dir.path() / "tarlumen.db",
-                                                                   dir.path() / "songs", dir.path() / "logs"},
-                                                  std::move(*storage), std::chrono::steady_clock::now(), RunOptions{},
-                                                  std::nullopt, cell}));
-  App& app = handler.app();
+  App& app = opened->app();
   if (shot.screen) app.current = ScreenEntry{*shot.screen, 0, create_screen(*shot.screen, 0, app)};
   if (shot.popup) app.current.screen = std::make_unique<PopupScreen>();
   if (shot.live_input) {
     app.audio_restart_requested = false;
     app.audio = std::make_unique<LiveInput>();
   }
-  auto image = window.render_offscreen(handler, shot.width, shot.height, 4);
+  auto image = opened->window->render_offscreen(*opened->handler, shot.width, shot.height, 4);
   EXPECT_TRUE(image.has_value());
   if (!image) return {};
   EXPECT_TRUE(shell::write_png(png, *image));

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app_window_support.hpp"
 #include "gallery_support.hpp"
 #include "screens/exercises/screen.hpp"
 #include "screens/range_test/screen.hpp"
@@ -54,33 +55,20 @@ std::string shot_name(Shot shot) {
 }
 
 shell::RgbaImage render(Shot shot, const Look& look, const std::filesystem::path& png) {
-  tarlumen::testing::TempDir dir;
-  auto storage = storage::Storage::open(dir.path() / "tarlumen.db");
-  EXPECT_TRUE(storage.has_value());
   const bool profile = shot != Shot::ExercisesNoProfile;
   const std::string settings = std::string(R"({"wizard_done": true, "lang": ")") + look.lang + R"(", "theme": ")" +
                                look.theme + R"("})";
-  if (profile) {
-    auto p = storage->create_profile("Anna", 1);
-    EXPECT_TRUE(storage->set_profile_settings(p->id, settings).has_value());
+  auto opened = gallery_test::open_app_window([&](storage::Storage& storage) {
+    if (!profile) return;
+    auto p = storage.create_profile("Anna", 1);
+    EXPECT_TRUE(storage.set_profile_settings(p->id, settings).has_value());
     if (shot != Shot::RangeCaptured) {
-      EXPECT_TRUE(storage->record_range(p->id, 48, 67, 2).has_value());
+      EXPECT_TRUE(storage.record_range(p->id, 48, 67, 2).has_value());
     }
-    EXPECT_TRUE(storage->set_app_state("active_profile_id", std::to_string(p->id)).has_value());
-  }
-  shell::WindowOptions options;
-  options.visible = false;
-  auto opened = shell::Shell::open(options);
-  EXPECT_TRUE(opened.has_value()) << (opened ? "" : opened.error().message());
+    EXPECT_TRUE(storage.set_app_state("active_profile_id", std::to_string(p->id)).has_value());
+  });
   if (!opened) return {};
-  shell::Shell& window = **opened;
-  ExitCodeCell cell;
-  AppFrameHandler handler(create_app(window,
-                                     StartupState{paths::DataPaths{dir.path(), dir.path() / "tarlumen.db",
-                                                                   dir.path() / "songs", dir.path() / "logs"},
-                                                  std::move(*storage), std::chrono::steady_clock::now(), RunOptions{},
-                                                  std::nullopt, cell}));
-  App& app = handler.app();
+  App& app = opened->app();
   if (!profile) app.settings = settings::from_json(settings);
   app.audio_restart_requested = false;
   app.audio = std::make_unique<Microphone>(shot != Shot::RangeNoMicrophone);
@@ -102,7 +90,7 @@ shell::RgbaImage render(Shot shot, const Look& look, const std::filesystem::path
   if (shot == Shot::ExercisesSiren) {
     dynamic_cast<exercises::ExercisesScreen&>(*app.current.screen).select_kind(app, core::ExerciseKind::siren());
   }
-  auto image = window.render_offscreen(handler, look.width, look.height, 4);
+  auto image = opened->window->render_offscreen(*opened->handler, look.width, look.height, 4);
   EXPECT_TRUE(image.has_value());
   if (!image) return {};
   EXPECT_TRUE(shell::write_png(png.string(), *image));
