@@ -4,6 +4,7 @@
 
 #include "app_fixture.hpp"
 #include "kit/format.hpp"
+#include "kit/widgets/access.hpp"
 #include "kit/widgets/header.hpp"
 #include "kit/widgets/meters.hpp"
 #include "screens/placeholder_draw.hpp"
@@ -48,6 +49,7 @@ TEST(AudioStatusChip, SizeAndLookByStatus) {
     h.app->mic_status = c.status;
     for (const bool compact : {true, false}) {
       ui::Rect chip;
+      kit::AccessRecorder access;
       headless.frame([&](ui::Ui& ui) {
         shell::audio_status_chip(ui, *h.app, compact);
         chip = ui.min_rect();
@@ -66,6 +68,13 @@ TEST(AudioStatusChip, SizeAndLookByStatus) {
       const auto* chevron = text_shape(headless.painter, shell::glyph(0xE06D));
       ASSERT_NE(chevron, nullptr);
       EXPECT_FLOAT_EQ(chevron->rect.center().x, chip.min.x + (compact ? 63.0F : 71.0F + label_width));
+      // A button named by the status text, which is its tooltip when compact.
+      ASSERT_EQ(access.records.size(), 1u);
+      EXPECT_EQ(access.records[0].role, kit::Role::Button);
+      EXPECT_EQ(access.records[0].label, label);
+      EXPECT_TRUE(access.records[0].enabled);
+      EXPECT_EQ(access.records[0].tooltip, compact ? label : "");
+      EXPECT_EQ(access.records[0].rect, chip);
     }
   }
 }
@@ -156,7 +165,10 @@ TEST(MicStatusPanel, MeterWhileTheInputRunsElseTheHint) {
   const ui::Rect area{{0, 0}, {300, 400}};
   headless.frame([&](ui::Ui& ui) { shell::mic_status_panel(ui, *h.app, MicStatus::Ready); }, area);
   EXPECT_EQ(audio.stamps, 1);
-  EXPECT_NE(text_shape(headless.painter, "USB Microphone"), nullptr);
+  ASSERT_NE(text_shape(headless.painter, "USB Microphone"), nullptr);
+  EXPECT_FLOAT_EQ(text_shape(headless.painter, "USB Microphone")->rect.min.y -
+                      text_shape(headless.painter, tr(Language::En, Text::microphone_ready))->rect.max.y,
+                  8.0F);
   EXPECT_NE(text_shape(headless.painter, kit::dbfs_text(-30.0F)), nullptr) << "the level beside the meter";
   EXPECT_EQ(segments(), static_cast<std::size_t>(kit::kMeterSegments));
   EXPECT_EQ(headless.painter.of_kind(ShapeKind::ConvexFilled).size(), 1u) << "the noise-gate marker";
@@ -176,7 +188,19 @@ TEST(MicStatusPanel, MeterWhileTheInputRunsElseTheHint) {
   EXPECT_EQ(audio.stamps, 1);
   EXPECT_EQ(segments(), 0u);
   EXPECT_EQ(text_shape(headless.painter, "USB Microphone"), nullptr);
-  EXPECT_NE(text_shape(headless.painter, tr(Language::En, Text::no_microphone_check_settings)), nullptr);
+  const auto* hint = text_shape(headless.painter, tr(Language::En, Text::no_microphone_check_settings));
+  ASSERT_NE(hint, nullptr);
+  EXPECT_EQ(hint->size, 16.0F) << "the body style";
+  // The item spacing of 8 px between every two items; 12 px more before the button.
+  const auto* status = text_shape(headless.painter, tr(Language::En, Text::no_microphone));
+  ASSERT_NE(status, nullptr);
+  EXPECT_FLOAT_EQ(hint->rect.min.y - status->rect.max.y, 8.0F);
+  std::optional<ui::Rect> button_rect;
+  for (const auto& shape : headless.painter.of_kind(ShapeKind::RectStroke)) {
+    if (shape.rect.height() == 36.0F) button_rect = shape.rect;
+  }
+  ASSERT_TRUE(button_rect.has_value());
+  EXPECT_FLOAT_EQ(button_rect->min.y - hint->rect.max.y, 20.0F);
 }
 
 TEST(ScreenHeader, BackButtonIsTheKitSquareButton) {

@@ -114,6 +114,13 @@ TEST(AppWindow, StartScreensShowTheirHeader) {
       render(R"({"lang": "en", "wizard_done": true})", TARLUMEN_APP_PNG_DIR "/app_chip_popup.png", {.popup = true});
   ASSERT_EQ(with_popup.width, 1280);
   EXPECT_GT(inked(with_popup, 900, 80, 1256, 200, dark.bg), 500);  // the popup below the chip
+  // The popup's shadow: darker than the background just below the popup's lower edge.
+  int shaded = 0;
+  for (int y = 120; y < 300; ++y) {
+    const std::uint8_t* px = &with_popup.pixels[(static_cast<std::size_t>(y) * with_popup.width + 1090) * 4];
+    if (px[0] + 4 < dark.bg.r && px[1] + 4 < dark.bg.g && px[2] + 4 < dark.bg.b) ++shaded;
+  }
+  EXPECT_GE(shaded, 4) << "the popup shadow";
   const auto with_meter = render(R"({"lang": "en", "wizard_done": true})", TARLUMEN_APP_PNG_DIR "/app_chip_meter.png",
                                  {.popup = true, .live_input = true});
   ASSERT_EQ(with_meter.width, 1280);

@@ -1,11 +1,13 @@
 // AudioService on the fake host: device resolution and notices, the single retry on the
 // defaults, start without input, the poll's events, histories, clock-pair admission, drift
-// report, the stopped analysis thread, and voice frames from a fake microphone.
+// report, the stopped analysis thread, voice frames from a fake microphone, the repaint
+// rule, and the failures of the start (input, device listing, analysis, unwinding).
 #include "audio/service.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <limits>
 #include <numbers>
 #include <thread>
@@ -247,6 +249,110 @@ TEST(AudioService, ReleaseStopsTheEngineBeforeTheAnalysisThread) {
   ASSERT_LT(analysis_at, records.size());
   EXPECT_LT(engine_at, analysis_at);
   for (const auto& s : rig.host.streams()) EXPECT_TRUE(s->closed());
+}
+
+// The saved input can be found but its stream does not build: the output plays, the input
+// is reported unavailable and no analysis runs.
+TEST(AudioService, ASelectedInputWhoseStreamFailsToBuildPlaysWithoutAnalysis) {
+  tarlumen::testing::LogCapture logs;
+  Rig rig(false);
+  auto mic = device("mic", true);
+  mic.build_error = "device busy";
+  rig.host.add_device(mic);
+  rig.host.set_default(Direction::Input, "mic");
+  rig.settings.input_device = "fake:mic";
+  auto service = rig.start();
+  ASSERT_TRUE(service.has_value()) << service.error().message();
+  EXPECT_FALSE(service->analysis.has_value());
+  EXPECT_FALSE(service->engine_handles.capture.has_value());
+  EXPECT_EQ(service->engine.output.id, "fake:spk");
+  EXPECT_NE(logs.once("audio input is unavailable").field("event").find("device busy"), std::string::npos);
+  EXPECT_EQ(logs.once("audio started").field("input"), "none");
+  const auto notices = service->poll().notices;
+  EXPECT_NE(std::find(notices.begin(), notices.end(), N::AnalysisUnavailable), notices.end());
+}
+
+// The host cannot list its devices: the saved ids are passed on as they are, with a warning
+// for each, and the engine starts on them.
+TEST(AudioService, AFailingDeviceListingKeepsTheSavedDevices) {
+  tarlumen::testing::LogCapture logs;
+  Rig rig;
+  rig.host.fail_enumeration("enumeration refused");
+  rig.settings.output_device = "fake:spk";
+  rig.settings.input_device = "fake:mic";
+  auto service = rig.start();
+  ASSERT_TRUE(service.has_value()) << service.error().message();
+  const auto warnings = logs.with_message("cannot list audio devices");
+  ASSERT_EQ(warnings.size(), 2u);
+  EXPECT_NE(warnings[0].field("error").find("enumeration refused"), std::string::npos);
+  EXPECT_EQ(logs.count("the saved audio device is missing, using the default one"), 0u);
+  EXPECT_EQ(service->engine.output.id, "fake:spk");
+  EXPECT_TRUE(service->analysis.has_value());
+}
+
+// A microphone whose rate the analysis cannot take: the engine plays on, the analysis is
+// reported unavailable with the reason in the log.
+TEST(AudioService, AnalysisThatCannotStartIsLoggedAndReported) {
+  tarlumen::testing::LogCapture logs;
+  Rig rig(false);
+  rig.host.add_device(device("slow-mic", true, 4000));
+  rig.host.set_default(Direction::Input, "slow-mic");
+  auto service = rig.start();
+  ASSERT_TRUE(service.has_value()) << service.error().message();
+  EXPECT_FALSE(service->analysis.has_value());
+  const auto failed = logs.once("cannot start voice analysis");
+  EXPECT_EQ(failed.level, log::Level::Error);
+  EXPECT_EQ(failed.field("error"), "input sample rate 4000 Hz is not supported");
+  EXPECT_EQ(logs.count("audio started"), 1u);
+  EXPECT_EQ(service->poll().notices, std::vector<N>{N::AnalysisUnavailable});
+}
+
+// The analysis thread asks for repaints while the frames were taken less than 0.5 s ago, and
+// when the taking time lies ahead of the poll's clock (a clock that went back).
+TEST(AudioService, RepaintsAreWantedWhileFramesWereTakenLessThanHalfASecondAgo) {
+  tarlumen::testing::LogCapture logs;
+  Rig rig;
+  auto service = rig.start();
+  ASSERT_TRUE(service.has_value());
+  ASSERT_TRUE(service->analysis.has_value());
+  const auto now = std::chrono::steady_clock::now();
+  using std::chrono::milliseconds;
+  struct Case {
+    std::optional<AudioService::Instant> taken;
+    bool wanted;
+  };
+  const Case cases[] = {{std::nullopt, false},         {now, true},
+                        {now - milliseconds(499), true}, {now - milliseconds(500), false},
+                        {now - milliseconds(5000), false}, {now + milliseconds(3000), true}};
+  for (const Case& c : cases) {
+    service->frames_taken_at = c.taken;
+    service->poll_at(now);
+    EXPECT_EQ(service->analysis->repaint_wanted(), c.wanted)
+        << (c.taken ? std::chrono::duration_cast<milliseconds>(now - *c.taken).count() : -1);
+  }
+}
+
+// A failure part-way through the start (here a log sink that throws once the engine and the
+// analysis run): everything already started is released on the way out.
+TEST(AudioService, EverythingIsReleasedWhenTheStartUnwinds) {
+  struct Thrown {};
+  struct ThrowingSink final : log::Sink {
+    std::thread::id caller = std::this_thread::get_id();
+    void write(const log::Record& record) override {
+      if (record.message == "audio started" && std::this_thread::get_id() == caller) throw Thrown{};
+    }
+  };
+  tarlumen::testing::LogCapture logs;
+  Rig rig;
+  auto sink = std::make_shared<ThrowingSink>();
+  log::add_sink(sink);
+  EXPECT_THROW((void)rig.start(), Thrown);
+  log::remove_sink(sink);
+  ASSERT_EQ(rig.host.streams().size(), 2u);
+  for (const auto& s : rig.host.streams()) EXPECT_TRUE(s->closed());
+  EXPECT_EQ(logs.count("analysis thread started"), 1u);
+  EXPECT_EQ(logs.count("analysis thread stopped"), 1u);
+  EXPECT_EQ(logs.count("audio engine stopped"), 1u);
 }
 
 }  // namespace

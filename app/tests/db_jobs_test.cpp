@@ -3,6 +3,7 @@
 #include "workers/db_jobs.hpp"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <memory>
 
@@ -149,6 +150,25 @@ TEST_F(DbJobsTest, ProfileChangesOfSelectRenameAndDelete) {
   EXPECT_EQ(run(profile_list_job())->size(), 1U);
 }
 
+// The profile is read, then writing the active entry fails (the disk refuses it): the reply
+// is the error and the active profile stays the one before.
+TEST_F(DbJobsTest, SelectProfileFailingAfterItsReadKeepsTheActiveProfile) {
+  const auto first = new_profile("Anna");
+  const auto second = new_profile("Boris");
+  ASSERT_TRUE(run([](Storage& s) -> Result<void> {
+    const char* refuse =
+        "CREATE TEMP TRIGGER refuse_insert BEFORE INSERT ON app_state BEGIN SELECT RAISE(ABORT, 'disk full'); END;"
+        "CREATE TEMP TRIGGER refuse_update BEFORE UPDATE ON app_state BEGIN SELECT RAISE(ABORT, 'disk full'); END;";
+    if (sqlite3_exec(s.connection(), refuse, nullptr, nullptr, nullptr) != SQLITE_OK) {
+      return std::unexpected(StorageError::db("cannot add the triggers"));
+    }
+    return {};
+  }));
+  EXPECT_EQ(run(select_profile_job(first)), failed("database error"));
+  EXPECT_NE(capture_.with_message("db job failed").back().field("error").find("disk full"), std::string::npos);
+  EXPECT_EQ(active_profile_entry(), std::to_string(second));
+}
+
 TEST_F(DbJobsTest, PrestartWithAndWithoutProfile) {
   const auto profile = new_profile("Anna");
   const auto song = add_song("/music/a.txt");
@@ -267,6 +287,47 @@ TEST_F(DbJobsTest, ScanJobsApplyReadAndReload) {
   ScanApply bad = scan;
   bad.songs[0].path.clear();
   EXPECT_EQ(run(apply_scan_job(bad)), failed("invalid value"));
+}
+
+// Reading the lists fails after the scan was committed: the reply is the error, and the
+// scan stays applied for the next reload.
+TEST_F(DbJobsTest, ApplyScanFailingWhileReadingAfterItsCommitKeepsTheScan) {
+  struct Refusal {
+    bool committed = false;
+  };
+  static Refusal refusal;
+  refusal = {};
+  ASSERT_TRUE(run([](Storage& s) -> Result<void> {
+    sqlite3_commit_hook(
+        s.connection(),
+        [](void*) {
+          refusal.committed = true;
+          return 0;
+        },
+        nullptr);
+    // Once the scan has committed, no query may read anything.
+    sqlite3_set_authorizer(
+        s.connection(),
+        [](void*, int action, const char*, const char*, const char*, const char*) {
+          return refusal.committed && action == SQLITE_SELECT ? SQLITE_DENY : SQLITE_OK;
+        },
+        nullptr);
+    return {};
+  }));
+  ScanApply scan;
+  scan.songs = {indexed("/music/a.txt", "A"), indexed("/music/b.txt", "B")};
+  scan.roots = {"/music"};
+  scan.now = 100;
+  EXPECT_EQ(run(apply_scan_job(scan)), failed("database error"));
+  EXPECT_TRUE(refusal.committed);
+  ASSERT_TRUE(run([](Storage& s) -> Result<void> {
+    sqlite3_set_authorizer(s.connection(), nullptr, nullptr);
+    sqlite3_commit_hook(s.connection(), nullptr, nullptr);
+    return {};
+  }));
+  auto reloaded = run(library_reload_job(std::nullopt));
+  ASSERT_TRUE(reloaded) << reloaded.error();
+  EXPECT_EQ(reloaded->songs.size(), 2U);
 }
 
 TEST_F(DbJobsTest, BarrierRepliesAfterEverythingPostedBeforeIt) {

@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "kit/paint/charts.hpp"
+#include "kit/widgets/access.hpp"
+#include "kit/widgets/progress_row.hpp"
 #include "kit_fixtures.hpp"
 
 namespace tarlumen::app::kit {
@@ -149,6 +151,32 @@ TEST(DeviationChart, NoDataCases) {
   }
   EXPECT_EQ(minutes_seconds(750), "12:30");
   EXPECT_EQ(minutes_seconds(65), "1:05");
+}
+
+// The painted charts and the song progress row register their area for accessibility.
+TEST(PaintedAccess, MeterChartAndProgressRowRegisterRoleLabelAndValue) {
+  AccessRecorder access;
+  RecordingPainter painter;
+  ui::Ui ui(nullptr, painter, {{0.0F, 20.0F}, {1000.0F, 900.0F}}, ui::Layout::top_down());
+  paint_cents_meter(ui, 12.4F, kDark);
+  paint_cents_meter(ui, std::nullopt, kDark);
+  const DeviationPoint points[] = {{0.5, 10.0F}, {kNaN, 5.0F}, {1.5, -20.0F}};
+  paint_deviation_chart(ui, points, 2.0, 50.0F, 120.0F, kDark, "No data");
+  ui.disabled(true, [](ui::Ui& off) { song_progress_row(off, 187.4, 240.0, "Game"); });
+  ASSERT_EQ(access.records.size(), 4u);
+  EXPECT_EQ(access.records[0].role, Role::Meter);
+  EXPECT_EQ(access.records[0].label, "+12");
+  EXPECT_EQ(access.records[0].rect.size(), (ui::Vec2{880.0F, 76.0F}));
+  EXPECT_EQ(access.records[1].label, "\u2014");
+  EXPECT_EQ(access.records[2].role, Role::Image);
+  EXPECT_EQ(access.records[2].label, "3 \u00b1100");
+  EXPECT_EQ(access.records[2].rect.height(), 120.0F);
+  EXPECT_TRUE(access.records[2].enabled);
+  EXPECT_EQ(access.records[3].role, Role::ProgressIndicator);
+  EXPECT_EQ(access.records[3].label, "Game");
+  EXPECT_FALSE(access.records[3].enabled);
+  ASSERT_TRUE(access.records[3].value.has_value());
+  EXPECT_NEAR(*access.records[3].value, 187.4 / 240.0, 1e-6);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "kit/widgets/access.hpp"
 #include "kit/widgets/buttons.hpp"
 #include "kit/widgets/chips.hpp"
+#include "kit/widgets/header.hpp"
 #include "kit/widgets/labels.hpp"
 #include "kit/widgets/meters.hpp"
 #include "kit/widgets/setting_rows.hpp"
@@ -623,6 +624,29 @@ TEST(ProgressBar, FillKnobAndHighContrastBorder) {
 }
 
 // ---- Labels, chips, tags ---------------------------------------------------------------------------
+
+// A title read from a file may hold line breaks; the one-line texts (the cell of a list, the
+// title block, the screen title) draw it on one row, the breaks as spaces, cut or not.
+TEST(Labels, OneLineTextsTurnLineBreaksIntoSpaces) {
+  EXPECT_EQ(kit::one_line("Song\nTitle\r\nPart\rTwo\n"), "Song Title Part Two ");
+  testing_kit::Harness h;
+  const Colour c = Palette::for_theme(Theme::Dark).text;
+  h.frame([&](ui::Ui& ui) {
+    kit::elided_text(ui.painter(), ui::Rect::from_min_size({0.0F, 0.0F}, {400.0F, 20.0F}), 10.0F, "Short\nsong",
+                     theme::Family::Regular, 16.0F, c);
+    kit::elided_text(ui.painter(), ui::Rect::from_min_size({0.0F, 0.0F}, {80.0F, 20.0F}), 10.0F,
+                     "A\r\nlonger title", theme::Family::Regular, 16.0F, c);
+    ui.scope_sized({400.0F, 60.0F}, ui::Layout::top_down(), [&](ui::Ui& col) {
+      kit::title_body_block(col, "Title\nline", "Artist\r\nname");
+    });
+  });
+  std::vector<std::string> drawn;
+  for (const ui::Shape& t : h.painter.of_kind(ShapeKind::Text)) drawn.push_back(t.text);
+  EXPECT_EQ(drawn, (std::vector<std::string>{"Short song", "A longer \xe2\x80\xa6", "Title line", "Artist name"}));
+  ui::RecordingPainter painter;  // 16 px per code point at size 32
+  EXPECT_EQ(kit::fit_with_ellipsis(painter, theme::Family::Bold, 32.0F, "ab\ncd", 96.0F), "ab cd");
+  EXPECT_EQ(kit::fit_with_ellipsis(painter, theme::Family::Bold, 32.0F, "ab\ncdefg", 96.0F), "ab cd\xe2\x80\xa6");
+}
 
 TEST(Labels, TruncateWrapAndBlockSizes) {
   testing_kit::Harness h;

@@ -108,7 +108,13 @@ inline bool make(const std::string& name, const fs::path& out) {
   if (name == "six.wav") {
     return run_ffmpeg("-f lavfi -i \"aevalsrc=0.1|0.2|0.3|0.4|0.5|0.6:s=48000:d=0.5:c=5.1\"", out);
   }
+  if (name == "iec61937.spdif") {  // AC-3 wrapped for a digital link: its container cannot seek
+    return run_ffmpeg("-f lavfi -i \"sine=frequency=440:sample_rate=48000:duration=2\" -ac 2 -c:a ac3 -f spdif", out);
+  }
   if (name == "too_long.wav") return make_declared_wav(out, 1800.5);
+  if (name == "too_long.mka") {  // silence compresses to almost nothing
+    return run_ffmpeg("-f lavfi -i \"anullsrc=r=8000:cl=mono\" -t 1800.5 -c:a flac", out);
+  }
   if (name == "exactly_1800.wav") return make_declared_wav(out, 1800.0);
   if (name == "not_audio.mp3") {
     std::ofstream(out) << "this is a text file, not audio\n";

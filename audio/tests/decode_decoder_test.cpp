@@ -51,6 +51,23 @@ TEST(Decoder, OpensCommonFormatsWithRateChannelsAndLength) {
   }
 }
 
+// These containers give the track no length of its own: the length is the container's, so
+// that it is known and the 1800 s limit holds for them too.
+TEST(Decoder, WithoutATrackLengthTheContainersDurationCounts) {
+  const std::pair<const char*, std::uint32_t> cases[] = {
+      {"chirp.mka", 44100}, {"chirp.webm", 48000}, {"chirp.flv", 44100}, {"chirp.nut", 44100}};
+  for (const auto& [name, rate] : cases) {
+    Decoder d = open_ok(name);
+    EXPECT_EQ(d.sample_rate(), rate) << name;
+    ASSERT_TRUE(d.total_frames().has_value()) << name;
+    EXPECT_NEAR(static_cast<double>(*d.total_frames()), 10.5 * rate, 0.05 * rate) << name;
+  }
+  auto too_long = decode::open(fixtures::path("too_long.mka"));
+  ASSERT_FALSE(too_long.has_value());
+  EXPECT_EQ(too_long.error().kind, AudioError::Kind::TooLong);
+  EXPECT_EQ(too_long.error().seconds, 1800.5);
+}
+
 TEST(Decoder, SeekDeliversExactlyTheReferenceFrame) {
   constexpr std::uint64_t target = 441000;  // 10.0 s
   for (const char* name : formats) {
@@ -84,6 +101,24 @@ TEST(Decoder, SeekPastTheEndEndsTheStream) {
   ASSERT_TRUE(r.has_value());
   EXPECT_FALSE(*r);
   EXPECT_TRUE(block.empty());
+}
+
+// A container that cannot seek by time (IEC 61937): a seek that fails there is a decoding
+// error with the decoder's text, never a silent end of the file; a seek to frame 0, as every
+// source makes when it starts, goes back to the start and the whole file plays.
+TEST(Decoder, AContainerThatCannotSeekFailsExceptAtTheStart) {
+  Decoder d = open_ok("iec61937.spdif");
+  const auto near_start = d.seek(1);  // the pre-roll moves the request to the start, which fails
+  ASSERT_FALSE(near_start.has_value());
+  EXPECT_EQ(near_start.error().kind, AudioError::Kind::Decode);
+  EXPECT_EQ(near_start.error().message(), "audio decoding failed: Operation not permitted");
+
+  ASSERT_TRUE(d.seek(0).has_value());
+  const std::vector<float> all = decode_all(d);
+  EXPECT_GE(all.size(), 2U * 96000U);  // all of the two seconds, stereo
+  float peak = 0.0F;
+  for (const float v : all) peak = std::max(peak, std::abs(v));
+  EXPECT_GT(peak, 0.05F);
 }
 
 TEST(Decoder, DamagedAndForeignFilesGiveTheirErrors) {

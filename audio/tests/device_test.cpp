@@ -315,6 +315,8 @@ struct CaptureRig {
 };
 
 TEST(DeviceCapture, MonoMixPartialFramesAndPeak) {
+  EXPECT_EQ(CaptureRig(4, 4, 0).state->block(), 1u);
+  EXPECT_EQ(CaptureRig(4, 4, 5'000'000).state->block(), max_capture_block);  // not a 20 MB scratch
   CaptureRig rig(64, 64);
   const float samples[] = {1.0f, -1.0f, inf_f, 0.5f, 0.25f, -0.75f, 0.9f};  // 7 samples, stereo
   rig.state->process(samples, 2);

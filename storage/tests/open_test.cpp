@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <stdexcept>
+#include <thread>
 
 #include "support.hpp"
 #include "tarlumen/testing/log_capture.hpp"
@@ -115,6 +117,42 @@ TEST(Open, FolderThatCannotBeCreatedIsReported) {
   ASSERT_FALSE(db);
   EXPECT_EQ(db.error().message().rfind("database error: cannot create database directory: ", 0), 0U)
       << db.error().message();
+}
+
+// Another connection (a second instance of the program) holds the write lock: a write waits
+// for it instead of failing at once, and succeeds when the lock is released. Commits are
+// synced at checkpoints only (synchronous NORMAL, enough with the write-ahead log).
+TEST(Open, AWriteBehindAnotherConnectionsLockWaitsAndSucceeds) {
+  TempFolder folder;
+  const std::filesystem::path path = folder.path() / "tarlumen.db";
+  auto db = Storage::open(path);
+  ASSERT_TRUE(db);
+  EXPECT_EQ(testing::query_int(db->connection(), "PRAGMA synchronous"), 1);  // NORMAL
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+  testing::exec(other, "BEGIN IMMEDIATE; INSERT INTO app_state (key, value) VALUES ('held', 'yes');");
+  std::thread holder([other] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  });
+  auto created = db->create_profile("Anna", 1);
+  holder.join();
+  sqlite3_close(other);
+  ASSERT_TRUE(created) << created.error().message();
+  EXPECT_EQ(testing::query_int(db->connection(), "SELECT COUNT(*) FROM profiles"), 1);
+  EXPECT_EQ(testing::query_text(db->connection(), "SELECT value FROM app_state WHERE key = 'held'"), "yes");
+}
+
+// The path's text is checked before anything is made: a refused name leaves no folder behind.
+TEST(Open, RefusedPathTextCreatesNoFolder) {
+  TempFolder folder;
+  const std::string bad_folders[] = {"songs\xff\xfe", std::string("nul\0here", 8)};
+  for (const std::string& name : bad_folders) {
+    auto db = Storage::open(folder.path() / name / "deeper" / "tarlumen.db");
+    ASSERT_FALSE(db);
+    EXPECT_EQ(db.error().message(), "database error: cannot open database");
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
 
 // The error text of Storage::open for a user who may not write the file ("opened" when it

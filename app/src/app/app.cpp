@@ -3,6 +3,7 @@
 #include "app/app.hpp"
 
 #include <cmath>
+#include <ctime>
 #include <utility>
 
 #include "tarlumen/core/log.hpp"
@@ -120,9 +121,7 @@ std::chrono::steady_clock::time_point App::now() const {
 }
 
 std::int64_t App::unix_time() const {
-  if (unix_now_) return unix_now_();
-  // Whole seconds toward zero, negative before 1970.
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  return unix_now_ ? unix_now_() : static_cast<std::int64_t>(std::time(nullptr));
 }
 
 }  // namespace tarlumen::app

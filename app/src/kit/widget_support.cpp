@@ -151,9 +151,22 @@ bool pointer_over(ui::Ui& ui, ui::Rect rect) {
   return ui::current_window_hovered();
 }
 
-std::string truncate_to_width(ui::Painter& painter, theme::Family family, float size, std::string_view text,
+std::string one_line(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;  // CR LF is one break
+    out += c == '\r' || c == '\n' ? ' ' : c;
+  }
+  return out;
+}
+
+std::string truncate_to_width(ui::Painter& painter, theme::Family family, float size, std::string_view original,
                               float width) {
-  if (painter.text_size(family, size, text).x <= width) return std::string(text);
+  const std::string line = one_line(original);
+  const std::string_view text = line;
+  if (painter.text_size(family, size, text).x <= width) return line;
   const std::string ellipsis = "\xe2\x80\xa6";
   const std::size_t n = text::code_point_count(text);
   // The longest prefix that still fits together with the ellipsis.

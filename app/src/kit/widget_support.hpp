@@ -62,7 +62,11 @@ std::optional<ui::Vec2> pointer_pos(ui::Ui& ui);
 // The pointer is over `rect` (and over the region's window).
 bool pointer_over(ui::Ui& ui, ui::Rect rect);
 
-// `text` on one line, cut at a code point boundary and ended with "…" when wider than `width`.
+// `text` with each line break (CR, LF or CR LF) replaced by a space, for texts that must stay
+// on one line (a song title from a file may hold one).
+std::string one_line(std::string_view text);
+// `text` on one line (`one_line`), cut at a code point boundary and ended with "…" when wider
+// than `width`.
 std::string truncate_to_width(ui::Painter& painter, theme::Family family, float size, std::string_view text,
                               float width);
 

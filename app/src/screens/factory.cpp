@@ -4,6 +4,7 @@
 #include "screens/exercises/screen.hpp"
 #include "screens/placeholder.hpp"
 #include "screens/range_test/screen.hpp"
+#include "screens/results/results.hpp"
 
 namespace tarlumen::app {
 
@@ -17,6 +18,8 @@ std::unique_ptr<Screen> create_screen(ScreenId id, std::int64_t, App& app) {
       return std::make_unique<range_test::RangeTestScreen>();
     case ScreenId::Exercises:
       return std::make_unique<exercises::ExercisesScreen>(app);
+    case ScreenId::Results:
+      return screens::ResultsScreen::open(app);
     default:
       break;
   }

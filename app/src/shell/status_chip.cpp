@@ -9,11 +9,13 @@
 
 #include "kit/current_palette.hpp"
 #include "kit/widget_support.hpp"
+#include "kit/widgets/access.hpp"
 #include "kit/widgets/buttons.hpp"
 #include "kit/widgets/meters.hpp"
 #include "theme/texts.hpp"
 #include "ui/context.hpp"
 #include "ui/imgui_painter.hpp"
+#include "ui/theme.hpp"
 #include "ui/toolkit.hpp"
 
 namespace tarlumen::app::shell {
@@ -28,10 +30,23 @@ struct ChipState {
 constexpr float kChipHeight = 36.0F;
 constexpr float kPanelWidth = 300.0F;
 constexpr float kPopupMargin = 16.0F;
+constexpr float kPopupRadius = 16.0F;
 
 void glyph_at(ui::Painter& painter, ui::Vec2 centre, float size, theme::Colour colour, std::string_view text) {
   const ui::Vec2 extent = painter.text_size(theme::Family::Icons, size, text);
   painter.text({centre.x - extent.x / 2.0F, centre.y - extent.y / 2.0F}, theme::Family::Icons, size, colour, text);
+}
+
+// The theme's popup shadow under the popup window, free of the chip window's clipping.
+void paint_popup_shadow(ui::Context& context, ImDrawList& below) {
+  const float z = context.zoom();
+  const ImVec2 pos = ImGui::GetWindowPos();  // of the popup being drawn
+  const ImVec2 size = ImGui::GetWindowSize();
+  const ui::Rect rect = ui::Rect::from_min_size({pos.x / z, pos.y / z}, {size.x / z, size.y / z});
+  below.PushClipRectFullScreen();
+  ui::ImGuiPainter painter(context, &below);
+  ui::paint_shadow(painter, rect, kPopupRadius, theme::visuals(ui::current_theme(context)).popup_shadow);
+  below.PopClipRect();
 }
 
 }  // namespace
@@ -65,6 +80,8 @@ bool audio_status_chip(ui::Ui& ui, App& app, bool compact) {
   const float label_width = compact ? 0.0F : painter.text_size(theme::Family::Regular, 16.0F, text).x;
   const ui::Response r =
       ui.allocate_exact_size({audio_chip_width(compact, label_width), kChipHeight}, ui::Sense::Focus, "audio-chip");
+  kit::register_access({kit::Role::Button, std::string(text), ui.enabled(), std::nullopt, std::nullopt,
+                        compact ? std::string(text) : std::string(), r.rect});
   const float left = r.rect.min.x, cy = r.rect.center().y;
   if (r.hovered || r.focused) painter.rect_filled(r.rect, 12.0F, p.card);
   painter.circle_filled({left + 16.0F, cy}, 4.0F, look.dot);
@@ -96,9 +113,12 @@ bool audio_status_chip(ui::Ui& ui, App& app, bool compact) {
   const float z = context->zoom();
   ImGui::SetNextWindowPos({r.rect.max.x * z, (r.rect.max.y + 6.0F) * z}, ImGuiCond_Always, {1.0F, 0.0F});
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {kPopupMargin * z, kPopupMargin * z});
-  ImGui::PushStyleVar(ImGuiStyleVar_PopupRounding, 16.0F * z);
+  ImGui::PushStyleVar(ImGuiStyleVar_PopupRounding, kPopupRadius * z);
   bool asked = false;
+  // The popup's shadow goes on the chip's window, which lies below the popup.
+  ImDrawList* below = ImGui::GetWindowDrawList();
   if (ImGui::BeginPopup(popup, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove)) {
+    paint_popup_shadow(*context, *below);
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     ui::ImGuiPainter popup_painter(*context, ImGui::GetWindowDrawList());
     const ui::Rect area = ui::Rect::from_min_size({origin.x / z, origin.y / z}, {kPanelWidth, 400.0F});
@@ -118,12 +138,12 @@ bool audio_status_chip(ui::Ui& ui, App& app, bool compact) {
 bool mic_status_panel(ui::Ui& ui, App& app, MicStatus status) {
   const theme::Palette p = kit::current_palette(ui);
   const Language lang = app.settings.lang;
-  ui.set_spacing({12.0F, 0.0F});
+  // The region's item spacing of 8 px separates every two items; the spaces below add to it.
+  ui.set_spacing({12.0F, 8.0F});
   ui.label(tr(lang, mic_status_look(status, p).text_id), theme::Family::Semibold, 16.0F,
            p.text);
   const auto input = app.audio ? app.audio->input_device_label() : std::nullopt;
   if (app.audio && app.audio->analysis_running() && input) {
-    ui.add_space(4.0F);
     ui.label(*input, theme::Family::Regular, 13.0F, p.text_muted);
     ui.add_space(8.0F);
     // The meter is on screen: keep the analysis thread asking for repaints while it is.
@@ -131,11 +151,9 @@ bool mic_status_panel(ui::Ui& ui, App& app, MicStatus status) {
     const InputLevel level = app.audio->level();
     kit::level_meter_row(ui, level.peak, level.dbfs, true, app.audio->noise_gate());
   } else if (status == MicStatus::NoDevice) {
-    ui.add_space(4.0F);
-    ui.label(tr(lang, Text::no_microphone_check_settings), theme::Family::Regular, 14.0F, p.text);
+    ui.label(tr(lang, Text::no_microphone_check_settings), theme::Family::Regular, 16.0F, p.text);
   } else if (status == MicStatus::Error && app.audio_error) {
-    ui.add_space(4.0F);
-    ui.label(*app.audio_error, theme::Family::Regular, 14.0F, p.text);
+    ui.label(*app.audio_error, theme::Family::Regular, 16.0F, p.text);
   }
   ui.add_space(12.0F);
   kit::IconButton button;

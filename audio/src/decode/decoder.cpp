@@ -341,8 +341,11 @@ std::expected<void, AudioError> Decoder::seek(std::uint64_t frame) {
     return {};
   }
   const std::uint64_t from = frame > d.preroll ? frame - d.preroll : 0;
-  const int r = av_seek_frame(d.fmt, d.track, d.clock.timestamp_of(from), AVSEEK_FLAG_BACKWARD);
-  if (r == AVERROR_EOF || r == AVERROR(EPERM)) {  // the container has no such position
+  int r = av_seek_frame(d.fmt, d.track, d.clock.timestamp_of(from), AVSEEK_FLAG_BACKWARD);
+  // A container that cannot seek by time (the generic failure, which may leave the reading
+  // position anywhere) can still go back to where its data starts.
+  if (r == AVERROR(EPERM) && frame == 0) r = av_seek_frame(d.fmt, -1, 0, AVSEEK_FLAG_BYTE);
+  if (r == AVERROR_EOF) {  // the container has no such position
     d.ended = true;
     return {};
   }

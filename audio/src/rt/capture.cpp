@@ -14,7 +14,7 @@ CaptureState::CaptureState(Producer<float> capture, std::optional<Producer<float
       monitor_(std::move(monitor)),
       stats_(std::move(stats)),
       gains_(std::move(gains)),
-      scratch_(std::max<std::size_t>(block, 1), 0.0f) {}
+      scratch_(std::clamp<std::size_t>(block, 1, max_capture_block), 0.0f) {}
 
 void CaptureState::process(std::span<const float> samples, std::size_t channels) {
   if (channels == 0) return;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "kit/format.hpp"
+#include "kit/widgets/access.hpp"
 #include "tarlumen/core/numeric.hpp"
 #include "ui/toolkit.hpp"
 
@@ -39,6 +40,7 @@ void paint_cents_meter(ui::Ui& ui, std::optional<float> cents, const theme::Pale
   const float width = std::min(ui.available_width(), 880.0F);
   const ui::Response area = ui.allocate_exact_size({width, 76.0F});
   const ui::Rect& r = area.rect;
+  register_access({Role::Meter, cents_meter_label(cents), true, std::nullopt, std::nullopt, {}, r});
   if (!rect_visible(ui, r)) return;
   ui::Painter& painter = ui.painter();
   const float top = r.min.y;
@@ -114,6 +116,7 @@ void paint_deviation_chart(ui::Ui& ui, std::span<const DeviationPoint> points, d
                            float height, const theme::Palette& palette, std::string_view no_data_text) {
   const ui::Response area = ui.allocate_exact_size({ui.available_width(), std::max(height, 0.0F)});
   const ui::Rect& r = area.rect;
+  register_access({Role::Image, deviation_chart_label(points.size()), true, std::nullopt, std::nullopt, {}, r});
   if (!rect_visible(ui, r)) return;
   ui::Painter& painter = ui.painter();
   const DeviationPlot plot = DeviationPlot::of_area(r, duration, tolerance);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kit/current_palette.hpp"
+#include "kit/widget_support.hpp"
 #include "kit/widgets/buttons.hpp"
 #include "tarlumen/core/text.hpp"
 
@@ -18,9 +19,11 @@ constexpr float kDetailSize = 22.0F;
 
 }  // namespace
 
-std::string fit_with_ellipsis(ui::Painter& painter, theme::Family family, float size, std::string_view text,
+std::string fit_with_ellipsis(ui::Painter& painter, theme::Family family, float size, std::string_view original,
                               float width) {
-  if (painter.text_size(family, size, text).x <= width) return std::string(text);
+  const std::string line = one_line(original);
+  const std::string_view text = line;
+  if (painter.text_size(family, size, text).x <= width) return line;
   std::size_t keep = text::code_point_count(text);
   while (keep > 0) {
     --keep;

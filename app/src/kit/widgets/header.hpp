@@ -38,7 +38,7 @@ bool screen_header_bar(ui::Ui& ui, const ScreenHeader& header);
 // Title and detail (a left-to-right region): the detail keeps its width, the title gives way.
 void screen_header_title(ui::Ui& ui, const ScreenHeader& header);
 
-// `text` cut to fit `width` in the family and size, with "…" when cut.
+// `text` on one line, cut to fit `width` in the family and size, with "…" when cut.
 std::string fit_with_ellipsis(ui::Painter& painter, theme::Family family, float size, std::string_view text,
                               float width);
 

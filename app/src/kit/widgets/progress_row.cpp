@@ -6,6 +6,7 @@
 
 #include "kit/current_palette.hpp"
 #include "kit/paint/charts.hpp"
+#include "kit/widgets/access.hpp"
 #include "kit/widgets/meters.hpp"
 #include "tarlumen/core/numeric.hpp"
 #include "ui/toolkit.hpp"
@@ -22,12 +23,13 @@ SongProgress SongProgress::of(double elapsed, double total) {
 
 std::string progress_time_text(double seconds) { return minutes_seconds(sat_round<std::uint64_t>(seconds)); }
 
-ui::Response song_progress_row(ui::Ui& ui, double elapsed, double total, std::string_view /*label*/) {
+ui::Response song_progress_row(ui::Ui& ui, double elapsed, double total, std::string_view label) {
   const ui::Response row = ui.allocate_exact_size({ui.available_width(), 28.0F});
   const ui::Rect& r = row.rect;
+  const SongProgress p = SongProgress::of(elapsed, total);
+  register_access({Role::ProgressIndicator, std::string(label), ui.enabled(), std::nullopt, p.fraction, {}, r});
   if (!rect_visible(ui, r)) return row;
   ui::Painter& painter = ui.painter();
-  const SongProgress p = SongProgress::of(elapsed, total);
   const float cy = r.center().y;
   const std::string left = progress_time_text(p.elapsed);
   const std::string right = progress_time_text(p.total);

@@ -17,9 +17,12 @@
 
 namespace tarlumen::audio {
 
+// The largest mono scratch of the capture side, in frames.
+inline constexpr std::size_t max_capture_block = 1'048'576;
+
 class CaptureState {
  public:
-  // block: frames of the mono scratch (the engine passes 8192; at least 1).
+  // block: frames of the mono scratch (the engine passes 8192), clamped to 1 .. max_capture_block.
   CaptureState(Producer<float> capture, std::optional<Producer<float>> monitor, std::shared_ptr<CaptureStats> stats,
                std::shared_ptr<BusGains> gains, std::size_t block);
   CaptureState(CaptureState&&) noexcept = default;

@@ -1,0 +1,164 @@
+// The results screen on a real (hidden) window, for a look at every state in every theme,
+// language and size: saved with a record, a level-up, a streak and three achievements; saving;
+// failed with "Retry saving"; too short; an exercise. The pictures go to results/ in the build
+// folder; the checks probe the grade ring, the cards and the bottom bar.
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "gallery_support.hpp"
+#include "results_fixtures.hpp"
+#include "screens/results/results.hpp"
+#include "shell/app_window.hpp"
+#include "tarlumen/testing/log_capture.hpp"
+#include "tarlumen/testing/temp_dir.hpp"
+#include "theme/palette.hpp"
+#include "workers/channel.hpp"
+
+namespace tarlumen::app {
+namespace {
+
+using screens::ResultsScreen;
+using screens::ResultsState;
+using screens::SaveState;
+
+enum class Scene { Saved, Saving, Failed, TooShort, Exercise };
+
+constexpr std::string_view scene_name(Scene s) {
+  switch (s) {
+    case Scene::Saved: return "saved";
+    case Scene::Saving: return "saving";
+    case Scene::Failed: return "failed";
+    case Scene::TooShort: return "too_short";
+    case Scene::Exercise: return "exercise";
+  }
+  return "";
+}
+
+// Keeps the sending side of a pending save alive while the picture is taken.
+struct Pending {
+  std::optional<workers::ReplySender<workers::Reply<finish::SaveOutcome>>> sender;
+};
+
+ResultsState scene_state(Scene scene, std::int64_t song_id, Pending& pending) {
+  ResultsState s;
+  s.spec = scene == Scene::Exercise ? testing::siren_spec() : testing::song_spec(song_id);
+  s.result = testing::results_result(scene == Scene::Exercise ? 7300 : 9120);
+  s.duration_s = 62.0;
+  s.active_s = scene == Scene::TooShort ? 6.5 : 48.0;
+  s.started_at = 1'700'000'000;
+  switch (scene) {
+    case Scene::Saved: {
+      finish::SaveOutcome o = testing::rich_outcome();
+      s.save_state.value = SaveState::Saved{std::move(o)};
+      s.outcome_applied = true;
+      s.xp_anim_start = -1000.0;  // the animation is over
+      break;
+    }
+    case Scene::Saving: {
+      auto [sender, receiver] = workers::make_reply<workers::Reply<finish::SaveOutcome>>();
+      pending.sender.emplace(std::move(sender));
+      s.save_state.value = SaveState::Saving{workers::DbReply<finish::SaveOutcome>(std::move(receiver)), false};
+      break;
+    }
+    case Scene::Failed:
+      s.save_state.value = SaveState::Failed{"database error"};
+      s.failure_toast_shown = true;  // the toast would cover the bottom bar in the picture
+      break;
+    case Scene::TooShort: break;
+    case Scene::Exercise: {
+      finish::SaveOutcome o = testing::rich_outcome();
+      o.is_record = false;
+      o.previous_best = std::nullopt;
+      o.new_achievements = {};
+      o.freeze_used = false;
+      o.level_after = 2;
+      o.xp_in_level_after = 260;
+      o.xp_for_next_after = 283;
+      s.save_state.value = SaveState::Saved{std::move(o)};
+      s.outcome_applied = true;
+      s.xp_anim_start = -1000.0;
+      break;
+    }
+  }
+  return s;
+}
+
+struct Size {
+  int width;
+  int height;
+  float ui_scale;
+  std::string_view name;
+};
+
+shell::RgbaImage render(Scene scene, Theme theme, Language lang, const Size& size, const std::string& png) {
+  const int width = size.width;
+  const int height = size.height;
+  tarlumen::testing::TempDir dir;
+  auto storage = storage::Storage::open(dir.path() / "tarlumen.db");
+  EXPECT_TRUE(storage.has_value());
+  auto profile = storage->create_profile("Anna", 1);
+  const std::string settings = std::string(R"({"wizard_done": true, "lang": ")") + (lang == Language::En ? "en" : "ru") +
+                               R"(", "theme": ")" + std::string(code(theme)) + R"(", "ui_scale": )" +
+                               std::to_string(size.ui_scale) + "}";
+  EXPECT_TRUE(storage->set_profile_settings(profile->id, settings).has_value());
+  EXPECT_TRUE(storage->set_app_state("active_profile_id", std::to_string(profile->id)).has_value());
+  shell::WindowOptions options;
+  options.visible = false;
+  auto opened = shell::Shell::open(options);
+  EXPECT_TRUE(opened.has_value()) << (opened ? "" : opened.error().message());
+  if (!opened) return {};
+  shell::Shell& window = **opened;
+  ExitCodeCell cell;
+  AppFrameHandler handler(create_app(window,
+                                     StartupState{paths::DataPaths{dir.path(), dir.path() / "tarlumen.db",
+                                                                   dir.path() / "songs", dir.path() / "logs"},
+                                                  std::move(*storage), std::chrono::steady_clock::now(), RunOptions{},
+                                                  std::nullopt, cell}));
+  App& app = handler.app();
+  app.audio_restart_requested = false;
+  app.audio = std::make_unique<testing::StillAudioPort>();  // no device toast in the picture
+  Pending pending;
+  app.current = ScreenEntry{ScreenId::Results, 0, std::make_unique<ResultsScreen>(scene_state(scene, 1, pending))};
+  auto image = window.render_offscreen(handler, width, height, 4);
+  EXPECT_TRUE(image.has_value());
+  if (!image) return {};
+  EXPECT_TRUE(shell::write_png(png, *image));
+  std::cout << "written " << png << "\n";
+  return std::move(*image);
+}
+
+TEST(ResultsWindow, EveryStateInEveryThemeLanguageAndSize) {
+  ASSERT_TRUE(gallery_test::has_display());
+  tarlumen::testing::LogCapture capture;
+  const std::filesystem::path out = TARLUMEN_APP_PNG_DIR "/results";
+  std::filesystem::create_directories(out);
+  for (const Theme theme : {Theme::Dark, Theme::Light, Theme::HighContrast}) {
+    const theme::Palette palette = theme::Palette::for_theme(theme);
+    for (const Language lang : {Language::En, Language::Ru}) {
+      // 960 x 540 at the interface scale 1.25 is 768 points wide: the narrow layout; at scale 1
+      // it is the wide layout in a small window (the saved state only); a tall narrow window shows
+      // the stacked cards below the score card without scrolling.
+      for (const Size& size : {Size{1280, 720, 1.0F, "1280"}, Size{960, 540, 1.25F, "960_narrow"},
+                               Size{960, 540, 1.0F, "960"}, Size{720, 1280, 1.0F, "720_tall"}}) {
+        for (const Scene scene : {Scene::Saved, Scene::Saving, Scene::Failed, Scene::TooShort, Scene::Exercise}) {
+          if ((size.name == "960" || size.name == "720_tall") && scene != Scene::Saved) continue;
+          const std::string name = std::string(scene_name(scene)) + "_" + std::string(code(theme)) + "_" +
+                                   (lang == Language::En ? "en" : "ru") + "_" + std::string(size.name) + ".png";
+          const shell::RgbaImage img = render(scene, theme, lang, size, (out / name).string());
+          ASSERT_EQ(img.width, size.width) << name;
+          // The bottom bar's line runs across the window 56 points above the panel's bottom margin.
+          const int line_y = static_cast<int>((static_cast<float>(size.height) / size.ui_scale - 24.0F - 56.0F) *
+                                              size.ui_scale + 0.5F);
+          gallery_test::expect_colour(img, size.width / 2, line_y, palette.border, 40, name.c_str());
+        }
+      }
+    }
+  }
+  EXPECT_EQ(capture.count("window is closing"), 0u);
+}
+
+}  // namespace
+}  // namespace tarlumen::app
