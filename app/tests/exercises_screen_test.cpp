@@ -238,9 +238,8 @@ TEST(ExercisesEndToEnd, EnterOnTheFocusedStartOpensTheGameWithThePreparedSession
   EXPECT_EQ(logs.once("exercise started").field("source"), "exercises");
   EXPECT_EQ(h.app->current_id(), ScreenId::Game);
   // Until the game screen takes it, the attempt waits in the App's slot, loading its cues.
-  if (h.app->prepared_session) {
-    EXPECT_EQ(h.app->prepared_session->state, game::SessionState::LoadingSource);
-  }
+  ASSERT_TRUE(h.app->prepared_session.has_value());
+  EXPECT_EQ(h.app->prepared_session->state, game::SessionState::LoadingSource);
   EXPECT_TRUE(h.host->toasts.empty());
 }
 

@@ -118,7 +118,8 @@ std::optional<ExerciseAction> kind_list(ui::Ui& ui, ExercisesScreen& screen, con
           list.allocate_exact_size({list.available_width(), kRowHeight}, ui::Sense::Focus, kind.code());
       ui::Painter& painter = list.painter();
       const bool selected = kind == screen.params.kind;
-      kit::paint_list_row(painter, row.rect, selected, row.hovered, lk.palette);
+      // The card's edge closes the list: no line under the last row.
+      kit::paint_list_row(painter, row.rect, selected, row.hovered, lk.palette, kind != kind_order().back());
       if (kit::shows_focus(list, row)) kit::paint_focus_ring(painter, row.rect, 8.0F, lk.selection_outline);
       const ui::Rect inner{{row.rect.min.x + kRowInset, row.rect.min.y}, {row.rect.max.x - kRowInset, row.rect.max.y}};
       const float cy = row.rect.center().y;

@@ -157,6 +157,7 @@ void RangeCapture::body(ui::Ui& ui, App& app, bool large) {
         kit::IconButton done_button;
         done_button.label = tr(lang, Text::done);
         done_button.icon = kDoneGlyph;
+        done_button.small = true;  // as high as the outlined Reset beside it
         row.disabled(!can_save(), [&](ui::Ui& r) { done_clicked = kit::icon_button(r, done_button).clicked; });
       },
       44.0F);
