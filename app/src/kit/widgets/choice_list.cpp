@@ -64,7 +64,16 @@ std::optional<std::size_t> choice_list(ui::Ui& ui, const ChoiceList& list) {
       const bool selected = list.selected == i;
       ImGui::PushID(static_cast<int>(i));
       if (ImGui::Selectable(list.options[i].c_str(), selected)) chosen = i;
-      if (selected && ImGui::IsWindowAppearing()) ImGui::SetScrollHereY();
+      // Space picks through the toolkit's navigation; Enter does here, as on every other widget.
+      if (ImGui::IsItemFocused() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false)) {
+        chosen = i;
+        ImGui::CloseCurrentPopup();
+      }
+      if (selected) {
+        // The keyboard starts on the current choice.
+        ImGui::SetItemDefaultFocus();
+        if (ImGui::IsWindowAppearing()) ImGui::SetScrollHereY();
+      }
       ImGui::PopID();
     }
     ImGui::EndPopup();
