@@ -180,6 +180,37 @@ TEST_F(Exercises, TwoColumnsFrom760PxOfWidth) {
   EXPECT_FALSE(layout_at(807.0F));
 }
 
+TEST_F(Exercises, ClicksChooseTheKindAndTheTonicAndOpenTheRangeTest) {
+  open(storage::NoteRange{48, 67});
+  const auto click_text = [&](std::string_view text) {
+    const ui::Shape* shape = h.find_text(text);
+    ASSERT_NE(shape, nullptr) << text;
+    h.click(shape->rect.center());
+  };
+  click_text("Minor scale");
+  EXPECT_TRUE(screen().params.kind == ExerciseKind::scale(ScaleMode::Minor));
+  EXPECT_EQ(logs.once("exercise selected").field("code"), "scale_minor");
+  click_text("Minor scale");  // the current kind: nothing changes
+  EXPECT_EQ(logs.count("exercise selected"), 1u);
+
+  // The tonic list opens on "Auto"; the next entry is the range's lowest note.
+  access.clear();
+  h.frame();
+  ASSERT_NE(access.find("exercise_tonic"), nullptr);
+  h.click(access.find("exercise_tonic")->rect.center());
+  h.frame({}, {ui::Key::Down});
+  h.frame({}, {ui::Key::Enter});
+  h.frame();
+  EXPECT_EQ(screen().params.tonic, std::optional<std::uint8_t>(48));
+  const log::Record tonic = logs.once("exercise param changed");
+  EXPECT_EQ(tonic.field("param"), "tonic");
+  EXPECT_EQ(tonic.field("value"), "48");
+  EXPECT_NE(h.find_text("C3"), nullptr);  // shown in the closed list
+
+  click_text("Take the range test");
+  EXPECT_EQ(h.app->current_id(), ScreenId::RangeTest);
+}
+
 TEST_F(Exercises, EnterOnTheFocusedStartOpensTheGame) {
   open(storage::NoteRange{48, 67});
   h.app->audio.reset();  // refused: a toast, the screen stays

@@ -212,6 +212,45 @@ TEST_F(RangeSave, AFailedStoreBecomesAnErrorToast) {
   EXPECT_EQ(h.app->saved_range, (storage::NoteRange{48, 60}));  // changed before the store failed
 }
 
+TEST(RangeTestScreen, SungNotesAreSavedByDoneAndClearedByReset) {
+  tarlumen::testing::LogCapture logs;
+  kit::AccessRecorder access;
+  ScreenHarness h;
+  h.start([](AppDeps&, storage::Storage& s) { add_active_profile(s, storage::NoteRange{50, 62}); });
+  h.set_language(Language::En);
+  h.open(ScreenId::RangeTest);
+  h.frame();
+  EXPECT_NE(h.find_text(tr(Language::En, Text::no_notes_found)), nullptr);
+  EXPECT_NE(h.find_text("Saved range: D3\u2013D4"), nullptr);
+  ASSERT_NE(access.find("Reset"), nullptr);
+  EXPECT_TRUE(access.find("Reset")->enabled);  // also with nothing captured
+  EXPECT_FALSE(done_enabled(access));
+
+  // A2 held for a second, then A4.
+  h.audio->frames = held_frames(110.0F, 0, 100);
+  for (pitch::PitchFrame f : held_frames(440.0F, 110, 210)) h.audio->frames.push_back(f);
+  access.clear();
+  h.frame();
+  EXPECT_EQ(screen_of(h).capture.tracker.lowest, 45);
+  EXPECT_EQ(screen_of(h).capture.tracker.highest, 69);
+  ASSERT_TRUE(done_enabled(access));
+  h.click(access.find("Done")->rect.center());
+  EXPECT_EQ(recorded(logs).size(), 1u);
+  EXPECT_EQ(h.app->saved_range, (storage::NoteRange{45, 69}));
+  EXPECT_NE(h.find_text("The range is saved: A2\u2013A4"), nullptr);
+  EXPECT_NE(h.find_text("Sounds like: baritone \u2014 this is only a rough guide"), nullptr);
+  EXPECT_EQ(h.find_text("Saved range: A2\u2013A4"), nullptr);  // the saved line stands for it
+
+  h.click(access.find("Reset")->rect.center());
+  h.frame();
+  const RangeCapture& c = screen_of(h).capture;
+  EXPECT_FALSE(c.tracker.lowest.has_value() || c.tracker.highest.has_value() || c.tracker.in_run);
+  EXPECT_FALSE(c.just_saved.has_value());
+  EXPECT_NE(h.find_text(tr(Language::En, Text::no_notes_found)), nullptr);
+  EXPECT_NE(h.find_text("Saved range: A2\u2013A4"), nullptr);
+  EXPECT_EQ(h.app->saved_range, (storage::NoteRange{45, 69}));  // what was saved stays
+}
+
 TEST(RangeTestScreen, DropsStaleFramesAndTakesLiveOnes) {
   tarlumen::testing::LogCapture logs;
   ScreenHarness h;
