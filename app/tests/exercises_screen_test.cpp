@@ -211,6 +211,13 @@ TEST_F(Exercises, ClicksChooseTheKindAndTheTonicAndOpenTheRangeTest) {
   EXPECT_EQ(h.app->current_id(), ScreenId::RangeTest);
 }
 
+TEST_F(Exercises, TheStatusChipOpensTheAudioSettings) {
+  open(storage::NoteRange{48, 67});
+  h.host->chip_asks_settings = true;
+  h.frame();
+  EXPECT_EQ(h.app->current_id(), ScreenId::Settings);
+}
+
 TEST_F(Exercises, EnterOnTheFocusedStartOpensTheGame) {
   open(storage::NoteRange{48, 67});
   h.app->audio.reset();  // refused: a toast, the screen stays
