@@ -1,5 +1,6 @@
 // Screens drawn through the screen harness: one whole App frame (logic, layout and painting
-// into a recording painter) at 1280x720.
+// into a recording painter) at 1280x720, the tuner's intake of pitch frames, the range test and
+// the exercises screen.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -8,6 +9,8 @@
 #include <vector>
 
 #include "screens/exercises/screen.hpp"
+#include "screens/tuner/state.hpp"
+#include "screens/tuner/tuner_screen.hpp"
 #include "tarlumen/app_testing/screen_harness.hpp"
 #include "tarlumen/core/log.hpp"
 
@@ -16,12 +19,16 @@ namespace {
 using namespace tarlumen;
 using namespace tarlumen::app;
 
-// 256 frames at 100 a second from `t0`: a held note with a slow vibrato and a short gap.
+// Frames 9.5 ms apart, a little faster than the analysis rate, so ten seconds fill the whole
+// 1016-point ring.
+constexpr double kStep = 0.0095;
+
+// `count` frames from `t0`: a slow vibrato around G3 with a short gap.
 std::vector<pitch::PitchFrame> sung(double t0, std::size_t count = 256) {
   std::vector<pitch::PitchFrame> frames;
   frames.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
-    const double t = t0 + static_cast<double>(i) * 0.01;
+    const double t = t0 + static_cast<double>(i) * kStep;
     if (i % 64 == 60) {
       frames.push_back({std::nullopt, t, 0.1F, -60.0F});
     } else {
@@ -32,6 +39,49 @@ std::vector<pitch::PitchFrame> sung(double t0, std::size_t count = 256) {
   return frames;
 }
 
+// The tuner's whole frame with a full trace and 256 new frames, at 1280x720.
+void BM_TunerFrame(benchmark::State& state) {
+  log::set_own_level(log::Level::Warn);
+  app::testing::ScreenHarness h({1280.0F, 720.0F});
+  h.start();
+  h.open(ScreenId::Tuner);
+  double t = 100.0;
+  for (int i = 0; i < 4; ++i, t += 256 * kStep) {
+    h.audio->frames = sung(t);
+    h.frame();
+  }
+  for (auto _ : state) {
+    h.audio->frames = sung(t);
+    t += 256 * kStep;
+    h.frame();
+    benchmark::DoNotOptimize(h.painter.shapes.data());
+  }
+  state.counters["shapes"] = static_cast<double>(h.painter.shapes.size());
+  const auto& tuner = static_cast<const screens::TunerScreen&>(*h.app->current.screen);
+  state.counters["trace_points"] = static_cast<double>(tuner.state().trace.size());
+}
+BENCHMARK(BM_TunerFrame)->Unit(benchmark::kMicrosecond);
+
+// 256 frames into a full trace.
+void BM_TunerPushFrames(benchmark::State& state) {
+  screens::tuner::TunerState tuner;
+  double t = 100.0;
+  for (const auto& f : sung(t, 1016)) screens::tuner::push_frame(tuner, f);
+  t += 1016 * kStep;
+  std::vector<std::vector<pitch::PitchFrame>> batches;
+  for (int i = 0; i < 64; ++i, t += 256 * kStep) batches.push_back(sung(t));
+  std::size_t next = 0;
+  for (auto _ : state) {
+    for (const auto& f : batches[next]) screens::tuner::push_frame(tuner, f);
+    // Later batches continue the clock; the first one after a wrap restarts the trace once.
+    next = (next + 1) % batches.size();
+    benchmark::DoNotOptimize(tuner.trace.size());
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 256);
+  state.counters["trace_points"] = static_cast<double>(tuner.trace.size());
+}
+BENCHMARK(BM_TunerPushFrames)->Unit(benchmark::kMicrosecond);
+
 // The range test's whole frame with 256 new pitch frames, at 1280x720.
 void BM_RangeTestFrame(benchmark::State& state) {
   log::set_own_level(log::Level::Warn);
@@ -39,13 +89,13 @@ void BM_RangeTestFrame(benchmark::State& state) {
   h.start();
   h.open(ScreenId::RangeTest);
   double t = 100.0;
-  for (int i = 0; i < 4; ++i, t += 2.56) {
+  for (int i = 0; i < 4; ++i, t += 256 * kStep) {
     h.audio->frames = sung(t);
     h.frame();
   }
   for (auto _ : state) {
     h.audio->frames = sung(t);
-    t += 2.56;
+    t += 256 * kStep;
     h.frame();
     benchmark::DoNotOptimize(h.painter.shapes.data());
   }

@@ -12,6 +12,7 @@
 
 #include "shell/app_window.hpp"
 #include "app/audio_port.hpp"
+#include "console_tuner/console_tuner.hpp"
 #include <SDL.h>
 
 #include "platform/cli.hpp"
@@ -117,7 +118,9 @@ int main(int argc, char** argv) {
   log::info(kTarget, "app starting", {{"version", version()}, {"os", kOsName}});
 
   if (cli.mode == RunMode::ConsoleTuner) {
-    return startup_failure("the console tuner is not available yet", true);
+    // Only an error returns; Ctrl+C ends the process.
+    const auto tuned = console_tuner::run();
+    return startup_failure(tuned ? std::string("the console tuner ended") : tuned.error().message(), true);
   }
 
   auto storage = storage::Storage::open(data_paths.db);

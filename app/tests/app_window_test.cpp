@@ -14,6 +14,8 @@
 #include "app_window_support.hpp"
 #include "gallery_support.hpp"
 #include "screens/placeholder_draw.hpp"
+#include "screens/tuner/tuner_screen.hpp"
+#include "tarlumen/app_testing/fake_audio_port.hpp"
 #include "shell/app_window.hpp"
 #include "shell/window_icon.hpp"
 #include "tarlumen/testing/log_capture.hpp"
@@ -66,6 +68,7 @@ struct Shot {
   bool live_input = false;  // a running microphone instead of the real audio start
   int width = 1280;
   int height = 720;
+  std::shared_ptr<testing::FakeAudioState> audio;  // a fake audio service over this state
 };
 
 shell::RgbaImage render(const char* settings_json, const std::string& png, Shot shot = {}) {
@@ -82,6 +85,10 @@ shell::RgbaImage render(const char* settings_json, const std::string& png, Shot 
   if (shot.live_input) {
     app.audio_restart_requested = false;
     app.audio = std::make_unique<LiveInput>();
+  }
+  if (shot.audio) {
+    app.audio_restart_requested = false;
+    app.audio = std::make_unique<testing::FakeAudioPort>(shot.audio);
   }
   auto image = opened->window->render_offscreen(*opened->handler, shot.width, shot.height, 4);
   EXPECT_TRUE(image.has_value());
@@ -180,6 +187,75 @@ TEST(AppWindow, IconIsTheFiveBarMark) {
   EXPECT_EQ(at(128, 30)[0], dark.bg.r);           // the tile above the shortest bars
   EXPECT_EQ(at(128 - 56, 128)[0], dark.bg.r);     // a gap between bars
   shell::write_png(TARLUMEN_APP_PNG_DIR "/app_icon.png", icon);
+}
+
+// Ten seconds of singing at 100 frames a second: a glide, a held note, a jump of seven
+// semitones, a gap, and a note held a little sharp to the end.
+std::vector<pitch::PitchFrame> sung_trace() {
+  std::vector<pitch::PitchFrame> frames;
+  for (int i = 0; i < 1000; ++i) {
+    const double t = 100.0 + i * 0.01;
+    const double s = i * 0.01;
+    float midi = 0.0F;
+    if (s < 2.0) {
+      midi = static_cast<float>(52.0 + 2.5 * s);
+    } else if (s < 4.0) {
+      midi = 57.0F + 0.15F * std::sin(static_cast<float>(s) * 30.0F);
+    } else if (s < 5.5) {
+      midi = 64.0F + 0.1F * std::sin(static_cast<float>(s) * 34.0F);
+    } else if (s < 6.5) {
+      frames.push_back({std::nullopt, t, 0.1F, -55.0F});
+      continue;
+    } else {
+      midi = 62.12F + 0.05F * std::sin(static_cast<float>(s) * 31.0F);
+    }
+    frames.push_back({440.0F * std::exp2((midi - 69.0F) / 12.0F), t, 0.9F, -18.0F});
+  }
+  return frames;
+}
+
+// The tuner with a trace and without a microphone, in every theme and language, at the
+// default and the smallest window; waiting for a voice at the default size.
+TEST(AppWindow, TunerPictures) {
+  ASSERT_TRUE(gallery_test::has_display());
+  const char* themes[] = {"dark", "light", "high_contrast"};
+  const Theme theme_ids[] = {Theme::Dark, Theme::Light, Theme::HighContrast};
+  const std::pair<int, int> sizes[] = {{1280, 720}, {960, 540}};
+  for (std::size_t k = 0; k < 3; ++k) {
+    for (const char* lang : {"en", "ru"}) {
+      for (const auto& [w, h] : sizes) {
+        const std::string json =
+            std::string(R"({"wizard_done": true, "lang": ")") + lang + R"(", "theme": ")" + themes[k] + "\"}";
+        const std::string tag = std::string(themes[k]) + "_" + lang + "_" + std::to_string(w);
+        const theme::Palette p = theme::Palette::for_theme(theme_ids[k]);
+        SCOPED_TRACE(tag);
+
+        auto live = std::make_shared<testing::FakeAudioState>();
+        live->frames = sung_trace();
+        live->level = {0.3F, -18.0F};
+        const auto traced = render(json.c_str(), TARLUMEN_APP_PNG_DIR "/tuner_" + tag + ".png",
+                                   {.screen = ScreenId::Tuner, .width = w, .height = h, .audio = live});
+        ASSERT_EQ(traced.width, w);
+        // The trace is drawn in the secondary accent inside the card.
+        EXPECT_GT(inked(traced, w / 3, h / 2, w - 60, h - 40, p.card), 300);
+
+        if (w == 1280) {
+          // A microphone but no voice yet: the dash, "Sing a note", an empty lane.
+          auto quiet = std::make_shared<testing::FakeAudioState>();
+          quiet->level = {0.001F, -60.0F};
+          const auto waiting = render(json.c_str(), TARLUMEN_APP_PNG_DIR "/tuner_waiting_" + tag + ".png",
+                                      {.screen = ScreenId::Tuner, .width = w, .height = h, .audio = quiet});
+          ASSERT_EQ(waiting.width, w);
+        }
+
+        auto none = std::make_shared<testing::FakeAudioState>();
+        none->analysis_running = false;
+        const auto notice = render(json.c_str(), TARLUMEN_APP_PNG_DIR "/tuner_no_mic_" + tag + ".png",
+                                   {.screen = ScreenId::Tuner, .width = w, .height = h, .audio = none});
+        ASSERT_EQ(notice.width, w);
+      }
+    }
+  }
 }
 
 }  // namespace

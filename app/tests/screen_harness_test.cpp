@@ -14,12 +14,12 @@ TEST(ScreenHarness, DrawsTheCurrentScreenInsideTheCentralPanel) {
   h.start();
   ASSERT_NE(h.app->audio, nullptr);
   EXPECT_EQ(h.audio->starts, 1);
-  h.open(ScreenId::Tuner);
+  h.open(ScreenId::Progress);
   h.frame();
 
   ASSERT_EQ(h.host->panels.size(), 1u);
   EXPECT_EQ(h.host->panels.back(), (ui::Rect{{24.0F, 24.0F}, {1256.0F, 696.0F}}));
-  const ui::Shape* title = h.find_text("tuner");
+  const ui::Shape* title = h.find_text("progress");
   ASSERT_NE(title, nullptr);
   EXPECT_GE(title->rect.min.x, 24.0F);
   EXPECT_EQ(h.host->status_chips, 1);
@@ -37,7 +37,7 @@ TEST(ScreenHarness, DrawsTheCurrentScreenInsideTheCentralPanel) {
 TEST(ScreenHarness, WindowSizeAudioStateAndTheChipReachTheScreen) {
   ScreenHarness h({960.0F, 540.0F});
   h.start();
-  h.open(ScreenId::Tuner);
+  h.open(ScreenId::Progress);
   h.frame();
   EXPECT_EQ(h.host->panels.back(), (ui::Rect{{24.0F, 24.0F}, {936.0F, 516.0F}}));
   h.set_window_size({640.0F, 480.0F});
@@ -59,7 +59,7 @@ TEST(ScreenHarness, AFailedAudioStartLeavesNoPort) {
   h.audio->start_error = "no devices";
   h.start();
   EXPECT_EQ(h.app->audio, nullptr);
-  h.open(ScreenId::Tuner);
+  h.open(ScreenId::Progress);
   h.frame();
   EXPECT_EQ(h.app->mic_status, MicStatus::Error);
   ASSERT_EQ(h.host->toasts.size(), 1u);

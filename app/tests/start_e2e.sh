@@ -180,9 +180,9 @@ contains "$err" "WARN tarlumen_app::logging: cannot open the log file, logging t
   fail "log file warning: $err"
 contains "$err" "app starting" || fail "logging must go on on stderr"
 
-# --- console tuner: data folder and logging, but no database
+# --- console tuner: data folder and logging, but no database (no audio device, so it ends at once)
 c="$work/tuner"
-run HOME="$work/h" -- --help --console-tuner --data-dir "$c"
+run HOME="$work/h" SDL_AUDIODRIVER=tarlumen-none -- --help --console-tuner --data-dir "$c"
 [ "$rc" != 2 ] || fail "console tuner run: a command-line error"
 [ -d "$c/songs" ] && [ ! -e "$c/tarlumen.db" ] || fail "console tuner must create the folder and open no database"
 [ "$(count_in "$c/logs/tarlumen.log" "app starting")" = 1 ] || fail "console tuner must start logging"

@@ -16,8 +16,8 @@
 #include "app/navigation.hpp"
 #include "library/cover_textures.hpp"
 #include "settings.hpp"
-#include "tarlumen/core/repaint.hpp"
 #include "tarlumen/pitch/analyzer.hpp"
+#include "tarlumen/core/repaint.hpp"
 
 namespace tarlumen::app {
 
@@ -146,8 +146,9 @@ class AudioPort {
   // An input meter is on screen now: the analysis thread keeps asking for repaints while the
   // stamp is fresh, so the meter moves without other input.
   virtual void stamp_level_view(std::chrono::steady_clock::time_point now) { (void)now; }
-  // The pitch frames received since the last call, oldest first; the history is left empty.
-  virtual std::vector<pitch::PitchFrame> take_frame_history() { return {}; }
+  // Replaces `into` with the pitch frames polled since the last call, oldest first, and leaves
+  // the history empty; `into` keeps its room. Without a capture there are none.
+  virtual void take_frames(std::vector<pitch::PitchFrame>& into) { into.clear(); }
   virtual AudioCounters counters() const = 0;
   virtual ClockFitSums clock_fit() const = 0;
   // None without a capture or before the first pitch frame.

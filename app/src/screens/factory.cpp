@@ -5,6 +5,7 @@
 #include "screens/placeholder.hpp"
 #include "screens/range_test/screen.hpp"
 #include "screens/results/results.hpp"
+#include "screens/tuner/tuner_screen.hpp"
 
 namespace tarlumen::app {
 
@@ -20,6 +21,8 @@ std::unique_ptr<Screen> create_screen(ScreenId id, std::int64_t, App& app) {
       return std::make_unique<exercises::ExercisesScreen>(app);
     case ScreenId::Results:
       return screens::ResultsScreen::open(app);
+    case ScreenId::Tuner:
+      return std::make_unique<screens::TunerScreen>();
     default:
       break;
   }

@@ -233,12 +233,13 @@ Response Ui::scroll_area(std::string_view id, Vec2 size, const std::function<voi
   ImGui::SetCursorScreenPos({r.min.x * z, r.min.y * z});
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0.0F, 0.0F});
   if (ImGui::BeginChild(name.c_str(), {r.width() * z, r.height() * z}, false, ImGuiWindowFlags_NoBackground)) {
-    ImGuiPainter window_painter(*context_, ImGui::GetWindowDrawList());
-    // A region that paints elsewhere than the toolkit (a recorder) keeps its painter, clipped.
-    const bool own = dynamic_cast<ImGuiPainter*>(painter_) != nullptr;
-    Painter& painter = own ? static_cast<Painter&>(window_painter) : *painter_;
-    if (own) window_painter.set_opacity(painter_->opacity());
-    if (!own) painter_->push_clip(r);
+    ImGuiPainter toolkit_painter(*context_, ImGui::GetWindowDrawList());
+    toolkit_painter.set_opacity(painter_->opacity());
+    // A painter that is not the toolkit's (tests and benchmarks record the shapes) keeps the
+    // content itself, clipped to the area.
+    const bool recording = dynamic_cast<ImGuiPainter*>(painter_) == nullptr;
+    Painter& painter = recording ? *painter_ : toolkit_painter;
+    if (recording) painter.push_clip(r);
     const ImVec2 origin = ImGui::GetCursorScreenPos();  // moves up as the content scrolls
     const float width = ImGui::GetContentRegionAvail().x / z;  // less the scroll bar when shown
     Ui child(context_, painter, Rect::from_min_size({origin.x / z, origin.y / z}, {width, r.height()}),
@@ -246,11 +247,11 @@ Response Ui::scroll_area(std::string_view id, Vec2 size, const std::function<voi
     child.spacing_ = spacing_;
     child.enabled_ = enabled_;
     body(child);
-    if (!own) painter_->pop_clip();
     // The content's extent decides the scroll range.
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     const Rect used = child.min_rect();
     window->DC.CursorMaxPos = ImMax(window->DC.CursorMaxPos, ImVec2(used.max.x * z, used.max.y * z));
+    if (recording) painter.pop_clip();
   }
   ImGui::EndChild();
   ImGui::PopStyleVar();

@@ -97,7 +97,8 @@ void RangeCapture::ui(ui::Ui& ui, App& app, bool large) {
   const bool live = live_input(app);
   if (live) {
     app.audio->stamp_level_view(app.now());
-    for (const pitch::PitchFrame& f : app.audio->take_frame_history()) {
+    app.audio->take_frames(frames);
+    for (const pitch::PitchFrame& f : frames) {
       tracker.push({f.hz.has_value(), f.hz.value_or(0.0F), f.time_s});
     }
   }

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "screens/range_test/tracker.hpp"
 #include "settings.hpp"
+#include "tarlumen/pitch/analyzer.hpp"
 #include "tarlumen/storage/profiles.hpp"
 #include "ui/ui.hpp"
 
@@ -49,6 +51,7 @@ struct RangeCapture {
   std::optional<SummaryKey> key;  // none: the next summary builds the texts
   std::optional<storage::NoteRange> just_saved;
   bool just_shown = true;
+  std::vector<pitch::PitchFrame> frames;  // this frame's pitch history; keeps its room
 
   // Feeds the tracker from the live input and draws the capture; `large` on the screen.
   void ui(ui::Ui& ui, App& app, bool large);

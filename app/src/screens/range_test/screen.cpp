@@ -21,7 +21,9 @@ void RangeTestScreen::on_enter(App& app) {
   capture.just_shown = true;
   if (!app.audio) return;
   app.audio->stamp_level_view(app.now());
-  const std::size_t stale = app.audio->take_frame_history().size();
+  app.audio->take_frames(capture.frames);
+  const std::size_t stale = capture.frames.size();
+  capture.frames.clear();
   log::debug(kLogTarget, "range test opened", {{"stale_frames", static_cast<std::uint64_t>(stale)}});
 }
 

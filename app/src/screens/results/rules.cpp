@@ -129,15 +129,27 @@ std::string accuracy_text(float accuracy) {
   return std::to_string(sat_cast<std::int64_t>(percent)) + "%";
 }
 
-std::string combo_text(std::uint32_t combo) { return "×" + std::to_string(combo); }
+// Appended rather than "literal" + temporary: GCC 12 at -O3 warns falsely on that form.
+std::string combo_text(std::uint32_t combo) {
+  std::string text = "×";
+  text += std::to_string(combo);
+  return text;
+}
 
 std::string xp_gained_text(Language lang, std::uint32_t xp) {
-  return "+" + std::to_string(xp) + " " + std::string(tr(lang, Text::xp_word));
+  std::string text = "+";
+  text += std::to_string(xp);
+  text += ' ';
+  text += tr(lang, Text::xp_word);
+  return text;
 }
 
 std::string streak_chip_text(Language lang, std::uint32_t days, bool day_counted) {
   std::string text = std::string(tr(lang, Text::streak_days)) + ": " + std::to_string(days);
-  if (day_counted) text += " · " + std::string(tr(lang, Text::day_counted));
+  if (day_counted) {
+    text += " · ";
+    text += tr(lang, Text::day_counted);
+  }
   return text;
 }
 

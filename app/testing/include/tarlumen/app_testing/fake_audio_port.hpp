@@ -21,10 +21,10 @@ struct FakeAudioState {
   InputLevel level;
   float noise_gate = -50.0F;
   std::vector<AudioNoticeCode> notices;  // handed out by the next poll
+  std::vector<pitch::PitchFrame> frames;  // the pitch-frame history, taken whole
   AudioCounters counters;
   ClockFitSums fit;
   std::optional<CaptureTiming> timing;
-  std::vector<pitch::PitchFrame> frames;  // the pitch-frame history, taken by the screens
   game::SessionAudio* session = nullptr;  // what attempts play through; none by default
   std::optional<std::string> start_error;  // the starter fails with it
   // Recorded.
@@ -52,7 +52,10 @@ class FakeAudioPort final : public AudioPort {
   float noise_gate() const override { return s_->noise_gate; }
   InputLevel level() const override { return s_->level; }
   void stamp_level_view(std::chrono::steady_clock::time_point now) override { s_->level_views.push_back(now); }
-  std::vector<pitch::PitchFrame> take_frame_history() override { return std::exchange(s_->frames, {}); }
+  void take_frames(std::vector<pitch::PitchFrame>& into) override {
+    into.assign(s_->frames.begin(), s_->frames.end());
+    s_->frames.clear();
+  }
   AudioCounters counters() const override { return s_->counters; }
   ClockFitSums clock_fit() const override { return s_->fit; }
   std::optional<CaptureTiming> capture_timing() const override { return s_->timing; }
