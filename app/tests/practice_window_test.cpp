@@ -120,5 +120,22 @@ TEST(PracticeWindow, RangeTestAndExercisesInEveryThemeLanguageAndSize) {
   std::cout << "written to " << out << "\n";
 }
 
+// Under 760 px of width the exercises screen stacks its blocks; a tall window shows the settings
+// panel below the list and the voice card.
+TEST(PracticeWindow, ExercisesStackedInATallNarrowWindow) {
+  ASSERT_TRUE(gallery_test::has_display());
+  tarlumen::testing::LogCapture capture;
+  const std::filesystem::path out = std::filesystem::path(TARLUMEN_APP_PNG_DIR) / "practice";
+  std::filesystem::create_directories(out);
+  const Look looks[] = {{"dark", "en", 960, 1200}, {"light", "ru", 960, 1200}};
+  for (const Shot shot : {Shot::ExercisesHold, Shot::ExercisesSiren}) {
+    for (const Look& look : looks) {
+      const std::string name = shot_name(shot) + "_" + look.theme + "_" + look.lang + "_960_tall.png";
+      const auto image = render(shot, look, out / name);
+      ASSERT_EQ(image.height, look.height) << name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tarlumen::app
