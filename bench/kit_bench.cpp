@@ -41,7 +41,7 @@ class NullPainter final : public ui::Painter {
 
 struct DenseLane {
   core::Track track;
-  kit::LaneNoteIndex index;
+  kit::FlatNotes index;
   std::vector<game::TrailPoint> trail;
   std::vector<scoring::NoteTarget> targets;
   std::vector<std::size_t> first_target;
@@ -70,7 +70,7 @@ struct DenseLane {
       phrases.push_back(core::Phrase::create(std::move(notes)).value());
     }
     track = core::Track::create(std::move(phrases)).value();
-    index = kit::LaneNoteIndex::build(track);
+    index = kit::FlatNotes::build(track);
     // One point per 10-ms analysis frame up to the song time.
     for (int k = 0; k <= 100000; ++k) {
       game::TrailPoint pt;

@@ -1,9 +1,10 @@
 // End to end over the real audio service on the fake device host: Enter on the focused start
-// button prepares the attempt and opens the game screen.
+// button prepares the attempt, and the game screen that opens takes it.
 #include <gtest/gtest.h>
 
 #include "app/audio_port.hpp"
 #include "practice_fixtures.hpp"
+#include "screens/game/game_screen.hpp"
 #include "tarlumen/audio/device/fake_host.hpp"
 #include "tarlumen/testing/log_capture.hpp"
 
@@ -25,7 +26,7 @@ dev::FakeDeviceSpec fake_device(std::string id, bool capture) {
   return s;
 }
 
-TEST(ExercisesEndToEnd, EnterOnTheFocusedStartOpensTheGameWithThePreparedSession) {
+TEST(ExercisesEndToEnd, EnterOnTheFocusedStartHandsTheExerciseToTheGameScreen) {
   auto host = std::make_shared<dev::FakeHost>();
   host->add_device(fake_device("spk", false));
   host->set_default(dev::Direction::Output, "spk");
@@ -48,10 +49,17 @@ TEST(ExercisesEndToEnd, EnterOnTheFocusedStartOpensTheGameWithThePreparedSession
   h.frame();
   h.frame({}, {ui::Key::Enter});
   EXPECT_EQ(logs.once("exercise started").field("source"), "exercises");
-  EXPECT_EQ(h.app->current_id(), ScreenId::Game);
-  // Until the game screen takes it, the attempt waits in the App's slot, loading its cues.
-  ASSERT_TRUE(h.app->prepared_session.has_value());
-  EXPECT_EQ(h.app->prepared_session->state, game::SessionState::LoadingSource);
+  ASSERT_EQ(h.app->current_id(), ScreenId::Game);
+  // The game screen took the prepared attempt: the exercise, on its way to playing.
+  EXPECT_FALSE(h.app->prepared_session.has_value());
+  auto* game_screen = dynamic_cast<game::GameScreen*>(h.app->current.screen.get());
+  ASSERT_NE(game_screen, nullptr);
+  ASSERT_TRUE(game_screen->session.has_value());
+  const game::GameSession& session = *game_screen->session;
+  EXPECT_TRUE(std::holds_alternative<game::SessionTarget::Exercise>(session.spec.target.value));
+  EXPECT_TRUE(session.spec.ignore_octave);  // medium with the setting unset
+  h.frames(5);
+  EXPECT_NE(game_screen->session->state, game::SessionState::Failed);
   EXPECT_TRUE(h.host->toasts.empty());
 }
 

@@ -145,7 +145,7 @@ Performance perform(const core::Track& track, double from, double to) {
 struct Scene {
   core::Track ru = russian_track();
   core::Track en = english_track();
-  kit::LaneNoteIndex index = kit::LaneNoteIndex::build(ru);
+  kit::FlatNotes index = kit::FlatNotes::build(ru);
   Performance perf = perform(ru, 17.0, kSongTime);
   // Siren: up and back down over 8 s, sung a little behind the glide.
   core::Track no_notes;
@@ -181,7 +181,7 @@ void left_column(ui::Ui& ui, Scene& s, const Palette& p, NoteNames names) {
   const Rect keys{{labels.max.x + 4.0F, row.min.y}, {labels.max.x + 40.0F, row.max.y}};
   s.lane = {{keys.max.x + 6.0F, row.min.y}, row.max};
   paint_octave_labels(painter, labels, kView, p, names);
-  paint_piano_keys(painter, keys, kView.low_pitch, kView.high_pitch, p);
+  paint_piano_keys(painter, keys, kView.low_midi, kView.high_midi, p);
   const kit::SessionView session{&s.ru, {}, false, s.perf.trail,
                                   kit::NoteScorerView{s.perf.targets, s.perf.first_target}};
   paint_note_lane(painter, s.lane, kView, kSongTime, session, s.index, p, names);
@@ -194,10 +194,10 @@ void left_column(ui::Ui& ui, Scene& s, const Palette& p, NoteNames names) {
   const Rect siren_row = ui.allocate_exact_size({ui.available_width(), 130.0F}).rect;
   const LaneView siren_view{8.0, 0.25F, 52.0F, 70.0F};
   const Rect siren_keys{siren_row.min, {siren_row.min.x + 36.0F, siren_row.max.y}};
-  paint_piano_keys(painter, siren_keys, siren_view.low_pitch, siren_view.high_pitch, p);
+  paint_piano_keys(painter, siren_keys, siren_view.low_midi, siren_view.high_midi, p);
   const kit::SessionView siren{&s.no_notes, s.glides, false, s.siren_trail, std::nullopt};
   paint_note_lane(painter, {{siren_keys.max.x + 6.0F, siren_row.min.y}, siren_row.max}, siren_view, 5.0, siren,
-                  kit::LaneNoteIndex{}, p, names);
+                  kit::FlatNotes{}, p, names);
 
   caption(ui, p, "Range: song C4–C5 above, voice G3–G4 below");
   range_comparison_keys(ui, 60, 72, VoiceRange{55, 67}, p);

@@ -18,7 +18,7 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 TEST(LaneMap, TimeAndPitchMapping) {
   const Rect lane{{100.0F, 50.0F}, {1300.0F, 290.0F}};  // 1200 x 240
   struct Case {
-    double seconds_visible;
+    double window_s;
     double t;
     float want_x;
   };
@@ -31,8 +31,8 @@ TEST(LaneMap, TimeAndPitchMapping) {
       {-6.0, 3.0, 400.0F},
   };
   for (const Case& c : cases) {
-    const LaneMap map{lane, {c.seconds_visible, 0.25F, 48.0F, 72.0F}, 10.0};
-    EXPECT_FLOAT_EQ(map.time_to_x(c.t), c.want_x) << c.seconds_visible << " " << c.t;
+    const LaneMap map{lane, {c.window_s, 0.25F, 48.0F, 72.0F}, 10.0};
+    EXPECT_FLOAT_EQ(map.time_to_x(c.t), c.want_x) << c.window_s << " " << c.t;
   }
   const LaneMap map{lane, {6.0, 0.25F, 48.0F, 72.0F}, 10.0};
   EXPECT_FLOAT_EQ(map.pitch_to_y(48.0F), 290.0F);

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
+#include "kit/widgets/buttons.hpp"
 #include "kit/widgets/modal_dialog.hpp"
 #include "kit/widgets/spinner.hpp"
+#include "ui/toolkit.hpp"
 #include "kit_harness.hpp"
 
 namespace tarlumen::app {
@@ -111,6 +114,31 @@ TEST(ModalDialog, EscapeBelongsToAnOpenPopup) {
   EXPECT_TRUE(kit::clicked_or_escape(r));
   r.popup_was_open = true;
   EXPECT_FALSE(kit::clicked_or_escape(r));
+}
+
+// The control a dialog gives the focus on its first frame keeps it: Enter acts on it, not on
+// the dialog's first button.
+TEST(ModalDialog, EnterActsOnTheControlGivenTheFocus) {
+  testing_kit::Harness h{Theme::Dark, {1280.0F, 720.0F}};
+  int first = 0;
+  int second = 0;
+  bool give_focus = true;
+  const auto body = [&](ui::Ui& ui) {
+    kit::modal_dialog(ui, "focus", 380.0F, [&](ui::Ui& d) {
+      kit::IconButton button;
+      button.label = "First";
+      if (kit::icon_button(d, button).clicked) ++first;
+      button.label = "Second";
+      const ui::Response r = kit::icon_button(d, button);
+      if (std::exchange(give_focus, false)) ui::inject_focus(r.id);
+      if (r.clicked) ++second;
+    });
+  };
+  h.frame(body);
+  h.frame(body);
+  h.frame(body, {shell::Key::Enter});
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, 1);
 }
 
 TEST(Spinner, ArcAndSize) {

@@ -27,7 +27,7 @@ const LaneView kView{6.0, 0.25F, 48.0F, 72.0F};
 
 struct Lane {
   core::Track track;
-  kit::LaneNoteIndex index;
+  kit::FlatNotes index;
   std::vector<game::TrailPoint> trail;
   std::vector<scoring::NoteTarget> targets;
   std::vector<std::size_t> first_target;
@@ -35,7 +35,7 @@ struct Lane {
   bool ignore_octave = false;
   RecordingPainter painter;
 
-  explicit Lane(core::Track t) : track(std::move(t)), index(kit::LaneNoteIndex::build(track)) {}
+  explicit Lane(core::Track t) : track(std::move(t)), index(kit::FlatNotes::build(track)) {}
 
   std::uint64_t paint(double song_time, NoteNames names = NoteNames::Letters, LaneView view = kView) {
     kit::SessionView s{&track, glides, ignore_octave, trail, std::nullopt};
@@ -105,7 +105,7 @@ TEST(NoteLane, NoteGeometry) {
   const NoteBar b30 = note_bar(thirty, 60, 10.0, 1.0);
   EXPECT_NEAR(b30.height(), 27.0F, 1e-4F);
   EXPECT_FLOAT_EQ(b30.radius, 10.0F);
-  // With seconds_visible 0 every note collapses to a 2-px bar at the now line.
+  // With window_s 0 every note collapses to a 2-px bar at the now line.
   const LaneMap still{kLane, {0.0, 0.25F, 48.0F, 72.0F}, 10.0};
   const NoteBar collapsed = note_bar(still, 60, 3.0, 20.0);
   EXPECT_FLOAT_EQ(collapsed.x0, 300.0F);

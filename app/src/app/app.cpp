@@ -36,6 +36,7 @@ void FrameRing::push(float ms) {
   values_[(head_ + size_) % kCapacity] = ms;
   ++size_;
   sum_ += ms;
+  ++pushes_;
 }
 
 std::optional<double> drift_ppm_from(const ClockFitSums& fit) {

@@ -47,12 +47,15 @@ class FrameRing {
   std::size_t size() const { return size_; }
   float at(std::size_t i) const { return values_[(head_ + i) % kCapacity]; }  // 0 = oldest
   double sum() const { return sum_; }
+  // Values recorded since the start; tells a reader whether this frame pushed one.
+  std::uint64_t pushes() const { return pushes_; }
 
  private:
   std::array<float, kCapacity> values_{};
   std::size_t head_ = 0;
   std::size_t size_ = 0;
   double sum_ = 0.0;
+  std::uint64_t pushes_ = 0;
 };
 
 struct FrameStats {

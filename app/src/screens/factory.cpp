@@ -1,7 +1,10 @@
 // create_screen: what each new screen takes from the App. Screens that do not exist yet are
 // placeholders; the hand-overs that belong to the factory (the settings section) happen here.
+#include <utility>
+
 #include "app/app.hpp"
 #include "screens/exercises/screen.hpp"
+#include "screens/game/game_screen.hpp"
 #include "screens/placeholder.hpp"
 #include "screens/range_test/screen.hpp"
 #include "screens/results/results.hpp"
@@ -23,6 +26,12 @@ std::unique_ptr<Screen> create_screen(ScreenId id, std::int64_t, App& app) {
       return screens::ResultsScreen::open(app);
     case ScreenId::Tuner:
       return std::make_unique<screens::TunerScreen>();
+    case ScreenId::Game: {
+      // The prepared attempt moves into the new screen; the slot stays empty.
+      std::optional<game::GameSession> session = std::exchange(app.prepared_session, std::nullopt);
+      if (session && app.run.sync_test) session->enable_sync_clicks();
+      return game::GameScreen::create(std::move(session), app.settings.track_zoom);
+    }
     default:
       break;
   }

@@ -98,7 +98,8 @@ ModalLayers modal_layers(Ui& parent, std::string_view id, const std::function<Re
   // The framed window above it.
   ImGui::SetNextWindowPos({frame.min.x * z, frame.min.y * z});
   ImGui::SetNextWindowSize({frame.width() * z, frame.height() * z});
-  ImGui::Begin(("##modal-" + name).c_str(), nullptr, kLayerFlags);
+  // The frame takes keyboard input, so Enter acts on the button that was given the focus.
+  ImGui::Begin(("##modal-" + name).c_str(), nullptr, kLayerFlags & ~ImGuiWindowFlags_NoNavInputs);
   ImGui::PopStyleVar(2);
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   if (ImGui::IsWindowAppearing()) ImGui::FocusWindow(window);

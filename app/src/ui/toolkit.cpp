@@ -70,6 +70,10 @@ void hover(ImGuiWindow* window, const Context& context, Vec2 pointer) {
 void focus(ImGuiWindow* window, Id id) {
   ImGui::SetFocusID(id, window);
   ImGuiContext& g = *ImGui::GetCurrentContext();
+  // The toolkit's own first focus of a window that just appeared would land next frame on its
+  // first item and win over this one.
+  g.NavInitRequest = false;
+  g.NavInitResultId = 0;
   g.NavDisableHighlight = false;
   g.NavDisableMouseHover = false;
 }

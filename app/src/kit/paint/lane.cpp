@@ -10,29 +10,29 @@
 namespace tarlumen::app::kit {
 
 bool usable_span(const LaneView& view) {
-  const float span = view.high_pitch - view.low_pitch;
+  const float span = view.high_midi - view.low_midi;
   return std::isfinite(span) && span > 0.0F;
 }
 
 float LaneMap::time_to_x(double t) const {
   float f = 0.0F;
-  if (std::isfinite(view.seconds_visible) && view.seconds_visible > 0.0) {
-    f = static_cast<float>((t - song_time) / view.seconds_visible);
+  if (std::isfinite(view.window_s) && view.window_s > 0.0) {
+    f = static_cast<float>((t - song_time) / view.window_s);
   }
   return rect.min.x + rect.width() * (view.now_fraction + f);
 }
 
 float LaneMap::pitch_to_y(float p) const {
   if (!std::isfinite(p) || !usable_span(view)) return rect.center().y;
-  return rect.max.y - rect.height() * (p - view.low_pitch) / (view.high_pitch - view.low_pitch);
+  return rect.max.y - rect.height() * (p - view.low_midi) / (view.high_midi - view.low_midi);
 }
 
 float LaneMap::band_top(std::int32_t n) const { return pitch_to_y(static_cast<float>(n) + 0.5F); }
 float LaneMap::band_bottom(std::int32_t n) const { return pitch_to_y(static_cast<float>(n) - 0.5F); }
 
-SemitoneRange semitone_range(float low_pitch, float high_pitch) {
-  const auto first = sat_cast<std::int32_t>(std::floor(low_pitch));
-  const auto top = sat_cast<std::int32_t>(std::ceil(high_pitch));
+SemitoneRange semitone_range(float low_midi, float high_midi) {
+  const auto first = sat_cast<std::int32_t>(std::floor(low_midi));
+  const auto top = sat_cast<std::int32_t>(std::ceil(high_midi));
   const std::int64_t cap = static_cast<std::int64_t>(first) + 128;
   const auto cap32 = static_cast<std::int32_t>(std::min<std::int64_t>(cap, std::numeric_limits<std::int32_t>::max()));
   return {first, std::min(top, cap32)};
@@ -45,7 +45,7 @@ theme::Colour stripe_colour(const theme::Palette& palette) {
 void paint_key_stripes(ui::Painter& painter, ui::Rect lane, const LaneView& view, const theme::Palette& palette) {
   const LaneMap map{lane, view, 0.0};
   const theme::Colour stripe = stripe_colour(palette);
-  const SemitoneRange range = semitone_range(view.low_pitch, view.high_pitch);
+  const SemitoneRange range = semitone_range(view.low_midi, view.high_midi);
   for (std::int64_t n64 = range.first; n64 <= range.last; ++n64) {
     const auto n = static_cast<std::int32_t>(n64);
     const float top = map.band_top(n);
@@ -69,7 +69,7 @@ void paint_octave_labels(ui::Painter& painter, ui::Rect column, const LaneView& 
   if (names == NoteNames::BarsOnly || column.height() <= 0.0F) return;
   const LaneMap map{column, view, 0.0};
   const float h = 0.5F * kSmallTextSize;
-  const SemitoneRange range = semitone_range(view.low_pitch, view.high_pitch);
+  const SemitoneRange range = semitone_range(view.low_midi, view.high_midi);
   const bool usable = usable_span(view);
   if (!usable) {
     const float y = column.center().y;

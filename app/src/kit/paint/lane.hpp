@@ -13,10 +13,10 @@ namespace tarlumen::app::kit {
 
 // Filled by the caller once per frame.
 struct LaneView {
-  double seconds_visible = 6.0;  // song time across the full width
+  double window_s = 6.0;  // song time across the full width
   float now_fraction = 0.25F;    // place of the now line, as a fraction of the width
-  float low_pitch = 48.0F;       // MIDI at the bottom edge
-  float high_pitch = 72.0F;      // MIDI at the top edge
+  float low_midi = 48.0F;       // MIDI at the bottom edge
+  float high_midi = 72.0F;      // MIDI at the top edge
 };
 
 // A zero, negative, infinite or NaN span is unusable.
@@ -28,7 +28,7 @@ struct LaneMap {
   LaneView view;
   double song_time = 0.0;
 
-  // Every time maps to the now line when seconds_visible is not a positive finite number.
+  // Every time maps to the now line when window_s is not a positive finite number.
   float time_to_x(double t) const;
   // The rectangle's vertical centre for a non-finite pitch or an unusable span.
   float pitch_to_y(float p) const;
@@ -36,8 +36,8 @@ struct LaneMap {
   float band_bottom(std::int32_t n) const;
   float now_x() const { return time_to_x(song_time); }
   // Song times at the left and right edges.
-  double t_left() const { return song_time - static_cast<double>(view.now_fraction) * view.seconds_visible; }
-  double t_right() const { return t_left() + view.seconds_visible; }
+  double t_left() const { return song_time - static_cast<double>(view.now_fraction) * view.window_s; }
+  double t_right() const { return t_left() + view.window_s; }
 };
 
 // Semitones floor(low) .. min(ceil(high), floor(low) + 128), saturated to 32 bits: at most 129.
@@ -45,7 +45,7 @@ struct SemitoneRange {
   std::int32_t first = 0;
   std::int32_t last = -1;  // inclusive; last < first is empty
 };
-SemitoneRange semitone_range(float low_pitch, float high_pitch);
+SemitoneRange semitone_range(float low_midi, float high_midi);
 
 // Pitch class 0..11 also below 0; black keys are 1, 3, 6, 8 and 10.
 constexpr std::int32_t pitch_class(std::int32_t n) { return ((n % 12) + 12) % 12; }

@@ -116,7 +116,7 @@ void paint_star(ui::Painter& painter, const NoteBar& bar, Colour colour) {
 }
 
 std::uint64_t paint_notes(ui::Painter& painter, const LaneMap& map, ui::Rect clip, const kit::SessionView& session,
-                          const kit::LaneNoteIndex& index, const theme::Palette& palette, NoteNames names) {
+                          const kit::FlatNotes& index, const theme::Palette& palette, NoteNames names) {
   const core::Track& track = *session.track;
   const double t_left = map.t_left();
   const double t_right = map.t_right();
@@ -200,7 +200,7 @@ std::optional<Marker> paint_trail(ui::Painter& painter, const LaneMap& map, doub
 
   const ui::Rect& r = map.rect;
   std::optional<float> latest_target;
-  const float middle = (map.view.low_pitch + map.view.high_pitch) / 2.0F;
+  const float middle = (map.view.low_midi + map.view.high_midi) / 2.0F;
   bool in_run = false;
   Vec2 prev_pos;
   float prev_p = 0.0F;
@@ -244,7 +244,7 @@ std::optional<Marker> paint_trail(ui::Painter& painter, const LaneMap& map, doub
 }  // namespace
 
 std::uint64_t paint_note_lane(ui::Painter& painter, ui::Rect lane, const LaneView& view, double song_time,
-                              const kit::SessionView& session, const kit::LaneNoteIndex& index,
+                              const kit::SessionView& session, const kit::FlatNotes& index,
                               const theme::Palette& palette, NoteNames names) {
   if (!(lane.width() > 0.0F) || !(lane.height() > 0.0F)) return 0;
   const LaneMap map{lane, view, song_time};

@@ -45,7 +45,7 @@ theme::Colour grade_colour(scoring::PitchGrade grade, const theme::Palette& pale
 
 // Draws the lane; returns the number of notes and glides drawn.
 std::uint64_t paint_note_lane(ui::Painter& painter, ui::Rect lane, const LaneView& view, double song_time,
-                              const kit::SessionView& session, const kit::LaneNoteIndex& index,
+                              const kit::SessionView& session, const kit::FlatNotes& index,
                               const theme::Palette& palette, NoteNames names);
 
 }  // namespace tarlumen::app::kit

@@ -3,8 +3,8 @@
 
 namespace tarlumen::app::kit {
 
-LaneNoteIndex LaneNoteIndex::build(const core::Track& track) {
-  LaneNoteIndex index;
+FlatNotes FlatNotes::build(const core::Track& track) {
+  FlatNotes index;
   const auto& phrases = track.phrases();
   for (std::size_t p = 0; p < phrases.size(); ++p) {
     const auto& notes = phrases[p].notes();

@@ -32,13 +32,13 @@ struct NoteRef {
   std::size_t phrase = 0;
   std::size_t note = 0;
 };
-struct LaneNoteIndex {
+struct FlatNotes {
   std::vector<double> starts;
   std::vector<double> ends;  // start + duration
   std::vector<NoteRef> refs;
 
   // One entry per note of the track, in phrase and note order.
-  static LaneNoteIndex build(const core::Track& track);
+  static FlatNotes build(const core::Track& track);
 };
 
 // The phrase being sung and the one after it.

@@ -81,7 +81,7 @@ void paint_card(ui::Ui& ui, ui::Rect card, TunerState& state, const PitchViewInp
     kit::paint_key_stripes(painter, stripes, view, p);
     painter.pop_clip();
     kit::paint_octave_labels(painter, {{x0, pt}, {x0 + 24.0F, pb}}, view, p, input.names);
-    kit::paint_piano_keys(painter, {{x0 + 32.0F, pt}, {x0 + 76.0F, pb}}, view.low_pitch, view.high_pitch, p);
+    kit::paint_piano_keys(painter, {{x0 + 32.0F, pt}, {x0 + 76.0F, pb}}, view.low_midi, view.high_midi, p);
 
     const ui::Rect plot{{x0 + 76.0F, pt}, {x1 - 36.0F, pb}};
     for (std::size_t i = 0; i < state.axis_labels.size(); ++i) {
@@ -92,10 +92,10 @@ void paint_card(ui::Ui& ui, ui::Rect card, TunerState& state, const PitchViewInp
       const float left = i == 0 ? x : x - s.x / 2.0F;
       painter.text({left, y1 - s.y}, Family::Regular, kit::kSmallTextSize, p.text_muted, label);
     }
-    paint_trace(state.trace, painter, plot, state.last_time, view.low_pitch, view.high_pitch, p.accent2);
+    paint_trace(state.trace, painter, plot, state.last_time, view.low_midi, view.high_midi, p.accent2);
 
     if (state.current) {
-      const float y = pitch_y(state.current->midi, view.low_pitch, view.high_pitch, pt, pb);
+      const float y = pitch_y(state.current->midi, view.low_midi, view.high_midi, pt, pb);
       const ui::Vec2 c{plot.max.x, y};
       painter.rect_filled({{plot.max.x, y - 6.0F}, {x1, y + 6.0F}}, 0.0F, theme::scale_colour(p.accent2, 0.22F));
       painter.circle_filled(c, 8.0F, p.card);

@@ -1,0 +1,189 @@
+// The pause dialog's frame and pages, and the audio-failure panel.
+#include "screens/game/pause_dialog.hpp"
+
+#include <algorithm>
+
+#include "kit/current_palette.hpp"
+#include "kit/widget_support.hpp"
+#include "kit/widgets/buttons.hpp"
+#include "kit/widgets/modal_dialog.hpp"
+#include "ui/toolkit.hpp"
+
+namespace tarlumen::app::game {
+
+namespace {
+
+using theme::Family;
+
+constexpr std::uint32_t kResumeGlyph = 0xE13C;
+constexpr std::uint32_t kRestartGlyph = 0xE148;
+constexpr std::uint32_t kLatencyGlyph = 0xE087;
+constexpr std::uint32_t kQuitGlyph = 0xE10E;
+constexpr std::uint32_t kMinusGlyph = 0xE11C;
+constexpr std::uint32_t kPlusGlyph = 0xE13D;
+constexpr std::uint32_t kWarningGlyph = 0xE193;
+
+void take_focus_if(bool focus, const ui::Response& r) {
+  if (focus) ui::inject_focus(r.id);
+}
+
+struct ButtonSpec {
+  std::string_view label;
+  float min_width = 0.0F;
+  std::uint32_t icon = 0;  // 0: no icon
+  bool secondary = false;
+  bool small = false;
+};
+
+bool button(ui::Ui& ui, const ButtonSpec& spec, bool focus = false) {
+  kit::IconButton b;
+  b.label = spec.label;
+  b.min_width = spec.min_width;
+  if (spec.icon != 0) b.icon = spec.icon;
+  b.secondary = spec.secondary;
+  b.small = spec.small;
+  const ui::Response r = kit::icon_button(ui, b);
+  take_focus_if(focus, r);
+  return r.clicked;
+}
+
+Text page_title(PausePage page) {
+  switch (page) {
+    case PausePage::ConfirmQuit:
+      return Text::quit_attempt_question;
+    case PausePage::Latency:
+      return Text::adjust_latency;
+    case PausePage::Menu:
+    case PausePage::Closed:
+      break;
+  }
+  return Text::paused;
+}
+
+}  // namespace
+
+std::optional<PauseAction> quit_confirm_buttons(ui::Ui& ui, bool focus, Language lang) {
+  std::optional<PauseAction> action;
+  ui.scope_sized({ui.available_width(), 36.0F}, ui::Layout::right_to_left(ui::Align::Center), [&](ui::Ui& row) {
+    if (button(row, {.label = tr(lang, Text::quit_attempt_confirm), .small = true})) action = PauseAction::Quit;
+    if (button(row, {.label = tr(lang, Text::cancel), .secondary = true}, focus)) action = PauseAction::BackToMenu;
+  });
+  return action;
+}
+
+void latency_stepper(ui::Ui& ui, double& value_ms, bool focus, Language lang) {
+  const theme::Palette palette = kit::current_palette(ui);
+  ui.horizontal([&](ui::Ui& row) {
+    const ui::Response minus = kit::icon_square_button(row, kMinusGlyph, "\u2212");
+    take_focus_if(focus, minus);
+    if (minus.clicked) value_ms = latency_step(value_ms, -1);
+    const ui::Rect box = row.allocate_exact_size({120.0F, 36.0F}).rect;
+    const std::string text = latency_value(value_ms, tr(lang, Text::ms));
+    const ui::Vec2 extent = row.painter().text_size(Family::Semibold, 22.0F, text);
+    row.painter().text({box.center().x - extent.x / 2.0F, box.center().y - extent.y / 2.0F}, Family::Semibold, 22.0F,
+                       palette.text, text);
+    if (kit::icon_square_button(row, kPlusGlyph, "+").clicked) value_ms = latency_step(value_ms, 1);
+  }, 36.0F);
+}
+
+std::optional<PauseAction> latency_buttons(ui::Ui& ui, Language lang) {
+  std::optional<PauseAction> action;
+  ui.scope_sized({ui.available_width(), 36.0F}, ui::Layout::right_to_left(ui::Align::Center), [&](ui::Ui& row) {
+    if (button(row, {.label = tr(lang, Text::apply_restart), .small = true})) action = PauseAction::ApplyLatency;
+    if (button(row, {.label = tr(lang, Text::cancel), .secondary = true})) action = PauseAction::BackToMenu;
+  });
+  return action;
+}
+
+std::optional<PauseAction> pause_body(ui::Ui& ui, const PauseDialogInput& input, double& latency_edit_ms) {
+  const theme::Palette palette = kit::current_palette(ui);
+  const Language lang = input.lang;
+  ui.set_spacing({8.0F, 0.0F});
+  ui.label(tr(lang, page_title(input.page)), Family::Bold, 22.0F, palette.text);
+  ui.add_space(12.0F);
+  std::optional<PauseAction> action;
+  const float width = ui.available_width();
+  switch (input.page) {
+    case PausePage::Closed:
+    case PausePage::Menu: {
+      ui.set_spacing({8.0F, 8.0F});
+      const auto row = [&](Text label, std::uint32_t glyph, bool secondary, PauseAction yields, bool focus) {
+        if (button(ui, {.label = tr(lang, label), .min_width = width, .icon = glyph, .secondary = secondary}, focus)) {
+          action = yields;
+        }
+      };
+      row(Text::resume, kResumeGlyph, false, PauseAction::Resume, input.focus);
+      row(Text::restart, kRestartGlyph, true, PauseAction::Restart, false);
+      row(Text::adjust_latency, kLatencyGlyph, true, PauseAction::OpenLatency, false);
+      row(Text::quit_game, kQuitGlyph, true, PauseAction::OpenQuitConfirm, false);
+      break;
+    }
+    case PausePage::ConfirmQuit:
+      ui.label(tr(lang, Text::progress_attempt_lost), Family::Regular, 16.0F, palette.text_muted);
+      ui.add_space(16.0F);
+      action = quit_confirm_buttons(ui, input.focus, lang);
+      break;
+    case PausePage::Latency:
+      ui.label(tr(lang, Text::latency_help), Family::Regular, 16.0F, palette.text_muted);
+      ui.add_space(12.0F);
+      latency_stepper(ui, latency_edit_ms, input.focus, lang);
+      ui.add_space(16.0F);
+      action = latency_buttons(ui, lang);
+      break;
+  }
+  return action;
+}
+
+PauseDialogOutput pause_frame(ui::Ui& ui, const PauseDialogInput& input) {
+  PauseDialogOutput out;
+  out.latency_edit_ms = input.latency_edit_ms;
+  // Escape is counted by the screen (repeats included), so only the backdrop is read here.
+  const kit::ModalResponse modal = kit::modal_dialog(ui, "pause_dialog", 380.0F, [&](ui::Ui& content) {
+    out.action = pause_body(content, input, out.latency_edit_ms);
+  });
+  out.backdrop_clicked = modal.backdrop.clicked;
+  return out;
+}
+
+Text failure_detail(const std::optional<std::string>& reason) {
+  if (reason == "audio source failed") return Text::could_not_play_audio_file;
+  if (reason == "audio stream failed") return Text::audio_unavailable;
+  if (reason == "audio is not running") return Text::audio_not_running_check_devices;
+  return Text::could_not_start_attempt_audio;
+}
+
+std::optional<PauseAction> failure_buttons(ui::Ui& ui, bool& focus, bool audio_present, Language lang) {
+  std::optional<PauseAction> action;
+  const float spacing = ui.spacing().x;
+  ui.scope_sized({360.0F + spacing, 44.0F}, ui::Layout::left_to_right(ui::Align::Center), [&](ui::Ui& row) {
+    if (button(row, {.label = tr(lang, Text::back), .min_width = 180.0F, .secondary = true}, focus)) {
+      action = PauseAction::Quit;
+    }
+    focus = false;
+    row.disabled(!audio_present, [&](ui::Ui& inner) {
+      if (button(inner, {.label = tr(lang, Text::retry), .min_width = 180.0F, .icon = kRestartGlyph, .small = true})) {
+        action = PauseAction::Restart;
+      }
+    });
+  });
+  return action;
+}
+
+std::optional<PauseAction> audio_failure_panel(ui::Ui& ui, const std::optional<std::string>& reason, bool& focus,
+                                               bool audio_present, Language lang) {
+  const theme::Palette palette = kit::current_palette(ui);
+  std::optional<PauseAction> action;
+  ui.scope(ui::Layout::top_down(ui::Align::Center), [&](ui::Ui& panel) {
+    panel.set_spacing({12.0F, 0.0F});
+    panel.add_space(kit::round_to_32nd(std::max(24.0F, panel.available_size().y / 4.0F)));
+    kit::icon_glyph(panel, kWarningGlyph, 40.0F, palette.warning);
+    panel.add_space(12.0F);
+    panel.label(tr(lang, Text::could_not_start_attempt_audio), Family::Semibold, 22.0F, palette.text);
+    panel.label(tr(lang, failure_detail(reason)), Family::Regular, 16.0F, palette.text_muted);
+    panel.add_space(16.0F);
+    action = failure_buttons(panel, focus, audio_present, lang);
+  });
+  return action;
+}
+
+}  // namespace tarlumen::app::game

@@ -1,0 +1,161 @@
+// The game screen on a real (hidden) window in every theme, both languages and two sizes:
+// loading, running with a trail and popups, the pause menu, the quit confirmation, the
+// latency page and the failure panel. The pictures are saved to be looked at; a few pixels
+// are probed (the now-mark, the darkened backdrop).
+#include <cmath>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "seam_audio_port.hpp"
+#include "gallery_support.hpp"
+#include "screens/game/game_screen.hpp"
+#include "shell/app_window.hpp"
+#include "tarlumen/testing/temp_dir.hpp"
+#include "theme/palette.hpp"
+
+namespace tarlumen::app {
+namespace {
+
+using game::GameScreen;
+using game::GameSession;
+using game::PauseAction;
+using game::SessionState;
+using scoring::PhraseGrade;
+using scoring::PitchGrade;
+
+
+enum class Scene { Loading, Running, Menu, ConfirmQuit, Latency, Failed };
+constexpr const char* kSceneNames[] = {"loading", "running", "menu", "confirm", "latency", "failed"};
+
+constexpr std::uint8_t kPicturePitches[] = {57, 57, 64, 64, 66, 66, 64};
+
+std::shared_ptr<const core::Song> picture_song() {
+  const char* words[] = {"Twin", "kle", " twin", "kle", " lit", "tle", " star"};
+  const std::uint8_t* pitches = kPicturePitches;
+  std::vector<core::Phrase> phrases;
+  for (int p = 0; p < 4; ++p) {
+    std::vector<core::Note> notes;
+    for (int i = 0; i < 7; ++i) {
+      notes.push_back({words[i], p * 4.0 + i * 0.5, 0.45, i == 6 ? core::NoteKind::Golden : core::NoteKind::Normal,
+                       pitches[i]});
+    }
+    phrases.push_back(core::Phrase::create(std::move(notes)).value());
+  }
+  std::vector<core::Track> tracks;
+  tracks.push_back(core::Track::create(std::move(phrases)).value());
+  core::SongMeta meta;
+  meta.title = "Twinkle, Twinkle, Little Star";
+  meta.artist = "Traditional";
+  return std::make_shared<const core::Song>(core::Song::create(std::move(meta), {}, std::move(tracks)).value());
+}
+
+GameSession scene_session(Scene scene, testing::FakeSessionAudio& seam) {
+  GameSession s = GameSession::create(
+      {game::SessionTarget::song(picture_song(), 1), 40.0, false, core::Difficulty::Medium}, 1000);
+  EXPECT_TRUE(s.load_source(seam).has_value());
+  if (scene == Scene::Loading) return s;
+  s.state = SessionState::Running;
+  // Sung on pitch up to now, so the header shows a live score, combo and accuracy.
+  for (int i = 0; i < 280; ++i) {
+    const double t = i * 0.02;
+    const int note = static_cast<int>(std::fmod(t, 4.0) / 0.5);
+    const bool voiced = note < 7 && std::fmod(t, 0.5) < 0.45;
+    (void)s.scorer.judge(t, voiced ? std::optional<float>(kPicturePitches[note]) : std::nullopt);
+  }
+  seam.now = 5.6;
+  s.last_song_time_s = 5.6;
+  // A trail over the last two seconds in every grade.
+  const PitchGrade grades[] = {PitchGrade::Hit, PitchGrade::Near, PitchGrade::Off, PitchGrade::NoTarget};
+  for (int i = 0; i < 160; ++i) {
+    const double t = 4.0 + i * 0.01;
+    const float target = t < 4.5 ? 57.0F : 64.0F;
+    s.trail.push_back({true, target + 0.8F * std::sin(static_cast<float>(i) * 0.2F), true, target,
+                       grades[(i / 40) % 4], 0.0F, t});
+  }
+  s.popups.push_back({4.7, PhraseGrade::Miss});
+  s.popups.push_back({5.0, PhraseGrade::Good});
+  s.popups.push_back({5.4, PhraseGrade::Perfect});
+  if (scene == Scene::Failed) s.fail("audio source failed");
+  return s;
+}
+
+shell::RgbaImage render(Scene scene, Theme theme, Language lang, int width, int height, const std::string& png) {
+  tarlumen::testing::TempDir dir;
+  auto storage = storage::Storage::open(dir.path() / "tarlumen.db");
+  EXPECT_TRUE(storage.has_value());
+  shell::WindowOptions options;
+  options.visible = false;
+  auto opened = shell::Shell::open(options);
+  EXPECT_TRUE(opened.has_value());
+  if (!opened) return {};
+  shell::Shell& window = **opened;
+  ExitCodeCell cell;
+  auto seam = std::make_shared<testing::FakeSessionAudio>();
+  AppFrameHandler handler(create_app(
+      window,
+      StartupState{paths::DataPaths{dir.path(), dir.path() / "tarlumen.db", dir.path() / "songs", dir.path() / "logs"},
+                   std::move(*storage), std::chrono::steady_clock::now(), RunOptions{}, std::nullopt, cell},
+      testing::seam_audio_starter(seam)));
+  App& app = handler.app();
+  app.settings.theme = theme;
+  app.settings.lang = lang;
+  app.audio_restart_requested = false;
+  app.audio = std::make_unique<testing::SeamAudioPort>(seam);
+  auto screen = GameScreen::create(scene_session(scene, *seam), 1.0);
+  if (scene == Scene::Menu || scene == Scene::ConfirmQuit || scene == Scene::Latency) {
+    screen->pause_menu(PauseAction::Pause, app);
+  }
+  if (scene == Scene::ConfirmQuit) screen->pause_menu(PauseAction::OpenQuitConfirm, app);
+  if (scene == Scene::Latency) screen->pause_menu(PauseAction::OpenLatency, app);
+  app.current = ScreenEntry{ScreenId::Game, 0, std::move(screen)};
+  auto image = window.render_offscreen(handler, width, height, 4);
+  EXPECT_TRUE(image.has_value());
+  if (!image) return {};
+  EXPECT_TRUE(shell::write_png(png, *image));
+  return std::move(*image);
+}
+
+TEST(GameWindow, EveryScenePaintsInEachThemeLanguageAndSize) {
+  if (!gallery_test::has_display()) return;
+  const std::pair<Theme, const char*> themes[] = {
+      {Theme::Dark, "dark"}, {Theme::Light, "light"}, {Theme::HighContrast, "contrast"}};
+  const std::pair<Language, const char*> langs[] = {{Language::En, "en"}, {Language::Ru, "ru"}};
+  const std::pair<int, int> sizes[] = {{1280, 720}, {960, 540}};
+  for (const auto& [theme, theme_name] : themes) {
+    const theme::Palette palette = theme::Palette::for_theme(theme);
+    for (const auto& [lang, lang_name] : langs) {
+      for (const auto& [w, h] : sizes) {
+        for (int s = 0; s < 6; ++s) {
+          const std::string png = std::string(TARLUMEN_APP_PNG_DIR) + "/game_" + theme_name + "_" + lang_name + "_" +
+                                  std::to_string(w) + "_" + kSceneNames[s] + ".png";
+          const auto image = render(static_cast<Scene>(s), theme, lang, w, h, png);
+          ASSERT_EQ(image.width, w) << png;
+          if (static_cast<Scene>(s) == Scene::Running) {
+            // The now-mark above the lane: the lane starts 101 px into the block, which is
+            // inset by 8 + 16 px, the block's top below the 64-px header and 12 px spacing.
+            const float lane_left = 8.0F + 16.0F + 101.0F;
+            const float lane_right = static_cast<float>(w) - 8.0F - 16.0F - 1.0F;
+            const float now_x = lane_left + (lane_right - lane_left) * 0.25F;
+            gallery_test::expect_colour(image, {std::floor(now_x), 8.0F + 8.0F + 64.0F + 12.0F + 5.0F},
+                                        palette.success, 40, "now-mark");
+          }
+          if (static_cast<Scene>(s) == Scene::Menu) {
+            // The corner pixel is the background darkened by the backdrop (alpha 100 of 255).
+            const auto dark = [](std::uint8_t c) {
+              return static_cast<std::uint8_t>(std::lround(c * (155.0 / 255.0)));
+            };
+            gallery_test::expect_colour(image, 2, static_cast<int>(h) - 2,
+                                        {dark(palette.bg.r), dark(palette.bg.g), dark(palette.bg.b), 255}, 6,
+                                        "backdrop");
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tarlumen::app
