@@ -217,19 +217,38 @@ std::string level_streak_text(const ProfileProgress& progress, Language lang, st
 
 // ---- History rows ---------------------------------------------------------------------------
 
-std::string local_date_time_text(std::int64_t unix_seconds) {
+namespace {
+
+// The local calendar time of a Unix time with a four-digit year, or none.
+std::optional<std::tm> local_tm(std::int64_t unix_seconds) {
   if (unix_seconds < std::numeric_limits<std::time_t>::min() ||
       unix_seconds > std::numeric_limits<std::time_t>::max()) {
-    return std::string(kMissing);
+    return std::nullopt;
   }
   const auto t = static_cast<std::time_t>(unix_seconds);
   std::tm tm{};
-  if (localtime_r(&t, &tm) == nullptr) return std::string(kMissing);
+  if (localtime_r(&t, &tm) == nullptr) return std::nullopt;
   const std::int64_t year = static_cast<std::int64_t>(tm.tm_year) + 1900;
-  if (year < 0 || year > 9999) return std::string(kMissing);  // the form has four year digits
+  if (year < 0 || year > 9999) return std::nullopt;  // the forms have four year digits
+  return tm;
+}
+
+}  // namespace
+
+std::string local_date_time_text(std::int64_t unix_seconds) {
+  const std::optional<std::tm> tm = local_tm(unix_seconds);
+  if (!tm) return std::string(kMissing);
   std::array<char, 32> buf{};
-  const int n = std::snprintf(buf.data(), buf.size(), "%02d.%02d.%04d %02d:%02d", tm.tm_mday, tm.tm_mon + 1,
-                              static_cast<int>(year), tm.tm_hour, tm.tm_min);
+  const int n = std::snprintf(buf.data(), buf.size(), "%02d.%02d.%04d %02d:%02d", tm->tm_mday, tm->tm_mon + 1,
+                              tm->tm_year + 1900, tm->tm_hour, tm->tm_min);
+  return std::string(buf.data(), static_cast<std::size_t>(std::max(n, 0)));
+}
+
+std::string local_date_text(std::int64_t unix_seconds) {
+  const std::optional<std::tm> tm = local_tm(unix_seconds);
+  if (!tm) return std::string(kMissing);
+  std::array<char, 32> buf{};
+  const int n = std::snprintf(buf.data(), buf.size(), "%02d.%02d.%04d", tm->tm_mday, tm->tm_mon + 1, tm->tm_year + 1900);
   return std::string(buf.data(), static_cast<std::size_t>(std::max(n, 0)));
 }
 

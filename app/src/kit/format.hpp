@@ -126,6 +126,8 @@ struct HistoryRowTexts {
 
 // Local date and time "%d.%m.%Y %H:%M", or "—" for a time outside the calendar's range.
 std::string local_date_time_text(std::int64_t unix_seconds);
+// Local date "%d.%m.%Y", or "—" as above.
+std::string local_date_text(std::int64_t unix_seconds);
 
 // "S" from 9000, "A" from 8000, "B" from 6500, "C" from 5000, else "D".
 std::string_view grade_letter(std::uint32_t score);

@@ -6,6 +6,7 @@
 #include "screens/exercises/screen.hpp"
 #include "screens/game/game_screen.hpp"
 #include "screens/placeholder.hpp"
+#include "screens/progress/progress.hpp"
 #include "screens/range_test/screen.hpp"
 #include "screens/results/results.hpp"
 #include "screens/tuner/tuner_screen.hpp"
@@ -26,6 +27,8 @@ std::unique_ptr<Screen> create_screen(ScreenId id, std::int64_t, App& app) {
       return screens::ResultsScreen::open(app);
     case ScreenId::Tuner:
       return std::make_unique<screens::TunerScreen>();
+    case ScreenId::Progress:
+      return std::make_unique<screens::ProgressScreen>();
     case ScreenId::Game: {
       // The prepared attempt moves into the new screen; the slot stays empty.
       std::optional<game::GameSession> session = std::exchange(app.prepared_session, std::nullopt);

@@ -38,6 +38,11 @@ Key key_of(SDL_Keycode k) {
     case SDLK_DOWN: return Key::Down;
     case SDLK_F3: return Key::F3;
     case SDLK_F11: return Key::F11;
+    case SDLK_PAGEUP: return Key::PageUp;
+    case SDLK_PAGEDOWN: return Key::PageDown;
+    case SDLK_HOME: return Key::Home;
+    case SDLK_END: return Key::End;
+    case SDLK_f: return Key::F;
     default: return Key::Other;
   }
 }

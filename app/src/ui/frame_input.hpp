@@ -8,7 +8,8 @@
 
 namespace tarlumen::app::ui {
 
-enum class Key : std::uint8_t { Other, Escape, Enter, Space, Tab, Backspace, Left, Right, Up, Down, F3, F11 };
+enum class Key : std::uint8_t { Other, Escape, Enter, Space, Tab, Backspace, Left, Right, Up, Down, F3, F11,
+                              PageUp, PageDown, Home, End, F };
 
 struct KeyEvent {
   Key key = Key::Other;

@@ -1,0 +1,121 @@
+// The progress screen on a real (hidden) window over a seeded database: the three tabs of a
+// profile with 120 attempts, three achievements and three measurements, the notice without a
+// profile and the failed overview, in every theme, both languages and two sizes. The pictures
+// go to progress/ in the build folder; the checks probe a history line and a card.
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "gallery_support.hpp"
+#include "progress_fixtures.hpp"
+#include "results_fixtures.hpp"
+#include "screens/progress/progress.hpp"
+#include "shell/app_window.hpp"
+#include "tarlumen/testing/log_capture.hpp"
+#include "tarlumen/testing/temp_dir.hpp"
+#include "theme/palette.hpp"
+
+namespace tarlumen::app {
+namespace {
+
+using screens::ProgressLoad;
+using screens::ProgressScreen;
+using screens::ProgressTab;
+
+enum class Scene { History, Achievements, Range, NoProfile, Failed };
+
+constexpr std::string_view scene_name(Scene s) {
+  switch (s) {
+    case Scene::History: return "history";
+    case Scene::Achievements: return "achievements";
+    case Scene::Range: return "range";
+    case Scene::NoProfile: return "no_profile";
+    case Scene::Failed: return "failed";
+  }
+  return "";
+}
+
+struct Size {
+  int width;
+  int height;
+  std::string_view name;
+};
+
+shell::RgbaImage render(Scene scene, Theme theme, Language lang, const Size& size, const std::string& png) {
+  tarlumen::testing::TempDir dir;
+  auto storage = storage::Storage::open(dir.path() / "tarlumen.db");
+  EXPECT_TRUE(storage.has_value());
+  testing::ProgressSeed seed = testing::seed_of(120, {"first_song", "combo_50", "grade_s"}, {{50, 70}, {48, 72}, {47, 74}},
+                                                lang == Language::En ? "en" : "ru");
+  seed.extra_settings = R"(, "theme": ")" + std::string(code(theme)) + "\"";
+  testing::seed_progress(*storage, seed);
+  if (scene == Scene::NoProfile) {
+    EXPECT_TRUE(storage->set_app_state("active_profile_id", "").has_value());
+  }
+  shell::WindowOptions options;
+  options.visible = false;
+  auto opened = shell::Shell::open(options);
+  EXPECT_TRUE(opened.has_value()) << (opened ? "" : opened.error().message());
+  if (!opened) return {};
+  shell::Shell& window = **opened;
+  ExitCodeCell cell;
+  AppFrameHandler handler(create_app(window,
+                                     StartupState{paths::DataPaths{dir.path(), dir.path() / "tarlumen.db",
+                                                                   dir.path() / "songs", dir.path() / "logs"},
+                                                  std::move(*storage), std::chrono::steady_clock::now(), RunOptions{},
+                                                  std::nullopt, cell}));
+  App& app = handler.app();
+  app.audio_restart_requested = false;
+  app.audio = std::make_unique<testing::StillAudioPort>();  // no device toast in the picture
+  if (scene == Scene::NoProfile) app.settings.lang = lang;
+  app.navigate(Navigation::reset(ScreenId::Progress));
+  auto* screen = dynamic_cast<ProgressScreen*>(app.current.screen.get());
+  EXPECT_NE(screen, nullptr);
+  if (screen == nullptr) return {};
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (scene != Scene::NoProfile && screen->load_state.data() == nullptr && std::chrono::steady_clock::now() < deadline) {
+    (void)window.render_offscreen(handler, size.width, size.height, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  if (scene == Scene::Failed) screen->load_state.value = ProgressLoad::Failed{"database error"};
+  if (scene == Scene::Achievements) screen->tab = ProgressTab::Achievements;
+  if (scene == Scene::Range) screen->tab = ProgressTab::Range;
+  auto image = window.render_offscreen(handler, size.width, size.height, 4);
+  EXPECT_TRUE(image.has_value());
+  if (!image) return {};
+  EXPECT_TRUE(shell::write_png(png, *image));
+  std::cout << "written " << png << "\n";
+  return std::move(*image);
+}
+
+TEST(ProgressWindow, EveryTabAndStateInEveryThemeLanguageAndSize) {
+  ASSERT_TRUE(gallery_test::has_display());
+  tarlumen::testing::LogCapture capture;
+  const std::filesystem::path out = TARLUMEN_APP_PNG_DIR "/progress";
+  std::filesystem::create_directories(out);
+  for (const Theme theme : {Theme::Dark, Theme::Light, Theme::HighContrast}) {
+    const theme::Palette palette = theme::Palette::for_theme(theme);
+    for (const Language lang : {Language::En, Language::Ru}) {
+      for (const Size& size : {Size{1280, 720, "1280"}, Size{960, 540, "960"}}) {
+        for (const Scene scene : {Scene::History, Scene::Achievements, Scene::Range, Scene::NoProfile, Scene::Failed}) {
+          const std::string name = std::string(scene_name(scene)) + "_" + std::string(code(theme)) + "_" +
+                                   (lang == Language::En ? "en" : "ru") + "_" + std::string(size.name) + ".png";
+          const shell::RgbaImage img = render(scene, theme, lang, size, (out / name).string());
+          ASSERT_EQ(img.width, size.width) << name;
+          if (size.name != "1280") continue;
+          // Probes in the wide window: the first history row's bottom line, the first card's fill.
+          if (scene == Scene::History) gallery_test::expect_colour(img, 700, 275, palette.border, 40, name.c_str());
+          if (scene == Scene::Achievements) gallery_test::expect_colour(img, 480, 322, palette.card, 12, name.c_str());
+        }
+      }
+    }
+  }
+  EXPECT_EQ(capture.count("window is closing"), 0u);
+}
+
+}  // namespace
+}  // namespace tarlumen::app
