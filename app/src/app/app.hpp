@@ -174,6 +174,7 @@ class App {
   bool audio_wanted = false;
   MicStatus mic_status = MicStatus::Off;
   std::optional<SettingsSection> settings_section;  // the next settings screen opens on it
+  bool open_library_folders = false;  // the library screen opens its folders dialog when entered
   std::optional<ScreenshotRequest> screenshot;
   std::optional<ExitCodeCell> exit_code;
   ScreenEntry current;

@@ -5,7 +5,9 @@
 #include "app/app.hpp"
 #include "screens/exercises/screen.hpp"
 #include "screens/game/game_screen.hpp"
+#include "screens/main_menu/main_menu.hpp"
 #include "screens/placeholder.hpp"
+#include "screens/profiles/profiles.hpp"
 #include "screens/progress/progress.hpp"
 #include "screens/range_test/screen.hpp"
 #include "screens/results/results.hpp"
@@ -29,6 +31,10 @@ std::unique_ptr<Screen> create_screen(ScreenId id, std::int64_t, App& app) {
       return std::make_unique<screens::TunerScreen>();
     case ScreenId::Progress:
       return std::make_unique<screens::ProgressScreen>();
+    case ScreenId::MainMenu:
+      return std::make_unique<main_menu::MainMenuScreen>();
+    case ScreenId::Profiles:
+      return std::make_unique<profiles::ProfilesScreen>();
     case ScreenId::Game: {
       // The prepared attempt moves into the new screen; the slot stays empty.
       std::optional<game::GameSession> session = std::exchange(app.prepared_session, std::nullopt);
