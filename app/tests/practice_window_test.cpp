@@ -117,24 +117,16 @@ TEST(PracticeWindow, RangeTestAndExercisesInEveryThemeLanguageAndSize) {
       ASSERT_EQ(image.width, look.width) << name;
     }
   }
-  std::cout << "written to " << out << "\n";
-}
-
-// Under 760 px of width the exercises screen stacks its blocks; a tall window shows the settings
-// panel below the list and the voice card.
-TEST(PracticeWindow, ExercisesStackedInATallNarrowWindow) {
-  ASSERT_TRUE(gallery_test::has_display());
-  tarlumen::testing::LogCapture capture;
-  const std::filesystem::path out = std::filesystem::path(TARLUMEN_APP_PNG_DIR) / "practice";
-  std::filesystem::create_directories(out);
-  const Look looks[] = {{"dark", "en", 960, 1200}, {"light", "ru", 960, 1200}};
+  // Under 760 px of width the exercises screen stacks its blocks; a tall window shows the
+  // settings panel below the list and the voice card.
   for (const Shot shot : {Shot::ExercisesHold, Shot::ExercisesSiren}) {
-    for (const Look& look : looks) {
+    for (const Look& look : {Look{"dark", "en", 960, 1200}, Look{"light", "ru", 960, 1200}}) {
       const std::string name = shot_name(shot) + "_" + look.theme + "_" + look.lang + "_960_tall.png";
       const auto image = render(shot, look, out / name);
       ASSERT_EQ(image.height, look.height) << name;
     }
   }
+  std::cout << "written to " << out << "\n";
 }
 
 }  // namespace
