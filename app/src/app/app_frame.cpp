@@ -145,7 +145,9 @@ void App::update(const AppInput& input) {
     }
   }
 
-  // 11-12. The soak and screenshot drivers come with the tool modes.
+  // 11. The soak run may replace the screen's request. 12. The screenshot driver comes with
+  // its tool mode.
+  if (soak_run && !closing) nav = soak_run->tick(nav, *this, t, false);
 
   // 13. A closing frame has already left its screen: on_exit ran in check_close, so nothing
   // may be created or entered after it.
@@ -164,7 +166,8 @@ void App::update_hidden(const AppInput& input) {
   }
   pump();
   check_close(input.close_requested);
-  const Navigation nav = current.screen->logic(*this);
+  Navigation nav = current.screen->logic(*this);
+  if (soak_run && !closing) nav = soak_run->tick(nav, *this, now(), true);
   if (!closing) navigate(nav);
 }
 
@@ -172,6 +175,7 @@ void App::check_close(bool close_requested) {
   if (!close_requested || closing) return;
   closing = true;
   log::info(APP_LOG_TARGET, "window is closing", {{"screen", screen_name(current.id)}});
+  if (soak_run && !soak_run->finished()) soak_run->finish(*this, "window closed before the run ended");
   current.screen->on_exit(*this);
 }
 

@@ -29,6 +29,7 @@ class ServiceAudioPort final : public AudioPort, public game::SessionAudio {
   ClockFitSums clock_fit() const override;
   std::optional<CaptureTiming> capture_timing() const override;
   game::SessionAudio* session_audio() override { return this; }
+  void silence_outputs() override;
 
   // The session's seam.
   void take_frames(std::vector<pitch::PitchFrame>& into) override;

@@ -7,6 +7,7 @@
 #include "screens/game/game_screen.hpp"
 #include "screens/main_menu/main_menu.hpp"
 #include "screens/placeholder.hpp"
+#include "screens/prestart/prestart.hpp"
 #include "screens/profiles/profiles.hpp"
 #include "screens/progress/progress.hpp"
 #include "screens/range_test/screen.hpp"
@@ -15,8 +16,10 @@
 
 namespace tarlumen::app {
 
-std::unique_ptr<Screen> create_screen(ScreenId id, std::int64_t, App& app) {
+std::unique_ptr<Screen> create_screen(ScreenId id, std::int64_t argument, App& app) {
   switch (id) {
+    case ScreenId::PreStart:
+      return screens::make_prestart_screen(argument, app);
     case ScreenId::Settings:
       // The next settings screen opens on this section once; later ones on the first.
       app.settings_section.reset();

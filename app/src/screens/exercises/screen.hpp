@@ -14,6 +14,7 @@
 #include "tarlumen/core/song.hpp"
 #include "tarlumen/storage/sessions.hpp"
 #include "workers/db.hpp"
+#include "workers/request_state.hpp"
 
 namespace tarlumen::app::exercises {
 
