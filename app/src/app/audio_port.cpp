@@ -81,6 +81,10 @@ void ServiceAudioPort::silence_outputs() {
   service_.engine.set_monitor(false);
 }
 
+void ServiceAudioPort::set_confidence(float threshold) {
+  if (service_.analysis) service_.analysis->send(audio::AnalysisCommand{audio::AnalysisCommand::SetConfidence{threshold}});
+}
+
 std::vector<double> ServiceAudioPort::take_onsets() {
   std::vector<double> times;
   times.reserve(service_.onsets.size());

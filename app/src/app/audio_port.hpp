@@ -23,6 +23,10 @@ class ServiceAudioPort final : public AudioPort, public game::SessionAudio {
   float noise_gate() const override { return service_.noise_gate_dbfs; }
   InputLevel level() const override { return {service_.level.first, service_.level.second}; }
   void stamp_level_view(std::chrono::steady_clock::time_point now) override { service_.frames_taken_at = now; }
+  void set_bus_gain(tarlumen::audio::Bus bus, float gain) override { service_.engine.set_bus_gain(bus, gain); }
+  void set_monitor(bool on) override { service_.engine.set_monitor(on); }
+  bool monitoring_available() const override { return service_.engine.monitor_available; }
+  void set_confidence(float threshold) override;
   std::vector<double> take_onsets() override;
   void set_onset_detection(bool on) override;
   AudioCounters counters() const override;

@@ -17,6 +17,7 @@
 #include "library/cover_textures.hpp"
 #include "settings.hpp"
 #include "tarlumen/pitch/analyzer.hpp"
+#include "tarlumen/audio/shared.hpp"
 #include "tarlumen/core/repaint.hpp"
 
 namespace tarlumen::app {
@@ -149,6 +150,13 @@ class AudioPort {
   // Replaces `into` with the pitch frames polled since the last call, oldest first, and leaves
   // the history empty; `into` keeps its room. Without a capture there are none.
   virtual void take_frames(std::vector<pitch::PitchFrame>& into) { into.clear(); }
+  // The settings' volume card: a bus gain and the monitor switch of the engine (the switch
+  // only with a monitor path, which exists when input and output share a sample rate), and the
+  // analysis thread's confidence threshold.
+  virtual void set_bus_gain(tarlumen::audio::Bus bus, float gain) { (void)bus, (void)gain; }
+  virtual void set_monitor(bool on) { (void)on; }
+  virtual bool monitoring_available() const { return false; }
+  virtual void set_confidence(float threshold) { (void)threshold; }
   // The clap test's seams: the capture times of the onsets received since the last call (the
   // list is left empty), and the analysis thread's onset detector.
   virtual std::vector<double> take_onsets() { return {}; }

@@ -12,7 +12,9 @@
 #include "screens/progress/progress.hpp"
 #include "screens/range_test/screen.hpp"
 #include "screens/results/results.hpp"
+#include "screens/settings/settings_screen.hpp"
 #include "screens/tuner/tuner_screen.hpp"
+#include "screens/wizard/wizard_screen.hpp"
 
 namespace tarlumen::app {
 
@@ -21,9 +23,9 @@ std::unique_ptr<Screen> create_screen(ScreenId id, std::int64_t argument, App& a
     case ScreenId::PreStart:
       return screens::make_prestart_screen(argument, app);
     case ScreenId::Settings:
-      // The next settings screen opens on this section once; later ones on the first.
-      app.settings_section.reset();
-      break;
+      return screens::SettingsScreen::open(app, screens::make_calibration_pieces());
+    case ScreenId::Wizard:
+      return std::make_unique<screens::WizardScreen>(screens::make_calibration_pieces());
     case ScreenId::RangeTest:
       return std::make_unique<range_test::RangeTestScreen>();
     case ScreenId::Exercises:

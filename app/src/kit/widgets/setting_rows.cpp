@@ -48,21 +48,23 @@ ImVec4 vec4(Colour premultiplied) {
 
 // ---- Segmented toggle ------------------------------------------------------------------------
 
-SegmentLayout segmented_layout(float available, float widest, float min_width) {
-  if (available >= (widest + 16.0F) * 3.0F + 6.0F) {
-    const float natural = std::max((widest + 32.0F) * 3.0F + 6.0F, min_width);
+SegmentLayout segmented_layout(float available, float widest, float min_width, int count) {
+  const float k = static_cast<float>(std::clamp(count, 1, 3));
+  if (available >= (widest + 16.0F) * k + 6.0F) {
+    const float natural = std::max((widest + 32.0F) * k + 6.0F, min_width);
     return {true, {std::min(available, natural), 36.0F}};
   }
-  return {false, {available, 96.0F}};
+  return {false, {available, 30.0F * k + 6.0F}};
 }
 
-std::array<ui::Rect, 3> segment_rects(ui::Rect bar, bool horizontal) {
+std::array<ui::Rect, 3> segment_rects(ui::Rect bar, bool horizontal, int count) {
+  const int n = std::clamp(count, 1, 3);
   const ui::Rect in = bar.shrink(3.0F);
   std::array<ui::Rect, 3> out;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < n; ++i) {
     const float k = static_cast<float>(i);
     if (horizontal) {
-      const float w = (bar.width() - 6.0F) / 3.0F;
+      const float w = (bar.width() - 6.0F) / static_cast<float>(n);
       out[static_cast<std::size_t>(i)] = ui::Rect::from_min_size({in.min.x + k * w, in.min.y}, {w, 30.0F});
     } else {
       out[static_cast<std::size_t>(i)] = ui::Rect::from_min_size({in.min.x, in.min.y + k * 30.0F}, {bar.width() - 6.0F, 30.0F});
@@ -71,34 +73,39 @@ std::array<ui::Rect, 3> segment_rects(ui::Rect bar, bool horizontal) {
   return out;
 }
 
-std::optional<int> segment_at(const std::array<ui::Rect, 3>& segments, ui::Vec2 p) {
-  for (int i = 0; i < 3; ++i) {
+std::optional<int> segment_at(const std::array<ui::Rect, 3>& segments, ui::Vec2 p, int count) {
+  for (int i = 0; i < std::clamp(count, 1, 3); ++i) {
     const ui::Rect& r = segments[static_cast<std::size_t>(i)];
     if (p.x >= r.min.x && p.x <= r.max.x && p.y >= r.min.y && p.y <= r.max.y) return i;
   }
   return std::nullopt;
 }
 
-std::optional<int> arrow_candidate(std::optional<int> current, int left, int right) {
+std::optional<int> arrow_candidate(std::optional<int> current, int left, int right, int count) {
   if (left + right <= 0) return std::nullopt;
   const int base = current.value_or(0);
-  return std::min(std::max(base + right - left, 0), 2);
+  return std::min(std::max(base + right - left, 0), std::clamp(count, 1, 3) - 1);
 }
 
-int activation_candidate(std::optional<int> current) { return current ? (*current + 1) % 3 : 0; }
+int activation_candidate(std::optional<int> current, int count) {
+  return current ? (*current + 1) % std::clamp(count, 1, 3) : 0;
+}
 
 ui::Response SegmentedToggle::show(ui::Ui& ui) const {
+  const int n = std::clamp(count, 1, 3);
   const Look lk = look(ui);
   const Palette& p = lk.palette;
   ui::Painter& painter = ui.painter();
   float widest = 0.0F;
-  for (const SegmentOption& o : options) widest = std::max(widest, painter.text_size(Family::Semibold, 16.0F, o.label).x);
-  const SegmentLayout lay = segmented_layout(ui.available_width(), widest, min_width);
+  for (int i = 0; i < n; ++i) {
+    widest = std::max(widest, painter.text_size(Family::Semibold, 16.0F, options[static_cast<std::size_t>(i)].label).x);
+  }
+  const SegmentLayout lay = segmented_layout(ui.available_width(), widest, min_width, n);
   ui::Response r = ui.allocate_exact_size(lay.size, ui::Sense::Focus, std::string(title) + "#segmented");
-  const std::array<ui::Rect, 3> segs = segment_rects(r.rect, lay.horizontal);
+  const std::array<ui::Rect, 3> segs = segment_rects(r.rect, lay.horizontal, n);
 
   std::optional<int> current;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < n; ++i) {
     if (options[static_cast<std::size_t>(i)].value == value) {
       current = i;
       break;
@@ -107,13 +114,13 @@ ui::Response SegmentedToggle::show(ui::Ui& ui) const {
   std::optional<int> candidate;
   if (r.focused) {
     lock_horizontal_arrows(ui);
-    candidate = arrow_candidate(current, key_presses(ui, ui::Key::Left), key_presses(ui, ui::Key::Right));
+    candidate = arrow_candidate(current, key_presses(ui, ui::Key::Left), key_presses(ui, ui::Key::Right), n);
   }
   if (r.clicked) {
     const auto pos = pointer_pos(ui);
     if ((r.focused && keyboard_activation(ui)) || !pos) {
-      candidate = activation_candidate(current);
-    } else if (const auto hit = segment_at(segs, *pos)) {
+      candidate = activation_candidate(current, n);
+    } else if (const auto hit = segment_at(segs, *pos, n)) {
       candidate = hit;
     }
   }
@@ -131,9 +138,9 @@ ui::Response SegmentedToggle::show(ui::Ui& ui) const {
   painter.rect_stroke(r.rect, 12.0F, lk.inactive_outline, ui::StrokeKind::Inside);
   std::optional<int> hovered;
   if (r.hovered) {
-    if (const auto pos = pointer_pos(ui)) hovered = segment_at(segs, *pos);
+    if (const auto pos = pointer_pos(ui)) hovered = segment_at(segs, *pos, n);
   }
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < n; ++i) {
     const ui::Rect& s = segs[static_cast<std::size_t>(i)];
     const std::string_view label = options[static_cast<std::size_t>(i)].label;
     if (current == i) {
@@ -220,6 +227,67 @@ std::string slider_value_text(const Slider& s, Language language) {
   return std::string(s.prefix) + number + std::string(s.suffix);
 }
 
+namespace {
+
+// The typed-value field of a slider, kept between frames by the slider's id.
+struct SliderEntry {
+  bool editing = false;
+  int frames = 0;  // drawn frames since the field opened
+  std::string buffer;
+};
+
+// The value text, or the field while editing; true when a typed value changed the slider.
+bool typed_value_entry(ui::Ui& row, const Slider& s, const std::string& text, SliderEntry& entry) {
+  const Palette p = look(row).palette;
+  ui::Painter& painter = row.painter();
+  if (!entry.editing) {
+    const ui::Vec2 size = painter.text_size(Family::Regular, 16.0F, text);
+    const ui::Response value = row.allocate_exact_size(size, ui::Sense::Click, std::string(s.id) + "#value");
+    painter.text(value.rect.min, Family::Regular, 16.0F, p.text, text);
+    if (value.hovered) ui::pointer_hand();
+    if (value.clicked && row.enabled()) {
+      entry.editing = true;
+      entry.frames = 0;
+      entry.buffer = text;
+    }
+    return false;
+  }
+  ui::Context* ctx = row.context();
+  const float z = ctx->zoom();
+  const ui::Response box = row.allocate_exact_size({96.0F, 28.0F});
+  painter.rect_filled(box.rect, 8.0F, p.input);
+  ImFont* font = ctx->atlas().font(Family::Regular, 16.0F * z);
+  if (font != nullptr) ImGui::PushFont(font);
+  ImGui::SetCursorScreenPos({(box.rect.min.x + 6.0F) * z, box.rect.min.y * z});
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {0.0F, std::max(0.0F, (28.0F * z - ImGui::GetFontSize()) / 2.0F)});
+  ImGui::PushStyleColor(ImGuiCol_FrameBg, ImVec4(0, 0, 0, 0));
+  ImGui::PushStyleColor(ImGuiCol_Text, vec4(p.text));
+  ImGui::SetNextItemWidth(84.0F * z);
+  if (entry.frames == 0) ImGui::SetKeyboardFocusHere();
+  std::string label = "##";
+  label += s.id;
+  label += "#entry";
+  const bool enter = ImGui::InputText(label.c_str(), &entry.buffer,
+                                      ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_AutoSelectAll);
+  const bool left_after_edit = ImGui::IsItemDeactivatedAfterEdit();
+  const bool inactive = !ImGui::IsItemActive() && entry.frames > 1;
+  ImGui::PopStyleColor(2);
+  ImGui::PopStyleVar();
+  if (font != nullptr) ImGui::PopFont();
+  ++entry.frames;
+  if (!enter && !left_after_edit && !inactive) return false;
+  entry.editing = false;
+  if (!enter && !left_after_edit) return false;  // left without a typed value
+  const std::optional<float> typed = s.parse(entry.buffer);
+  if (!typed) return false;  // not a number: ignored
+  const float v = slider_snap(s, *typed);
+  if (v == s.value) return false;
+  s.value = v;
+  return true;
+}
+
+}  // namespace
+
 ui::Response themed_slider(ui::Ui& ui, const Slider& s, Language language) {
   const Look lk = look(ui);
   const Palette& p = lk.palette;
@@ -259,9 +327,13 @@ ui::Response themed_slider(ui::Ui& ui, const Slider& s, Language language) {
     painter.circle_filled({hx, cy}, kHandle, handle);
     painter.circle_stroke({hx, cy}, kHandle, lk.inactive_outline, ui::StrokeKind::Inside);
     if (shows_focus(row, r)) painter.circle_stroke({hx, cy}, kHandle + 1.0F, lk.selection_outline, ui::StrokeKind::Outside);
-    const std::string text = slider_value_text(s, language);
+    const std::string text = s.format ? s.format(s.value) : slider_value_text(s, language);
     register_access({Role::Slider, std::string(s.id), row.enabled(), std::nullopt, s.value, {}, r.rect, r.changed});
-    place_label(row, {text, Family::Regular, 16.0F, p.text});
+    if (s.parse && row.context() != nullptr && ui::in_window() && r.id != 0) {
+      if (typed_value_entry(row, s, text, row.context()->widget_state<SliderEntry>(r.id))) r.mark_changed();
+    } else {
+      place_label(row, {text, Family::Regular, 16.0F, p.text});
+    }
     out = r;
   }, 36.0F);
   return out;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,23 +26,25 @@ struct SegmentLayout {
   ui::Vec2 size;
 };
 
-// Horizontal when available ≥ (W + 16) × 3 + 6: min(available, max((W + 32) × 3 + 6, min_width)) x 36;
-// otherwise available x 96 with the segments stacked.
-SegmentLayout segmented_layout(float available, float widest_label, float min_width);
-// The bar shrunk by 3 px, cut into three equal segments along it.
-std::array<ui::Rect, 3> segment_rects(ui::Rect bar, bool horizontal);
-// The first segment containing `p`, edges included.
-std::optional<int> segment_at(const std::array<ui::Rect, 3>& segments, ui::Vec2 p);
+// With n segments (2 or 3): horizontal when available ≥ (W + 16) × n + 6:
+// min(available, max((W + 32) × n + 6, min_width)) x 36; otherwise available x (30 n + 6) with
+// the segments stacked.
+SegmentLayout segmented_layout(float available, float widest_label, float min_width, int count = 3);
+// The bar shrunk by 3 px, cut into `count` equal segments along it (the rest are empty).
+std::array<ui::Rect, 3> segment_rects(ui::Rect bar, bool horizontal, int count = 3);
+// The first of the first `count` segments containing `p`, edges included.
+std::optional<int> segment_at(const std::array<ui::Rect, 3>& segments, ui::Vec2 p, int count = 3);
 // Candidate of this frame's Left and Right presses (none without presses).
-std::optional<int> arrow_candidate(std::optional<int> current, int left, int right);
+std::optional<int> arrow_candidate(std::optional<int> current, int left, int right, int count = 3);
 // Candidate of a click without a pointer position: the next option, wrapping; 0 when not found.
-int activation_candidate(std::optional<int> current);
+int activation_candidate(std::optional<int> current, int count = 3);
 
 struct SegmentedToggle {
   std::string_view title;  // accessible name
   std::uint8_t& value;
   std::array<SegmentOption, 3> options;
   float min_width = 0.0F;
+  int count = 3;  // 2: only the first two options are shown
 
   ui::Response show(ui::Ui& ui) const;
 };
@@ -67,6 +70,11 @@ struct Slider {
   std::string_view suffix;
   int decimals = 2;
   std::string_view id;
+  // Shows the value instead of prefix, number and suffix (e.g. a percentage).
+  std::function<std::string(float)> format = {};
+  // With a parser, a click on the value text opens a field for a typed value; Enter (or leaving
+  // the field after an edit) takes what the parser accepts, held within the range.
+  std::function<std::optional<float>(std::string_view)> parse = {};
   float width = 220.0F;  // of the track
   bool integer = false;  // whole numbers only, shown without decimals
 };

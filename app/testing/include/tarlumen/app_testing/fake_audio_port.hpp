@@ -34,6 +34,10 @@ struct FakeAudioState {
   int silenced = 0;  // silence_outputs calls
   std::vector<float> gates;
   std::vector<std::chrono::steady_clock::time_point> level_views;
+  bool monitoring_available = false;
+  std::vector<std::pair<tarlumen::audio::Bus, float>> bus_gains;  // in call order
+  std::vector<bool> monitor_switches;
+  std::vector<float> confidences;
 };
 
 class FakeAudioPort final : public AudioPort {
@@ -59,6 +63,10 @@ class FakeAudioPort final : public AudioPort {
     into.assign(s_->frames.begin(), s_->frames.end());
     s_->frames.clear();
   }
+  void set_bus_gain(tarlumen::audio::Bus bus, float gain) override { s_->bus_gains.emplace_back(bus, gain); }
+  void set_monitor(bool on) override { s_->monitor_switches.push_back(on); }
+  bool monitoring_available() const override { return s_->monitoring_available; }
+  void set_confidence(float threshold) override { s_->confidences.push_back(threshold); }
   std::vector<double> take_onsets() override { return std::exchange(s_->onsets, {}); }
   void set_onset_detection(bool on) override { s_->onset_switches.push_back(on); }
   AudioCounters counters() const override { return s_->counters; }

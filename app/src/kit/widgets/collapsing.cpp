@@ -1,0 +1,44 @@
+#include "kit/widgets/collapsing.hpp"
+
+#include <string>
+
+#include "kit/widgets/access.hpp"
+#include "kit/widgets/buttons.hpp"
+#include "ui/context.hpp"
+
+namespace tarlumen::app::kit {
+namespace {
+
+constexpr std::uint32_t kGlyphClosed = 0xE06F;  // chevron right
+constexpr std::uint32_t kGlyphOpen = 0xE06D;    // chevron down
+constexpr float kRowHeight = 36.0F;
+
+struct HeaderOpen {
+  bool open = false;
+};
+
+}  // namespace
+
+bool collapsing_header(ui::Ui& ui, std::string_view id, std::string_view title) {
+  const Look lk = look(ui);
+  ui::Painter& painter = ui.painter();
+  ui::Response r = ui.allocate_exact_size({ui.available_width(), kRowHeight}, ui::Sense::Focus, id);
+  HeaderOpen* state = ui.context() != nullptr ? &ui.context()->widget_state<HeaderOpen>(ui.make_id(id)) : nullptr;
+  if (r.clicked && state != nullptr) {
+    state->open = !state->open;
+    r.mark_changed();
+  }
+  const bool open = state != nullptr && state->open;
+  if (r.hovered) painter.rect_filled(r.rect, 8.0F, lk.palette.raised);
+  const std::string glyph = glyph_text(open ? kGlyphOpen : kGlyphClosed);
+  const float cy = r.rect.center().y;
+  const ui::Vec2 gs = painter.text_size(theme::Family::Icons, 16.0F, glyph);
+  painter.text({r.rect.min.x + 6.0F, cy - gs.y / 2.0F}, theme::Family::Icons, 16.0F, lk.palette.text, glyph);
+  const ui::Vec2 ts = painter.text_size(theme::Family::Medium, 16.0F, title);
+  painter.text({r.rect.min.x + 30.0F, cy - ts.y / 2.0F}, theme::Family::Medium, 16.0F, lk.palette.text, title);
+  register_access({Role::Button, std::string(title), ui.enabled(), open, std::nullopt, {}, r.rect, r.changed});
+  if (shows_focus(ui, r)) paint_focus_ring(painter, r.rect, 8.0F, lk.selection_outline);
+  return open;
+}
+
+}  // namespace tarlumen::app::kit

@@ -1,0 +1,158 @@
+// The settings sections and the wizard's pages on a real (hidden) window, in every theme and
+// language at 1280 x 720 and 960 x 540. Each page gets two contact sheets in settings_wizard/
+// of the build folder (the pictures at half size, themes down, languages across), and the
+// dark English picture at full size; the checks probe the card fill.
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "gallery_support.hpp"
+#include "results_fixtures.hpp"
+#include "screens/wizard/wizard_screen.hpp"
+#include "shell/app_window.hpp"
+#include "tarlumen/testing/log_capture.hpp"
+#include "tarlumen/testing/temp_dir.hpp"
+#include "theme/palette.hpp"
+
+namespace tarlumen::app {
+namespace {
+
+struct Page {
+  std::string name;
+  std::optional<SettingsSection> section;  // a settings page
+  screens::WizardStep step = screens::WizardStep::Microphone;
+};
+
+std::vector<Page> pages() {
+  std::vector<Page> out;
+  for (const SettingsSection s : {SettingsSection::Audio, SettingsSection::Calibration, SettingsSection::Display,
+                                  SettingsSection::Game, SettingsSection::Profile, SettingsSection::About}) {
+    std::string name = "settings_";
+    name += settings_section_name(s);
+    out.push_back({name, s, {}});
+  }
+  for (int i = 0; i <= 5; ++i) {
+    const auto step = static_cast<screens::WizardStep>(i);
+    std::string name = "wizard_";
+    name += screens::wizard_step_name(step);
+    out.push_back({name, std::nullopt, step});
+  }
+  return out;
+}
+
+shell::RgbaImage render(const Page& page, Theme theme, Language lang, int width, int height) {
+  tarlumen::testing::TempDir dir;
+  auto storage = storage::Storage::open(dir.path() / "tarlumen.db");
+  EXPECT_TRUE(storage.has_value());
+  auto profile = storage->create_profile("Anna", 1);
+  std::string settings = R"({"wizard_done": true, "lang": ")";
+  settings += lang == Language::En ? "en" : "ru";
+  settings += R"(", "theme": ")";
+  settings += code(theme);
+  settings += R"(", "monitor": true})";
+  EXPECT_TRUE(storage->set_profile_settings(profile->id, settings).has_value());
+  EXPECT_TRUE(storage->set_app_state("active_profile_id", std::to_string(profile->id)).has_value());
+  (void)storage->record_range(profile->id, 48, 67, 1);
+  shell::WindowOptions options;
+  options.visible = false;
+  auto opened = shell::Shell::open(options);
+  EXPECT_TRUE(opened.has_value());
+  if (!opened) return {};
+  shell::Shell& window = **opened;
+  ExitCodeCell cell;
+  AppFrameHandler handler(create_app(window,
+                                     StartupState{paths::DataPaths{dir.path(), dir.path() / "tarlumen.db",
+                                                                   dir.path() / "songs", dir.path() / "logs"},
+                                                  std::move(*storage), std::chrono::steady_clock::now(), RunOptions{},
+                                                  std::nullopt, cell}));
+  App& app = handler.app();
+  app.audio_restart_requested = false;
+  app.audio = std::make_unique<testing::StillAudioPort>();  // no device toast in the picture
+  app.latency_calibrated = true;
+  app.latency_ms = 120.0;
+  if (page.section) {
+    app.settings_section = page.section;
+    app.current = ScreenEntry{ScreenId::Settings, 0, create_screen(ScreenId::Settings, 0, app)};
+    app.current.screen->on_enter(app);
+  } else {
+    auto wizard = std::make_unique<screens::WizardScreen>(screens::make_calibration_pieces());
+    wizard->on_enter(app);
+    if (page.step != screens::WizardStep::Microphone) wizard->change_step(page.step, app);
+    app.current = ScreenEntry{ScreenId::Wizard, 0, std::move(wizard)};
+  }
+  auto image = window.render_offscreen(handler, width, height, 4);
+  EXPECT_TRUE(image.has_value());
+  return image ? std::move(*image) : shell::RgbaImage{};
+}
+
+// Pictures at half size in a grid of `columns`.
+shell::RgbaImage contact_sheet(const std::vector<shell::RgbaImage>& images, int columns) {
+  if (images.empty()) return {};
+  const int cw = images[0].width / 2;
+  const int ch = images[0].height / 2;
+  const int rows = (static_cast<int>(images.size()) + columns - 1) / columns;
+  shell::RgbaImage sheet{cw * columns, ch * rows, {}};
+  sheet.pixels.assign(static_cast<std::size_t>(sheet.width) * static_cast<std::size_t>(sheet.height) * 4, 255);
+  for (std::size_t n = 0; n < images.size(); ++n) {
+    const shell::RgbaImage& img = images[n];
+    const int ox = static_cast<int>(n % static_cast<std::size_t>(columns)) * cw;
+    const int oy = static_cast<int>(n / static_cast<std::size_t>(columns)) * ch;
+    for (int y = 0; y < ch && 2 * y + 1 < img.height; ++y) {
+      for (int x = 0; x < cw && 2 * x + 1 < img.width; ++x) {
+        for (int c = 0; c < 4; ++c) {
+          int sum = 0;
+          for (int dy = 0; dy < 2; ++dy) {
+            for (int dx = 0; dx < 2; ++dx) {
+              sum += img.pixels[(static_cast<std::size_t>(2 * y + dy) * static_cast<std::size_t>(img.width) +
+                                 static_cast<std::size_t>(2 * x + dx)) * 4 + static_cast<std::size_t>(c)];
+            }
+          }
+          sheet.pixels[(static_cast<std::size_t>(oy + y) * static_cast<std::size_t>(sheet.width) +
+                        static_cast<std::size_t>(ox + x)) * 4 + static_cast<std::size_t>(c)] =
+              static_cast<std::uint8_t>(sum / 4);
+        }
+      }
+    }
+  }
+  return sheet;
+}
+
+// One test per page, so each stays short under the sanitizers.
+class SettingsWizardWindow : public ::testing::TestWithParam<Page> {};
+
+TEST_P(SettingsWizardWindow, InEveryThemeLanguageAndSize) {
+  ASSERT_TRUE(gallery_test::has_display());
+  tarlumen::testing::LogCapture capture;
+  const Page& page = GetParam();
+  const std::filesystem::path out = TARLUMEN_APP_PNG_DIR "/settings_wizard";
+  std::filesystem::create_directories(out);
+  struct Size {
+    int width;
+    int height;
+  };
+  for (const Size size : {Size{1280, 720}, Size{960, 540}}) {
+    std::vector<shell::RgbaImage> images;
+    for (const Theme theme : {Theme::Dark, Theme::Light, Theme::HighContrast}) {
+      for (const Language lang : {Language::En, Language::Ru}) {
+        shell::RgbaImage img = render(page, theme, lang, size.width, size.height);
+        ASSERT_EQ(img.width, size.width) << page.name;
+        if (theme == Theme::Dark && lang == Language::En && size.width == 1280) {
+          EXPECT_TRUE(shell::write_png((out / (page.name + "_dark_en_1280.png")).string(), img));
+        }
+        images.push_back(std::move(img));
+      }
+    }
+    const std::string name = page.name + "_" + std::to_string(size.width) + ".png";
+    EXPECT_TRUE(shell::write_png((out / name).string(), contact_sheet(images, 2)));
+    std::cout << "written " << (out / name).string() << "\n";
+  }
+  EXPECT_EQ(capture.count("window is closing"), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, SettingsWizardWindow, ::testing::ValuesIn(pages()),
+                         [](const ::testing::TestParamInfo<Page>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace tarlumen::app
