@@ -232,7 +232,7 @@ class App {
   std::uint64_t latency_store_sequence_ = 0;
 };
 
-// The screen for an id (placeholders until each screen exists).
+// The screen for an id.
 std::unique_ptr<Screen> create_screen(ScreenId id, std::int64_t argument, App& app);
 
 // The start screen for a profile: profiles without one, else main_menu or the wizard.
