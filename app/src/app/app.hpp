@@ -32,6 +32,10 @@
 
 namespace tarlumen::app {
 
+namespace screenshot {
+class ScreenshotRun;
+}
+
 inline constexpr const char* APP_LOG_TARGET = "tarlumen_app::app";
 
 // Microphone state shown by the status chip; the names are the log values.
@@ -118,6 +122,8 @@ class App {
 
   // The only place where screens change.
   void navigate(Navigation navigation);
+  // A screen built elsewhere (the screenshot mode) opens on top of the current one.
+  void open_prepared(ScreenId id, std::unique_ptr<Screen> screen);
 
   // Profile activation and service control.
   void apply_profile(std::optional<storage::Profile> profile);
@@ -169,6 +175,7 @@ class App {
   MicStatus mic_status = MicStatus::Off;
   std::optional<SettingsSection> settings_section;  // the next settings screen opens on it
   std::optional<ScreenshotRequest> screenshot;
+  std::unique_ptr<screenshot::ScreenshotRun> screenshot_run;
   std::optional<ExitCodeCell> exit_code;
   ScreenEntry current;
   std::vector<ScreenEntry> stack;  // covered screens, bottom first

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/app.hpp"
+#include "screenshot/screenshot.hpp"
 #include "tarlumen/core/log.hpp"
 #include "theme/texts.hpp"
 
@@ -145,7 +146,16 @@ void App::update(const AppInput& input) {
     }
   }
 
-  // 11-12. The soak and screenshot drivers come with the tool modes.
+  // 11-12. The tool-mode drivers: their navigation replaces the screen's.
+  if (screenshot_run && !closing) {
+    screenshot::ScreenshotStep step = screenshot_run->tick(nav, *this, t);
+    if (auto* prepared = std::get_if<screenshot::PreparedScreen>(&step)) {
+      open_prepared(prepared->id, std::move(prepared->screen));
+      nav = Navigation::none();
+    } else {
+      nav = std::get<Navigation>(step);
+    }
+  }
 
   // 13. A closing frame has already left its screen: on_exit ran in check_close, so nothing
   // may be created or entered after it.
@@ -172,6 +182,9 @@ void App::check_close(bool close_requested) {
   if (!close_requested || closing) return;
   closing = true;
   log::info(APP_LOG_TARGET, "window is closing", {{"screen", screen_name(current.id)}});
+  if (screenshot_run && !screenshot_run->done()) {
+    screenshot_run->fail(*this, "window closed before the picture was saved");
+  }
   current.screen->on_exit(*this);
 }
 
