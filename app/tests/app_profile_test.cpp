@@ -104,26 +104,31 @@ TEST(SaveDeviceLatency, WithoutAudioIsUsedButNotStored) {
   EXPECT_EQ(record.field("stored"), "false");
 }
 
+// An audio port with a microphone on a named pair of devices.
+class PairAudio final : public AudioPort {
+ public:
+  AudioPollResult poll() override { return {}; }
+  bool has_analysis() const override { return true; }
+  bool analysis_running() const override { return true; }
+  std::optional<std::string> input_device() const override { return input; }
+  std::string output_device() const override { return "sdl:Out"; }
+  void set_noise_gate(float) override {}
+  AudioCounters counters() const override { return {}; }
+  ClockFitSums clock_fit() const override { return {}; }
+  std::optional<CaptureTiming> capture_timing() const override { return std::nullopt; }
+  std::string input = "sdl:Mic";
+};
+
+void with_active_profile(AppDeps&, storage::Storage& storage) {
+  ASSERT_TRUE(storage.create_profile("Anna", 1).has_value());
+  ASSERT_TRUE(storage.set_app_state("active_profile_id", "1").has_value());
+}
+
 // Claims a store only once the database has answered.
 TEST(SaveDeviceLatency, TheOutcomeIsLoggedWhenTheReplyArrives) {
-  class Audio final : public AudioPort {
-   public:
-    AudioPollResult poll() override { return {}; }
-    bool has_analysis() const override { return true; }
-    bool analysis_running() const override { return true; }
-    std::optional<std::string> input_device() const override { return "sdl:Mic"; }
-    std::string output_device() const override { return "sdl:Out"; }
-    void set_noise_gate(float) override {}
-    AudioCounters counters() const override { return {}; }
-    ClockFitSums clock_fit() const override { return {}; }
-    std::optional<CaptureTiming> capture_timing() const override { return std::nullopt; }
-  };
   AppHarness h;
-  h.start([](AppDeps&, storage::Storage& storage) {
-    ASSERT_TRUE(storage.create_profile("Anna", 1).has_value());
-    ASSERT_TRUE(storage.set_app_state("active_profile_id", "1").has_value());
-  });
-  h.app->audio = std::make_unique<Audio>();
+  h.start(with_active_profile);
+  h.app->audio = std::make_unique<PairAudio>();
   tarlumen::testing::LogCapture capture;
   h.app->save_device_latency(-33.0, false);
   EXPECT_EQ(h.app->latency_ms, -35.0);
@@ -139,6 +144,29 @@ TEST(SaveDeviceLatency, TheOutcomeIsLoggedWhenTheReplyArrives) {
   EXPECT_EQ(stored.field("value_ms"), "-35");
   EXPECT_EQ(stored.field("stored"), "true");
   EXPECT_TRUE(h.host->toasts.empty());
+}
+
+// A failed store un-marks the pair so the panel offers Save again, but only when it is the
+// newest store and the devices have not changed meanwhile.
+TEST(SaveDeviceLatency, AFailedNewestStoreClearsTheStoredFlag) {
+  for (const bool devices_changed : {false, true}) {
+    AppHarness h;
+    h.start(with_active_profile);
+    auto audio = std::make_unique<PairAudio>();
+    PairAudio& port = *audio;
+    h.app->audio = std::move(audio);
+    h.app->db.shutdown();  // the store fails as an internal error
+    tarlumen::testing::LogCapture capture;
+    h.app->save_device_latency(120.0, false);
+    ASSERT_TRUE(h.app->latency_calibrated);
+    if (devices_changed) port.input = "sdl:Other";
+    h.app->latency_calibrated = true;
+    h.app->pump();
+    EXPECT_EQ(capture.count("latency not stored"), 1u);
+    ASSERT_EQ(h.host->toasts.size(), 1u);
+    EXPECT_EQ(h.host->toasts[0].second, tr(Language::Ru, Text::internal_error));
+    EXPECT_EQ(h.app->latency_calibrated, devices_changed) << devices_changed;
+  }
 }
 
 TEST(PendingReplies, AFailedSaveBecomesItsToast) {

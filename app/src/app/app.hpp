@@ -141,6 +141,8 @@ class App {
     return [this](ui::Ui& ui, bool compact) { return host_->status_chip(ui, *this, compact); };
   }
   ScreenId current_id() const { return current.id; }
+  // The App's monotonic clock (the test's clock when one is set).
+  std::chrono::steady_clock::time_point now() const;
   // The wall clock in Unix seconds (the test's clock when one is set).
   std::int64_t unix_time() const;
 
@@ -198,7 +200,6 @@ class App {
   void poll_pending_replies();
   void apply_look(bool first);
   Navigation frame_navigation(Navigation screen_nav, bool escape, std::optional<ScreenId> sidebar);
-  std::chrono::steady_clock::time_point now() const;
   void toast_error_text(Text id);
 
   std::shared_ptr<AppHost> host_;
@@ -208,12 +209,17 @@ class App {
   std::function<std::chrono::steady_clock::time_point()> clock_;
   std::function<std::int64_t()> unix_now_;
   // Latency store requests waiting for their outcome, beside pending_replies.
+  // A failed store clears the stored flag only when it is the newest one for the devices in use.
   struct LatencyStore {
     workers::DbReply<void> reply;
     double value_ms;
     bool manual;
+    std::uint64_t sequence;
+    std::string input;
+    std::string output;
   };
   std::vector<LatencyStore> latency_stores_;
+  std::uint64_t latency_store_sequence_ = 0;
 };
 
 // The screen for an id (placeholders until each screen exists).

@@ -306,6 +306,10 @@ void App::poll_pending_replies() {
       log::info(APP_LOG_TARGET, "latency stored", {{"value_ms", store.value_ms}, {"manual", store.manual}, {"stored", true}});
     } else {
       log::warn(APP_LOG_TARGET, "latency not stored", {{"value_ms", store.value_ms}, {"error", result->error()}});
+      const bool newest = store.sequence == latency_store_sequence_;
+      if (newest && audio && audio->input_device() == store.input && audio->output_device() == store.output) {
+        latency_calibrated = false;
+      }
       toast_error_text(error_text_key(result->error()));
     }
     return true;

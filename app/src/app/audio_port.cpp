@@ -75,6 +75,18 @@ void ServiceAudioPort::set_noise_gate(float dbfs) {
   if (service_.analysis) service_.analysis->send(audio::AnalysisCommand{audio::AnalysisCommand::SetNoiseGate{dbfs}});
 }
 
+std::vector<double> ServiceAudioPort::take_onsets() {
+  std::vector<double> times;
+  times.reserve(service_.onsets.size());
+  for (const auto& onset : service_.onsets) times.push_back(onset.first);
+  service_.onsets.clear();
+  return times;
+}
+
+void ServiceAudioPort::set_onset_detection(bool on) {
+  if (service_.analysis) service_.analysis->send(audio::AnalysisCommand{audio::AnalysisCommand::SetOnsets{on}});
+}
+
 AudioCounters ServiceAudioPort::counters() const {
   AudioCounters out;
   if (service_.engine.shared) out.underruns = service_.engine.shared->underruns.load(std::memory_order_relaxed);

@@ -2,6 +2,8 @@
 // the audio seam of a singing attempt, and the starter that opens the saved devices.
 #pragma once
 
+#include <utility>
+
 #include "app/ports.hpp"
 #include "audio/service.hpp"
 #include "game/session_audio.hpp"
@@ -21,6 +23,8 @@ class ServiceAudioPort final : public AudioPort, public game::SessionAudio {
   float noise_gate() const override { return service_.noise_gate_dbfs; }
   InputLevel level() const override { return {service_.level.first, service_.level.second}; }
   void stamp_level_view(std::chrono::steady_clock::time_point now) override { service_.frames_taken_at = now; }
+  std::vector<double> take_onsets() override;
+  void set_onset_detection(bool on) override;
   AudioCounters counters() const override;
   ClockFitSums clock_fit() const override;
   std::optional<CaptureTiming> capture_timing() const override;

@@ -153,6 +153,10 @@ class AudioPort {
   // Replaces `into` with the pitch frames polled since the last call, oldest first, and leaves
   // the history empty; `into` keeps its room. Without a capture there are none.
   virtual void take_frames(std::vector<pitch::PitchFrame>& into) { into.clear(); }
+  // The clap test's seams: the capture times of the onsets received since the last call (the
+  // list is left empty), and the analysis thread's onset detector.
+  virtual std::vector<double> take_onsets() { return {}; }
+  virtual void set_onset_detection(bool on) { (void)on; }
   virtual AudioCounters counters() const = 0;
   virtual ClockFitSums clock_fit() const = 0;
   // None without a capture or before the first pitch frame.

@@ -110,9 +110,9 @@ void App::save_device_latency(double value_ms, bool manual) {
     log::info(APP_LOG_TARGET, "latency saved", {{"value_ms", value}, {"manual", manual}, {"stored", false},
                                                 {"store_requested", true}});
     const std::int64_t at = unix_time();
-    latency_stores_.push_back(LatencyStore{
-        db.request(workers::save_latency_job(active_profile->id, *input, audio->output_device(), value, at)), value,
-        manual});
+    const std::string output = audio->output_device();
+    latency_stores_.push_back(LatencyStore{db.request(workers::save_latency_job(active_profile->id, *input, output, value, at)),
+                                           value, manual, ++latency_store_sequence_, *input, output});
     return;
   }
   log::info(APP_LOG_TARGET, "latency saved", {{"value_ms", value}, {"manual", manual}, {"stored", false},

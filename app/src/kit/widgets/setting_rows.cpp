@@ -207,12 +207,13 @@ float slider_snap(const Slider& s, float v) {
   const float lo = std::min(s.min, s.max);
   const float hi = std::max(s.min, s.max);
   if (s.step > 0.0F) v = s.min + std::round((v - s.min) / s.step) * s.step;
+  if (s.integer) v = std::round(v);
   return std::clamp(v, lo, hi);
 }
 
 std::string slider_value_text(const Slider& s, Language language) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", std::clamp(s.decimals, 0, 6), static_cast<double>(s.value));
+  std::snprintf(buf, sizeof buf, "%.*f", s.integer ? 0 : std::clamp(s.decimals, 0, 6), static_cast<double>(s.value));
   std::string number(buf);
   if (!english(language)) std::replace(number.begin(), number.end(), '.', ',');
   if (number.starts_with('-')) number = "\xe2\x88\x92" + number.substr(1);
@@ -226,7 +227,7 @@ ui::Response themed_slider(ui::Ui& ui, const Slider& s, Language language) {
   ui::Response out;
   ui.horizontal([&](ui::Ui& row) {
     row.set_spacing({8.0F, row.spacing().y});
-    ui::Response r = row.allocate_exact_size({220.0F, 24.0F}, ui::Sense::Focus, s.id.empty() ? "#slider" : s.id);
+    ui::Response r = row.allocate_exact_size({std::isnan(s.width) ? 220.0F : std::max(s.width, 24.0F), 24.0F}, ui::Sense::Focus, s.id.empty() ? "#slider" : s.id);
     constexpr float kHandle = 9.0F;
     const float x0 = r.rect.min.x + kHandle;
     const float x1 = r.rect.max.x - kHandle;
@@ -239,7 +240,7 @@ ui::Response themed_slider(ui::Ui& ui, const Slider& s, Language language) {
     if (r.focused) {
       lock_horizontal_arrows(row);
       const int n = key_presses(row, ui::Key::Right) - key_presses(row, ui::Key::Left);
-      const float step = s.step > 0.0F ? s.step : (s.max - s.min) / 100.0F;
+      const float step = s.step > 0.0F ? s.step : (s.integer ? 1.0F : (s.max - s.min) / 100.0F);
       v += static_cast<float>(n) * step;
     }
     v = slider_snap(s, v);

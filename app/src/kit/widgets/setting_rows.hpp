@@ -67,6 +67,8 @@ struct Slider {
   std::string_view suffix;
   int decimals = 2;
   std::string_view id;
+  float width = 220.0F;  // of the track
+  bool integer = false;  // whole numbers only, shown without decimals
 };
 
 // The slider's value text: prefix, the value with `decimals` (decimal comma in Russian) and suffix.

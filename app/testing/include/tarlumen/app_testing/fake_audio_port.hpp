@@ -25,7 +25,10 @@ struct FakeAudioState {
   AudioCounters counters;
   ClockFitSums fit;
   std::optional<CaptureTiming> timing;
+  game::SessionAudio* session = nullptr;  // what attempts play through; none by default
   std::optional<std::string> start_error;  // the starter fails with it
+  std::vector<double> onsets;              // onset capture times, taken by the clap test
+  std::vector<bool> onset_switches;        // the onset detector switched on or off, in order
   // Recorded.
   int starts = 0;
   std::vector<float> gates;
@@ -55,9 +58,12 @@ class FakeAudioPort final : public AudioPort {
     into.assign(s_->frames.begin(), s_->frames.end());
     s_->frames.clear();
   }
+  std::vector<double> take_onsets() override { return std::exchange(s_->onsets, {}); }
+  void set_onset_detection(bool on) override { s_->onset_switches.push_back(on); }
   AudioCounters counters() const override { return s_->counters; }
   ClockFitSums clock_fit() const override { return s_->fit; }
   std::optional<CaptureTiming> capture_timing() const override { return s_->timing; }
+  game::SessionAudio* session_audio() override { return s_->session; }
 
  private:
   std::shared_ptr<FakeAudioState> s_;

@@ -1,0 +1,154 @@
+// The clap test's panel: the instructions, the progress circle with the status lines and the
+// action button (or the no-microphone notice), the manual row and Save with its saved line.
+#include <algorithm>
+#include <string>
+
+#include "app/app.hpp"
+#include "kit/current_palette.hpp"
+#include "kit/widgets/buttons.hpp"
+#include "kit/widgets/chips.hpp"
+#include "kit/widgets/labels.hpp"
+#include "kit/widgets/setting_rows.hpp"
+#include "screens/latency/calibration.hpp"
+#include "theme/texts.hpp"
+#include "ui/ui.hpp"
+
+namespace tarlumen::app::latency {
+
+namespace {
+
+using theme::Family;
+
+constexpr std::uint32_t kIconStart = 0xE13C;
+constexpr std::uint32_t kIconAgain = 0xE148;
+constexpr std::uint32_t kIconAbort = 0xE1B2;
+constexpr std::uint32_t kIconNoMic = 0xE119;
+constexpr std::uint32_t kIconSave = 0xE06C;
+constexpr float kProgressSide = 72.0F;
+constexpr float kSliderMaxWidth = 240.0F;
+constexpr double kStepMs = 5.0;
+
+kit::IconButton button_of(std::string_view label, std::optional<std::uint32_t> icon, bool secondary = false) {
+  kit::IconButton b;
+  b.label = label;
+  b.icon = icon;
+  b.secondary = secondary;
+  return b;
+}
+
+bool live_input(const App& app) { return app.audio && app.audio->has_analysis() && app.audio->analysis_running(); }
+
+void progress_view(ui::Ui& ui, const LatencyCalibration& test, const theme::Palette& p) {
+  const ui::Response area = ui.allocate_exact_size({kProgressSide, kProgressSide});
+  const float a = test.pulse_intensity();
+  const float radius = pulse_radius(a);
+  const ui::Vec2 c = area.rect.center();
+  const theme::Colour fill = kit::mix_towards(p.input, p.accent_fill, a);
+  const theme::Stroke ring{2.0F, p.text_muted};
+  ui::Painter& painter = ui.painter();
+  if (std::holds_alternative<state::Measuring>(test.state)) {
+    painter.circle_filled(c, radius, fill);
+    painter.circle_stroke(c, radius, ring);
+  } else {
+    painter.circle_stroke(c, radius, ring);
+    painter.circle_filled(c, radius * 0.45F, fill);
+  }
+}
+
+void status_column(ui::Ui& ui, App& app, const LatencyCalibration& test, const theme::Palette& p) {
+  const Language lang = app.settings.lang;
+  ui.scope(ui::Layout::top_down(), [&](ui::Ui& col) {
+    col.set_spacing({col.spacing().x, 4.0F});
+    kit::place_label(col, {status_line(test.state, lang, app.latency_calibrated, app.latency_ms), Family::Semibold,
+                           16.0F, p.text});
+    if (test.running()) {
+      kit::place_label(col, {std::string(tr(lang, Text::claps_heard)) + ": " + std::to_string(test.onsets.size()),
+                             Family::Regular, 16.0F, p.text});
+    }
+  });
+}
+
+void action_button(ui::Ui& ui, App& app, LatencyCalibration& test) {
+  const Language lang = app.settings.lang;
+  if (test.running()) {
+    if (kit::icon_button(ui, button_of(tr(lang, Text::abort), kIconAbort), "latency_action").clicked) {
+      test.abort(app);
+    }
+    return;
+  }
+  const bool finished =
+      std::holds_alternative<state::Done>(test.state) || std::holds_alternative<state::Failed>(test.state);
+  const kit::IconButton button =
+      button_of(tr(lang, finished ? Text::measure_again : Text::start), finished ? kIconAgain : kIconStart);
+  if (kit::icon_button(ui, button, "latency_action").clicked) test.start(app);
+}
+
+void manual_row(ui::Ui& ui, App& app, LatencyCalibration& test) {
+  const Language lang = app.settings.lang;
+  const std::string ms = std::string(tr(lang, Text::ms));
+  const std::string step = whole_text(kStepMs) + " " + ms;
+  const std::string minus = "\u2212 " + step;
+  const std::string plus = "+ " + step;
+  ui.disabled(test.running(), [&](ui::Ui& inner) {
+    inner.horizontal([&](ui::Ui& row) {
+      if (kit::icon_button(row, button_of(minus, std::nullopt, true), "latency_minus").clicked) {
+        test.manual_ms -= kStepMs;
+      }
+      float value = static_cast<float>(test.manual_ms);
+      const std::string suffix = " " + ms;
+      const kit::Slider slider{.value = value,
+                               .min = -300.0F,
+                               .max = 300.0F,
+                               .step = static_cast<float>(kStepMs),
+                               .prefix = {},
+                               .suffix = suffix,
+                               .decimals = 0,
+                               .id = "latency_manual",
+                               .width = std::min(row.available_width(), kSliderMaxWidth)};
+      if (kit::themed_slider(row, slider, lang).changed) test.manual_ms = value;
+      if (kit::icon_button(row, button_of(plus, std::nullopt, true), "latency_plus").clicked) {
+        test.manual_ms += kStepMs;
+      }
+    });
+  });
+  test.manual_ms = normalise_manual_ms(test.manual_ms);
+}
+
+}  // namespace
+
+void draw_panel(ui::Ui& ui, App& app, LatencyCalibration& test) {
+  const theme::Palette p = kit::current_palette(ui);
+  const Language lang = app.settings.lang;
+  kit::place_label(ui, {std::string(tr(lang, Text::clap_on_clicks)), Family::Regular, 16.0F, p.text},
+                   kit::Overflow::Wrap);
+  kit::place_label(ui, {std::string(tr(lang, Text::calibrate_same_output)), Family::Regular, 14.0F, p.text_muted},
+                   kit::Overflow::Wrap);
+  ui.add_space(8.0F);
+  if (live_input(app)) {
+    ui.horizontal([&](ui::Ui& row) {
+      row.set_spacing({16.0F, row.spacing().y});
+      progress_view(row, test, p);
+      status_column(row, app, test, p);
+      action_button(row, app, test);
+    }, kProgressSide);
+    if (test.running()) app.host().request_repaint();
+  } else {
+    kit::icon_label(ui, kIconNoMic, tr(lang, Text::latency_by_hand_only), p.warning);
+  }
+  ui.add_space(12.0F);
+  kit::place_label(ui, {std::string(tr(lang, Text::manual_adjustment)), Family::Regular, 16.0F, p.text},
+                   kit::Overflow::Wrap);
+  manual_row(ui, app, test);
+  ui.horizontal([&](ui::Ui& row) {
+    row.set_spacing({12.0F, row.spacing().y});
+    const bool saved = test.saved(app);
+    row.disabled(test.running() || saved, [&](ui::Ui& cell) {
+      if (kit::icon_button(cell, button_of(tr(lang, Text::save), kIconSave), "latency_save").clicked) {
+        test.save(app);
+      }
+    });
+    kit::muted_label(row, tr(lang, saved ? Text::saved_for_devices : Text::value_not_saved));
+  });
+}
+
+}  // namespace tarlumen::app::latency
