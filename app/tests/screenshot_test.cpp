@@ -4,6 +4,7 @@
 
 #include <stb_image.h>
 
+#include <algorithm>
 #include <fstream>
 #include <thread>
 
@@ -363,6 +364,37 @@ TEST(ScreenshotRunTest, ResultsOpenAPreparedScreenWithoutSaving) {
   EXPECT_EQ(d.h.stack_labels(), (std::vector<std::string>{"main_menu", "results"}));
   EXPECT_EQ(log.once("prepared screen opened").field("to"), "results");
   EXPECT_EQ(log.count("results opened"), 0U);
+}
+
+// The App's side: set_screenshot_request creates the run, update ticks it after the screen and
+// carries out its steps, and a closing window fails it.
+TEST(ScreenshotAppTest, UpdateTicksTheRunAndClosingFailsIt) {
+  tarlumen::testing::LogCapture log;
+  AppHarness h;
+  h.start();
+  h.set_stack({{ScreenId::MainMenu, 0}});
+  storage::Profile profile;
+  profile.id = 1;
+  profile.name = "Ada";
+  h.app->active_profile = profile;
+  ExitCodeCell cell;
+  h.app->set_screenshot_request(ScreenshotRequest{ScreenId::Results, h.dir.path() / "r.png"}, cell);
+  ASSERT_NE(h.app->screenshot_run, nullptr);
+  EXPECT_EQ(cell.get(), 1);
+
+  h.app->update(AppInput{});  // the profile check: a fresh home screen
+  h.app->update(AppInput{});  // the prepared results screen on top of it
+  EXPECT_EQ(h.stack_labels().size(), 2U);
+  EXPECT_EQ(h.app->current_id(), ScreenId::Results);
+  EXPECT_EQ(log.once("prepared screen opened").field("from"), "main_menu");
+  EXPECT_NE(std::find(h.script->events.begin(), h.script->events.end(), "exit main_menu"), h.script->events.end());
+
+  h.app->check_close(true);
+  const auto failed = log.once("screenshot failed");
+  EXPECT_EQ(failed.field("reason"), "window closed before the picture was saved");
+  EXPECT_EQ(failed.field("screen"), "results");
+  EXPECT_TRUE(h.app->screenshot_run->done());
+  EXPECT_EQ(cell.get(), 1);
 }
 
 }  // namespace
