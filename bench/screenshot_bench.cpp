@@ -32,7 +32,7 @@ shell::RgbaImage window_like(int width, int height) {
 
 void BM_WritePng1280x720(benchmark::State& state) {
   const shell::RgbaImage picture = window_like(1280, 720);
-  const auto path = std::filesystem::temp_directory_path() / ("tarlumen-bench-" + std::to_string(::getpid()) + ".png");
+  const auto path = std::filesystem::temp_directory_path() / std::string("tarlumen-bench-").append(std::to_string(::getpid())).append(".png");
   std::uintmax_t bytes = 0;
   for (auto _ : state) {
     auto written = screenshot::write_png(path, picture);

@@ -91,7 +91,7 @@ void seed_songs(storage::Storage& db, const std::filesystem::path& root) {
   std::vector<storage::IndexedSong> indexed;
   int i = 0;
   for (const SeedSong& seed : seeds) {
-    const std::filesystem::path folder = root / ("song" + std::to_string(i++));
+    const std::filesystem::path folder = root / std::string("song").append(std::to_string(i++));
     std::filesystem::create_directories(folder);
     const core::Song song = make_song(seed);
     auto text = formats::json::write_song(song, folder);
@@ -189,12 +189,12 @@ int main(int argc, char** argv) {
       if (!theme) return usage("unknown theme");
       options.theme = *theme;
     } else {
-      return usage("unknown option " + arg);
+      return usage(std::string("unknown option ").append(arg));
     }
   }
   std::error_code ec;
   std::filesystem::create_directories(options.dir, ec);
-  if (ec) return usage("cannot create " + options.dir.string() + ": " + ec.message());
+  if (ec) return usage(std::string("cannot create ").append(options.dir.string()).append(": ").append(ec.message()));
   storage::Storage db = need(storage::Storage::open(options.dir / "tarlumen.db"), "open");
   if (options.report) return report(db);
   if (options.songs) seed_songs(db, options.dir / "seed_songs");
