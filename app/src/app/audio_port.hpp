@@ -13,6 +13,14 @@ namespace tarlumen::app {
 class ServiceAudioPort final : public AudioPort, public game::SessionAudio {
  public:
   explicit ServiceAudioPort(audio::AudioService service) : service_(std::move(service)) {}
+  void mute() override {
+    if (service_.engine.bus_gains) {
+      for (std::size_t bus = 0; bus < tarlumen::audio::bus_count; ++bus) {
+        service_.engine.bus_gains->set(static_cast<tarlumen::audio::Bus>(bus), 0.0F);
+      }
+    }
+    service_.engine.set_monitor(false);
+  }
   AudioPollResult poll() override;
   bool has_analysis() const override { return service_.analysis.has_value(); }
   bool analysis_running() const override { return service_.analysis && !service_.analysis->finished(); }

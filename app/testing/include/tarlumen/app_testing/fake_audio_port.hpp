@@ -33,11 +33,13 @@ struct FakeAudioState {
   int starts = 0;
   std::vector<float> gates;
   std::vector<std::chrono::steady_clock::time_point> level_views;
+  int mutes = 0;
 };
 
 class FakeAudioPort final : public AudioPort {
  public:
   explicit FakeAudioPort(std::shared_ptr<FakeAudioState> state) : s_(std::move(state)) {}
+  void mute() override { ++s_->mutes; }
   AudioPollResult poll() override {
     AudioPollResult result;
     result.notices = std::exchange(s_->notices, {});
