@@ -117,7 +117,7 @@ TEST(AppWindow, StartScreensShowTheirHeader) {
   const auto profiles = render(nullptr, TARLUMEN_APP_PNG_DIR "/app_profiles.png");
   ASSERT_EQ(profiles.width, 1280);
   EXPECT_EQ(inked(profiles, 0, 0, 10, 10, dark.bg), 0);
-  EXPECT_GT(inked(profiles, 24, 24, 400, 68, dark.bg), 200);  // the title
+  EXPECT_GT(inked(profiles, 300, 60, 980, 110, dark.bg), 200);  // the title over the centred column
   const auto home = render(R"({"lang": "en", "wizard_done": true})", TARLUMEN_APP_PNG_DIR "/app_main_menu.png");
   ASSERT_EQ(home.width, 1280);
   EXPECT_GT(inked(home, 1000, 24, 1256, 68, dark.bg), 50);  // the status chip

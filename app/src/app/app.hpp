@@ -162,9 +162,13 @@ class App {
   // finished (with its result) for the results screen. Putting one in drops the old one.
   std::optional<game::GameSession> prepared_session;
   std::optional<game::GameSession> finished_session;
-  std::optional<core::Difficulty> exercise_difficulty;        // of the last exercise started
-  std::optional<core::ExerciseKind> exercise_kind;            // of the last exercise started
+  // Exercise memory (never saved): the parameters last started per kind, at most one entry
+  // per kind, and the kind and difficulty of the last start.
+  std::vector<core::ExerciseParams> exercise_params;
+  std::optional<core::ExerciseKind> last_exercise_kind;
+  std::optional<core::Difficulty> last_difficulty;
   std::optional<core::ExerciseKind> requested_exercise_kind;  // for the exercises screen to select
+  std::optional<storage::NoteRange> saved_range;              // the active profile's vocal range
   std::vector<workers::DbReply<void>> pending_replies;
   std::optional<storage::Profile> active_profile;
   std::optional<std::string> audio_error;
@@ -176,6 +180,7 @@ class App {
   bool audio_wanted = false;
   MicStatus mic_status = MicStatus::Off;
   std::optional<SettingsSection> settings_section;  // the next settings screen opens on it
+  bool open_library_folders = false;  // the library screen opens its folders dialog when entered
   std::optional<ScreenshotRequest> screenshot;
   std::unique_ptr<screenshot::ScreenshotRun> screenshot_run;
   std::optional<ExitCodeCell> exit_code;

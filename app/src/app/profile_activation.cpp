@@ -61,6 +61,7 @@ void App::apply_profile(std::optional<storage::Profile> profile) {
     log::debug(APP_LOG_TARGET, "profile selected");
   }
   active_profile = std::move(profile);
+  saved_range = active_profile ? active_profile->range : std::nullopt;
   // The best scores in the song list follow the profile once the list has been asked for.
   if (!library.songs.is_idle()) library.request_songs(db, active_profile_id());
 }

@@ -205,6 +205,24 @@ std::string count_of_text(Language lang, std::uint64_t shown, std::uint64_t tota
 
 std::uint32_t level_for_xp(std::uint64_t xp) { return goals::level_for_xp(xp).level; }
 
+std::uint64_t xp_for_level(std::uint32_t level) { return goals::xp_for_level(level); }
+
+LevelXp level_from_xp(std::uint64_t xp) {
+  const goals::LevelProgress p = goals::level_for_xp(xp);
+  return {p.level, p.xp_in_level, p.xp_for_next};
+}
+
+std::int32_t week_of_day(std::int32_t day) { return goals::week_of_day(day); }
+
+std::uint32_t shown_streak(const storage::StreakState& streak, std::int32_t today) {
+  return goals::streak_alive_days(streak, today);
+}
+
+std::uint64_t practice_minutes(double seconds) {
+  if (!std::isfinite(seconds)) return 0;
+  return sat_cast<std::uint64_t>(std::floor(std::max(seconds, 0.0) / 60.0));
+}
+
 std::string level_streak_text(const ProfileProgress& progress, Language lang) {
   return level_streak_text(progress, lang, today_local_day());
 }

@@ -92,6 +92,26 @@ struct ProfileProgress {
 
 // Level 1 at 0 XP; leaving level k costs round(100 * k^1.5) XP; at most level 1000.
 std::uint32_t level_for_xp(std::uint64_t xp);
+// What leaving `level` costs: round(100 * level^1.5), saturating.
+std::uint64_t xp_for_level(std::uint32_t level);
+
+// The level with the XP into it and the cost of the next one (at level 1000 the XP into the
+// level keeps growing).
+struct LevelXp {
+  std::uint32_t level = 1;
+  std::uint64_t xp_in_level = 0;
+  std::uint64_t xp_for_next = 100;
+  friend bool operator==(const LevelXp&, const LevelXp&) = default;
+};
+LevelXp level_from_xp(std::uint64_t xp);
+
+// Monday-based week of a day number: floor((day + 3) / 7).
+std::int32_t week_of_day(std::int32_t day);
+// The streak shown on `today`: its days while alive (a two-day gap only when the missed day's
+// week has no freeze used yet), else 0.
+std::uint32_t shown_streak(const storage::StreakState& streak, std::int32_t today);
+// Whole minutes of practice: floor(max(seconds, 0) / 60), 0 when not finite.
+std::uint64_t practice_minutes(double seconds);
 
 // "level 5 · streak 3 days" on today's local date, or on a given day number; the streak is the
 // one that counts that day.

@@ -4,7 +4,9 @@
 
 #include "app/app.hpp"
 #include "screens/game/game_screen.hpp"
+#include "screens/main_menu/main_menu.hpp"
 #include "screens/placeholder.hpp"
+#include "screens/profiles/profiles.hpp"
 #include "screens/progress/progress.hpp"
 #include "screens/results/results.hpp"
 #include "screens/tuner/tuner_screen.hpp"
@@ -23,6 +25,8 @@ std::unique_ptr<Screen> create_screen(ScreenId id, std::int64_t, App& app) {
     return game::GameScreen::create(std::move(session), app.settings.track_zoom);
   }
   if (id == ScreenId::Results) return screens::ResultsScreen::open(app);
+  if (id == ScreenId::MainMenu) return std::make_unique<main_menu::MainMenuScreen>();
+  if (id == ScreenId::Profiles) return std::make_unique<profiles::ProfilesScreen>();
   if (id == ScreenId::Tuner) return std::make_unique<screens::TunerScreen>();
   if (id == ScreenId::Progress) return std::make_unique<screens::ProgressScreen>();
   return std::make_unique<screens::PlaceholderScreen>(id);

@@ -32,6 +32,7 @@ class ImGuiPainter final : public Painter {
   void push_clip(Rect rect) override;
   void pop_clip() override;
   bool toolkit_backed() const override { return true; }
+  ImDrawList* draw_list() const { return list_; }
 
  private:
   Context& context_;

@@ -1,0 +1,82 @@
+#include "screens/exercises/start.hpp"
+
+#include <algorithm>
+
+#include "app/app.hpp"
+#include "game/session.hpp"
+#include "tarlumen/core/log.hpp"
+
+namespace tarlumen::app::exercises {
+
+core::ExerciseParams default_params(core::ExerciseKind kind) {
+  core::ExerciseParams p;
+  p.kind = kind;
+  p.tempo_bpm = 80.0;
+  p.hold_s = 5.0;
+  p.repetitions = 4;
+  p.shift_every = 2;
+  p.tonic.reset();
+  return p;
+}
+
+core::ExerciseParams remembered_params(const App& app, core::ExerciseKind kind) {
+  const auto it = std::ranges::find_if(app.exercise_params, [&](const auto& p) { return p.kind == kind; });
+  return it != app.exercise_params.end() ? *it : default_params(kind);
+}
+
+void remember_params(App& app, const core::ExerciseParams& params) {
+  const auto it = std::ranges::find_if(app.exercise_params, [&](const auto& p) { return p.kind == params.kind; });
+  if (it != app.exercise_params.end()) {
+    *it = params;
+  } else {
+    app.exercise_params.push_back(params);
+  }
+}
+
+bool ignore_octave_for(std::optional<bool> setting, core::Difficulty difficulty) {
+  return setting.value_or(difficulty != core::Difficulty::Hard);
+}
+
+Text start_error_text(std::string_view error) {
+  if (error == game::kSourceFailed) return Text::could_not_play_audio_file;
+  if (error == game::kStreamFailed) return Text::audio_unavailable;
+  if (error == kAudioNotRunning) return Text::audio_not_running_check_devices;
+  return Text::could_not_start_attempt_audio;
+}
+
+Navigation start_exercise(App& app, const core::ExerciseSong& exercise, const core::ExerciseParams& params,
+                          core::Difficulty difficulty, std::string_view source) {
+  game::SessionSpec spec{game::SessionTarget::exercise(exercise), app.latency_ms,
+                         ignore_octave_for(app.settings.ignore_octave, difficulty), difficulty};
+  // Remembered before the audio check, so a refused start keeps its choices.
+  remember_params(app, params);
+  app.last_exercise_kind = params.kind;
+  app.last_difficulty = difficulty;
+  const std::string_view code = params.kind.code();
+  const Language lang = app.settings.lang;
+  if (!app.audio) {
+    log::debug(kLogTarget, "exercise not started: audio is not running", {{"code", code}, {"source", source}});
+    app.host().toast(ToastLevel::Error, tr(lang, Text::audio_not_running_check_devices));
+    return Navigation::none();
+  }
+  log::info(kLogTarget, "exercise started",
+            {{"code", code},
+             {"difficulty", core::difficulty_code(difficulty)},
+             {"source", source},
+             params.tonic ? log::Field("tonic", *params.tonic) : log::Field("tonic", "none"),
+             {"tempo_bpm", params.tempo_bpm},
+             {"repetitions", static_cast<std::uint64_t>(params.repetitions)}});
+  app.prepared_session.reset();
+  game::GameSession session = game::GameSession::create(std::move(spec), app.unix_time());
+  game::SessionAudio* audio = app.audio->session_audio();
+  const std::expected<void, std::string> loaded =
+      audio != nullptr ? session.load_source(*audio) : std::unexpected(std::string(kAudioNotRunning));
+  if (!loaded) {
+    app.host().toast(ToastLevel::Error, tr(lang, start_error_text(loaded.error())));
+    return Navigation::none();
+  }
+  app.prepared_session.emplace(std::move(session));
+  return Navigation::open(ScreenId::Game);
+}
+
+}  // namespace tarlumen::app::exercises
