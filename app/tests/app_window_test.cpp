@@ -24,16 +24,7 @@
 namespace tarlumen::app {
 namespace {
 
-int inked(const shell::RgbaImage& img, int x0, int y0, int x1, int y1, theme::Colour bg) {
-  int n = 0;
-  for (int y = y0; y < y1; ++y) {
-    for (int x = x0; x < x1; ++x) {
-      const std::uint8_t* p = &img.pixels[(static_cast<std::size_t>(y) * img.width + x) * 4];
-      if (std::abs(p[0] - bg.r) + std::abs(p[1] - bg.g) + std::abs(p[2] - bg.b) > 60) ++n;
-    }
-  }
-  return n;
-}
+using gallery_test::inked;
 
 // The home placeholder with the chip's popup opened, to look at the popup.
 class PopupScreen final : public Screen {
@@ -102,12 +93,7 @@ shell::RgbaImage render(const char* settings_json, const std::string& png, Shot 
     app.audio_restart_requested = false;
     app.audio = std::make_unique<testing::FakeAudioPort>(shot.audio);
   }
-  auto image = window.render_offscreen(handler, shot.width, shot.height, 4);
-  EXPECT_TRUE(image.has_value());
-  if (!image) return {};
-  EXPECT_TRUE(shell::write_png(png, *image));
-  std::cout << "written " << png << "\n";
-  return std::move(*image);
+  return gallery_test::render_png(window, handler, shot.width, shot.height, 4, png);
 }
 
 TEST(AppWindow, StartScreensShowTheirHeader) {

@@ -1,6 +1,8 @@
 // The database thread: order, failure texts, the exception guard, slow jobs, repaints and what
 // requests and blocking calls do once the thread is gone.
 #include "workers/db.hpp"
+#include "workers/pool.hpp"
+#include "workers/request_state.hpp"
 
 #include <pthread.h>
 
@@ -306,6 +308,26 @@ TEST_F(DbWorkerTest, RequestStateFollowsItsReply) {
   ASSERT_TRUE(slot.is_failed());
   EXPECT_EQ(static_cast<int>(slot.kind()), 3);
   EXPECT_EQ(*slot.error(), "record not found");
+}
+
+TEST_F(DbWorkerTest, RequestStateWaitsOnATaskJobTheSameWay) {
+  auto pool = TaskPool::start(1, Repaint());
+  RequestState<int> slot;
+  slot.start(pool.spawn([]() -> Reply<int> { return 7; }));
+  EXPECT_TRUE(slot.is_waiting());
+  while (slot.is_waiting()) slot.poll();
+  ASSERT_TRUE(slot.is_loaded());
+  EXPECT_EQ(*slot.value(), 7);
+
+  // The job's own error text, and a job that never answered.
+  slot.start(pool.spawn([]() -> Reply<int> { return std::unexpected(std::string("cannot read the song file")); }));
+  while (slot.is_waiting()) slot.poll();
+  ASSERT_TRUE(slot.is_failed());
+  EXPECT_EQ(*slot.error(), "cannot read the song file");
+  slot.start(pool.spawn([]() -> Reply<int> { throw std::runtime_error("boom"); }));
+  while (slot.is_waiting()) slot.poll();
+  ASSERT_TRUE(slot.is_failed());
+  EXPECT_EQ(*slot.error(), "internal error");
 }
 
 }  // namespace

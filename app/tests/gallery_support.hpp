@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iostream>
+#include <string>
 #include <memory>
 
 #include "shell/shell.hpp"
@@ -42,6 +44,30 @@ inline std::unique_ptr<shell::Shell> open_hidden_shell() {
 struct Rgb {
   int r, g, b;
 };
+
+// Renders `frames` frames offscreen and writes the last one to `png` for a look; empty when
+// the frame could not be rendered or written.
+inline shell::RgbaImage render_png(shell::Shell& window, shell::FrameHandler& handler, int width, int height,
+                                   int frames, const std::string& png) {
+  auto image = window.render_offscreen(handler, width, height, frames);
+  EXPECT_TRUE(image.has_value());
+  if (!image) return {};
+  EXPECT_TRUE(shell::write_png(png, *image));
+  std::cout << "written " << png << "\n";
+  return std::move(*image);
+}
+
+// Pixels in the box [x0, x1) x [y0, y1) that differ from `bg` by more than 60 over the channels.
+inline int inked(const shell::RgbaImage& img, int x0, int y0, int x1, int y1, theme::Colour bg) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const std::uint8_t* p = &img.pixels[(static_cast<std::size_t>(y) * img.width + x) * 4];
+      if (std::abs(p[0] - bg.r) + std::abs(p[1] - bg.g) + std::abs(p[2] - bg.b) > 60) ++n;
+    }
+  }
+  return n;
+}
 
 inline Rgb pixel(const shell::RgbaImage& img, int x, int y) {
   const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(img.width) + static_cast<std::size_t>(x)) * 4U;

@@ -9,9 +9,8 @@ bin=$1
 seed=$2
 out=$3
 
-# The screens saved in both looks. `game` shows the soak run's synthetic session, so it joins
-# the list once screenshot::load_game_session hands over to soak::load_session.
-SCREENS=(wizard main_menu library pre_start results exercises tuner range_test progress settings profiles)
+# The screens saved in both looks (`game` shows the soak run's synthetic session).
+SCREENS=(wizard main_menu library pre_start game results exercises tuner range_test progress settings profiles)
 
 work=$(mktemp -d)
 san="ASAN_OPTIONS=detect_leaks=0"

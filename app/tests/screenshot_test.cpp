@@ -170,7 +170,7 @@ TEST(ScreenshotRunTest, GameSettlesFiveSeconds) {
   const Clock::time_point opened = d.h.clock_now;
   EXPECT_EQ(d.tick_nav(), Navigation::open(ScreenId::Game));
   EXPECT_EQ(loads, 1);
-  EXPECT_EQ(audio_state->mutes, 1) << "the synthetic session plays nothing audible";
+  EXPECT_EQ(audio_state->silenced, 1) << "the synthetic session plays nothing audible";
   d.tick_until_picture(10ms);
   ASSERT_TRUE(d.capturing());
   EXPECT_GE(d.h.clock_now - opened, screenshot::kGameSettle);

@@ -103,7 +103,7 @@ check_error "unknown argument: caf"$'\xef\xbf\xbd'" (run with --help to list the
 
 # --- a plain run: data folder, log file, "app starting"
 d="$work/d"
-run HOME="$work/h" -- --data-dir "$d" --window 7680x4320 --soak 1440 --ui-scale 1e0 --theme light --exit-after-first-frame
+run HOME="$work/h" -- --data-dir "$d" --window 7680x4320 --ui-scale 1e0 --theme light --exit-after-first-frame
 expect_rc 0 "plain run"
 [ -d "$d/songs" ] && [ -d "$d/logs" ] || fail "songs or logs folder missing"
 [ -f "$d/tarlumen.db" ] || fail "tarlumen.db not created"
@@ -114,6 +114,10 @@ grep -qE '^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}\.[0-9]{6}Z  INF
   fail "log line format: $(cat "$log")"
 run HOME="$work/h" -- --data-dir "$d" --exit-after-first-frame
 [ "$(count_in "$log" "app starting")" = 2 ] || fail "second run did not append"
+# A soak run that the window's closing cuts short fails.
+run HOME="$work/h" -- --data-dir "$d" --soak 1440 --exit-after-first-frame
+expect_rc 1 "soak cut short"
+contains "$err" 'reason="window closed before the run ended"' || fail "soak cut short: $err"
 
 # --- where the data folder goes
 run TARLUMEN_DATA_DIR="$work/env" HOME="$work/h" -- --data-dir "$work/cli" --exit-after-first-frame

@@ -159,7 +159,12 @@ std::shared_ptr<Sink> stderr_sink() {
 
 void emit(Level level, std::string_view target, std::string_view message, std::initializer_list<Field> fields) {
   if (!enabled(level, target)) return;
-  Record record{level, std::string(target), std::string(message), std::vector<Field>(fields)};
+  emit_fields(level, target, message, std::vector<Field>(fields));
+}
+
+void emit_fields(Level level, std::string_view target, std::string_view message, std::vector<Field> fields) {
+  if (!enabled(level, target)) return;
+  Record record{level, std::string(target), std::string(message), std::move(fields)};
   // Lines stay valid UTF-8 whatever a value holds (a damaged settings text, a device name).
   for (Field& f : record.fields) {
     if (auto* text = std::get_if<std::string>(&f.value); text != nullptr && !text::is_valid_utf8(*text)) {

@@ -22,6 +22,7 @@
 #include "platform/cli.hpp"
 #include "platform/paths.hpp"
 #include "settings.hpp"
+#include "soak/soak.hpp"
 #include "tarlumen/core/exercise.hpp"
 #include "tarlumen/core/song.hpp"
 #include "tarlumen/storage/profiles.hpp"
@@ -77,6 +78,12 @@ struct AppliedLook {
   Theme theme = Theme::Dark;
   std::optional<bool> fullscreen;  // none until the first drawn frame applied the look
 };
+
+// The 99th-percentile frame time (nearest rank) in one pass without sorting or allocating;
+// 0 when the ring is empty.
+float frame_p99_ms(const FrameRing& frames);
+// Frames in the ring × 1000 ÷ their summed milliseconds; 0 when empty or the sum is not positive.
+double frames_per_second(const FrameRing& frames);
 
 // Device-to-capture clock drift from the fit's sums; none with fewer than 50 pairs. A slope
 // that is not finite or off 1 by more than 0.002 counts as 1.
@@ -141,6 +148,7 @@ class App {
     return [this](ui::Ui& ui, bool compact) { return host_->status_chip(ui, *this, compact); };
   }
   ScreenId current_id() const { return current.id; }
+  float frame_p99_ms() const { return app::frame_p99_ms(stats.frame_ms); }
   // The App's monotonic clock (the test's clock when one is set).
   std::chrono::steady_clock::time_point now() const;
   // The wall clock in Unix seconds (the test's clock when one is set).
@@ -184,6 +192,7 @@ class App {
   std::optional<ScreenshotRequest> screenshot;
   std::unique_ptr<screenshot::ScreenshotRun> screenshot_run;
   std::optional<ExitCodeCell> exit_code;
+  std::optional<soak::SoakRun> soak_run;  // the unattended run asked for on the command line
   ScreenEntry current;
   std::vector<ScreenEntry> stack;  // covered screens, bottom first
   std::chrono::steady_clock::time_point started_at;

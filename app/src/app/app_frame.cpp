@@ -146,7 +146,8 @@ void App::update(const AppInput& input) {
     }
   }
 
-  // 11-12. The tool-mode drivers: their navigation replaces the screen's.
+  // 11. The soak run, then 12. the screenshot driver: their navigation replaces the screen's.
+  if (soak_run && !closing) nav = soak_run->tick(nav, *this, t, false);
   if (screenshot_run && !closing) {
     screenshot::ScreenshotStep step = screenshot_run->tick(nav, *this, t);
     if (auto* prepared = std::get_if<screenshot::PreparedScreen>(&step)) {
@@ -174,7 +175,8 @@ void App::update_hidden(const AppInput& input) {
   }
   pump();
   check_close(input.close_requested);
-  const Navigation nav = current.screen->logic(*this);
+  Navigation nav = current.screen->logic(*this);
+  if (soak_run && !closing) nav = soak_run->tick(nav, *this, now(), true);
   if (!closing) navigate(nav);
 }
 
@@ -182,6 +184,7 @@ void App::check_close(bool close_requested) {
   if (!close_requested || closing) return;
   closing = true;
   log::info(APP_LOG_TARGET, "window is closing", {{"screen", screen_name(current.id)}});
+  if (soak_run && !soak_run->finished()) soak_run->finish(*this, "window closed before the run ended");
   if (screenshot_run && !screenshot_run->done()) {
     screenshot_run->fail(*this, "window closed before the picture was saved");
   }

@@ -75,6 +75,12 @@ void ServiceAudioPort::set_noise_gate(float dbfs) {
   if (service_.analysis) service_.analysis->send(audio::AnalysisCommand{audio::AnalysisCommand::SetNoiseGate{dbfs}});
 }
 
+void ServiceAudioPort::silence_outputs() {
+  using tarlumen::audio::Bus;
+  for (const Bus bus : {Bus::Music, Bus::Voice, Bus::Metronome, Bus::Effects}) service_.engine.set_bus_gain(bus, 0.0F);
+  service_.engine.set_monitor(false);
+}
+
 std::vector<double> ServiceAudioPort::take_onsets() {
   std::vector<double> times;
   times.reserve(service_.onsets.size());

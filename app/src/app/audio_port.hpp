@@ -13,14 +13,6 @@ namespace tarlumen::app {
 class ServiceAudioPort final : public AudioPort, public game::SessionAudio {
  public:
   explicit ServiceAudioPort(audio::AudioService service) : service_(std::move(service)) {}
-  void mute() override {
-    if (service_.engine.bus_gains) {
-      for (std::size_t bus = 0; bus < tarlumen::audio::bus_count; ++bus) {
-        service_.engine.bus_gains->set(static_cast<tarlumen::audio::Bus>(bus), 0.0F);
-      }
-    }
-    service_.engine.set_monitor(false);
-  }
   AudioPollResult poll() override;
   bool has_analysis() const override { return service_.analysis.has_value(); }
   bool analysis_running() const override { return service_.analysis && !service_.analysis->finished(); }
@@ -37,6 +29,7 @@ class ServiceAudioPort final : public AudioPort, public game::SessionAudio {
   ClockFitSums clock_fit() const override;
   std::optional<CaptureTiming> capture_timing() const override;
   game::SessionAudio* session_audio() override { return this; }
+  void silence_outputs() override;
 
   // The session's seam.
   void take_frames(std::vector<pitch::PitchFrame>& into) override;

@@ -161,9 +161,8 @@ class AudioPort {
   virtual ClockFitSums clock_fit() const = 0;
   // None without a capture or before the first pitch frame.
   virtual std::optional<CaptureTiming> capture_timing() const = 0;
-  // Silences the output: every bus gain to 0 and the input monitor off (the screenshot mode's
-  // synthetic session plays nothing audible).
-  virtual void mute() {}
+  // Every bus gain to 0 and the input monitor off (an unattended run makes no sound).
+  virtual void silence_outputs() {}
   // What a singing attempt plays through; none where no session can run.
   virtual game::SessionAudio* session_audio() { return nullptr; }
 };

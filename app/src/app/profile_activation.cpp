@@ -135,6 +135,7 @@ void App::set_run_options(RunOptions options, ExitCodeCell cell) {
   perf_visible = run.perf;
   // The soak run keeps the cell; without one this handle is let go.
   if (run.soak_minutes) {
+    soak_run = soak::SoakRun::create(*run.soak_minutes, cell, now());
     exit_code = std::move(cell);
   } else if (!screenshot) {
     exit_code.reset();

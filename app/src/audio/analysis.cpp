@@ -14,6 +14,7 @@
 #include "tarlumen/core/text.hpp"
 #include "tarlumen/core/thread.hpp"
 #include "tarlumen/pitch/level.hpp"
+#include "soak/soak.hpp"
 
 namespace tarlumen::app::audio {
 namespace {
@@ -259,8 +260,10 @@ void thread_main(Loop loop) {
     run(loop);
   } catch (const std::exception& e) {
     log::error(log_target, "panic in worker", {{"message", std::string(e.what())}});
+    soak::count_panic();
   } catch (...) {
     log::error(log_target, "panic in worker", {{"message", "unknown panic"}});
+    soak::count_panic();
   }
   cells->finished.store(true, std::memory_order_release);
 }

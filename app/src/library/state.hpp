@@ -17,6 +17,7 @@
 #include "workers/db.hpp"
 #include "workers/db_jobs.hpp"
 #include "workers/pool.hpp"
+#include "workers/request_state.hpp"
 
 namespace tarlumen::app::library {
 

@@ -6,6 +6,7 @@
 #include "screens/game/game_screen.hpp"
 #include "screens/main_menu/main_menu.hpp"
 #include "screens/placeholder.hpp"
+#include "screens/prestart/prestart.hpp"
 #include "screens/profiles/profiles.hpp"
 #include "screens/progress/progress.hpp"
 #include "screens/results/results.hpp"
@@ -13,7 +14,8 @@
 
 namespace tarlumen::app {
 
-std::unique_ptr<Screen> create_screen(ScreenId id, std::int64_t, App& app) {
+std::unique_ptr<Screen> create_screen(ScreenId id, std::int64_t argument, App& app) {
+  if (id == ScreenId::PreStart) return screens::make_prestart_screen(argument, app);
   if (id == ScreenId::Settings) {
     // The next settings screen opens on this section once; later ones on the first.
     app.settings_section.reset();

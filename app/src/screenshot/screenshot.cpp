@@ -134,7 +134,7 @@ ScreenshotStep ScreenshotRun::open_game(const Opening& opening, App& app, Clock:
     }
     return wait_or_time_out(opening, app, now);
   }
-  app.audio->mute();
+  app.audio->silence_outputs();
   const auto loaded = load_game_ ? load_game_(app) : std::expected<Clock::duration, std::string>(
                                                          std::unexpected(std::string("cannot start the exercise")));
   if (!loaded) {

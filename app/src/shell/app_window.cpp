@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "kit/widget_support.hpp"
+#include "perf/perf_overlay.hpp"
 #include "shell/sidebar.hpp"
 #include "shell/status_chip.hpp"
 #include "theme/fonts.hpp"
@@ -62,7 +63,10 @@ void ShellHost::central_panel(float margin, const std::function<void(ScreenRegio
 
 bool ShellHost::status_chip(ui::Ui& ui, App& app, bool compact) { return shell::audio_status_chip(ui, app, compact); }
 
-void ShellHost::end_frame(App&, bool) { toasts_.show(shell_.context(), shell_.repaint()); }
+void ShellHost::end_frame(App& app, bool perf_visible) {
+  if (perf_visible) perf_overlay(app, shell_.context());
+  toasts_.show(shell_.context(), shell_.repaint());
+}
 
 ui::TextureId ShellHost::create_texture(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> rgba) {
   return shell_.upload_rgba(shell::RgbaImage{static_cast<int>(width), static_cast<int>(height), std::move(rgba)});

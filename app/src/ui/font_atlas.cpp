@@ -101,9 +101,11 @@ void decode_next(std::string_view s, std::size_t& i, std::uint32_t& cp) {
 }  // namespace
 
 FontAtlas::FontAtlas(ImFontAtlas* atlas) : atlas_(atlas) {
-  // The sizes the text styles use at zoom 1, baked from the start.
+  // Baked from the start: the sizes of the shell and the start screens at zoom 1 (body,
+  // small, button, heading and title text, the icons). The score figures and the monospace
+  // text are baked when first drawn, which keeps the first frame's atlas small.
   for (const auto& s : theme::text_styles()) {
-    if (s.size <= 44.0F) last_used_[{s.family, sat_cast<int>(s.size)}] = 0;
+    if (s.size <= 32.0F && s.family != theme::Family::Monospace) last_used_[{s.family, sat_cast<int>(s.size)}] = 0;
   }
   last_used_[{theme::Family::Icons, 18}] = 0;
 }

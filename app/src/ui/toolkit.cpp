@@ -116,4 +116,11 @@ bool inject_focus(std::string_view window, Id id) {
   return true;
 }
 
+bool inject_scroll(const Context& context, std::string_view window, float y) {
+  ImGuiWindow* w = find_window(window);
+  if (w == nullptr) return false;
+  ImGui::SetScrollY(w, y * context.zoom());
+  return true;
+}
+
 }  // namespace tarlumen::app::ui

@@ -45,6 +45,8 @@ bool inject_hover(const Context& context, std::string_view window, Vec2 pointer)
 // Keyboard focus, with its ring shown, on the widget `id` of the current window or the named one.
 void inject_focus(Id id);
 bool inject_focus(std::string_view window, Id id);
+// The named window scrolled to `y` (logical px from its top; clamped to its range) next frame.
+bool inject_scroll(const Context& context, std::string_view window, float y);
 
 
 }  // namespace tarlumen::app::ui

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "tarlumen/core/thread.hpp"
+#include "soak/soak.hpp"
 
 namespace tarlumen::app::workers {
 
@@ -112,8 +113,10 @@ void run_guarded(DbJob& job, Storage& storage) {
     job(storage);
   } catch (const std::exception& failure) {
     log::error(DB_LOG_TARGET, "panic in worker", {{"message", failure.what()}});
+    soak::count_panic();
   } catch (...) {
     log::error(DB_LOG_TARGET, "panic in worker", {{"message", "unknown panic"}});
+    soak::count_panic();
   }
   job = nullptr;  // what it captured, an unsent reply among it, goes now
 }

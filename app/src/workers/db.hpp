@@ -117,60 +117,6 @@ class DbReply {
   bool done_ = false;
 };
 
-// The slot in which a screen keeps a request it shows as loading.
-template <typename T>
-class RequestState {
- public:
-  enum class Kind : std::uint8_t { Idle = 0, Waiting = 1, Loaded = 2, Failed = 3 };
-
-  Kind kind() const { return static_cast<Kind>(slot_.index()); }
-  bool is_idle() const { return kind() == Kind::Idle; }
-  bool is_waiting() const { return kind() == Kind::Waiting; }
-  bool is_loaded() const { return kind() == Kind::Loaded; }
-  bool is_failed() const { return kind() == Kind::Failed; }
-
-  // Replaces whatever the slot held.
-  void start(DbReply<T> reply) { slot_.template emplace<1>(std::move(reply)); }
-  void reset() { slot_.template emplace<0>(); }
-  // Holds `value` as loaded, whatever the slot held (a value that came by another way).
-  void set_loaded(T value) { slot_.template emplace<2>(Loaded{std::move(value)}); }
-
-  // A waiting slot takes its reply when it has come; otherwise nothing changes.
-  void poll() {
-    auto* reply = std::get_if<1>(&slot_);
-    if (reply == nullptr) return;
-    auto result = reply->poll();
-    if (!result) return;
-    if (*result) {
-      slot_.template emplace<2>(Loaded{std::move(**result)});
-    } else {
-      slot_.template emplace<3>(Failed{std::move(result->error())});
-    }
-  }
-
-  const T* value() const {
-    const auto* loaded = std::get_if<2>(&slot_);
-    return loaded ? &loaded->value : nullptr;
-  }
-  T* value() {
-    auto* loaded = std::get_if<2>(&slot_);
-    return loaded ? &loaded->value : nullptr;
-  }
-  const std::string* error() const {
-    const auto* failed = std::get_if<3>(&slot_);
-    return failed ? &failed->text : nullptr;
-  }
-
- private:
-  struct Loaded {
-    T value;
-  };
-  struct Failed {
-    std::string text;
-  };
-  std::variant<std::monostate, DbReply<T>, Loaded, Failed> slot_;
-};
-
 // A sending handle to the database thread. Copies may be given to worker threads so that a
 // blocking call cannot outlive its DbWorker.
 class DbClient {

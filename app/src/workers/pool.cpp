@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "tarlumen/core/thread.hpp"
+#include "soak/soak.hpp"
 
 namespace tarlumen::app::workers {
 
@@ -17,8 +18,10 @@ void run_guarded(TaskJob& job) {
     job();
   } catch (const std::exception& failure) {
     log::error(POOL_LOG_TARGET, "panic in worker", {{"message", failure.what()}});
+    soak::count_panic();
   } catch (...) {
     log::error(POOL_LOG_TARGET, "panic in worker", {{"message", "unknown panic"}});
+    soak::count_panic();
   }
   job = nullptr;  // an unsent reply closes here, so the owner sees a lost job
 }
@@ -49,8 +52,10 @@ TaskPool TaskPool::start(std::size_t count, Repaint repaint, ThreadStarter start
           worker_loop(name, std::move(receiver), std::move(repaint));
         } catch (const std::exception& failure) {
           log::error(POOL_LOG_TARGET, "panic in worker", {{"message", failure.what()}});
+          soak::count_panic();
         } catch (...) {
           log::error(POOL_LOG_TARGET, "panic in worker", {{"message", "unknown panic"}});
+          soak::count_panic();
         }
       }));
     } catch (const std::exception& failure) {

@@ -26,6 +26,7 @@
 #include "theme/texts.hpp"
 #include "ui/geometry.hpp"
 #include "workers/db.hpp"
+#include "workers/request_state.hpp"
 
 namespace tarlumen::app {
 class App;

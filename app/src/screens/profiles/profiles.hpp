@@ -15,6 +15,7 @@
 #include "theme/choices.hpp"
 #include "workers/db.hpp"
 #include "workers/db_jobs.hpp"
+#include "workers/request_state.hpp"
 
 namespace tarlumen::app {
 class App;

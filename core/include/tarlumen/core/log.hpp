@@ -88,6 +88,8 @@ std::shared_ptr<Sink> stderr_sink();
 
 void emit(Level level, std::string_view target, std::string_view message,
           std::initializer_list<Field> fields = {});
+// The same with fields gathered at run time (a record whose optional fields may be left out).
+void emit_fields(Level level, std::string_view target, std::string_view message, std::vector<Field> fields);
 
 inline void error(std::string_view target, std::string_view message, std::initializer_list<Field> fields = {}) {
   emit(Level::Error, target, message, fields);

@@ -31,15 +31,14 @@ struct FakeAudioState {
   std::vector<bool> onset_switches;        // the onset detector switched on or off, in order
   // Recorded.
   int starts = 0;
+  int silenced = 0;  // silence_outputs calls
   std::vector<float> gates;
   std::vector<std::chrono::steady_clock::time_point> level_views;
-  int mutes = 0;
 };
 
 class FakeAudioPort final : public AudioPort {
  public:
   explicit FakeAudioPort(std::shared_ptr<FakeAudioState> state) : s_(std::move(state)) {}
-  void mute() override { ++s_->mutes; }
   AudioPollResult poll() override {
     AudioPollResult result;
     result.notices = std::exchange(s_->notices, {});
@@ -65,6 +64,7 @@ class FakeAudioPort final : public AudioPort {
   AudioCounters counters() const override { return s_->counters; }
   ClockFitSums clock_fit() const override { return s_->fit; }
   std::optional<CaptureTiming> capture_timing() const override { return s_->timing; }
+  void silence_outputs() override { ++s_->silenced; }
   game::SessionAudio* session_audio() override { return s_->session; }
 
  private:

@@ -1,0 +1,56 @@
+// The soak run's synthetic session: a twelve-repetition major scale over the singer's saved
+// range, loaded into the transport and left for the next game screen.
+#include <algorithm>
+#include <cmath>
+
+#include "app/app.hpp"
+#include "soak/soak.hpp"
+#include "tarlumen/core/log.hpp"
+
+namespace tarlumen::app::soak {
+namespace {
+
+constexpr std::uint8_t kFallbackLow = 48;
+constexpr std::uint8_t kFallbackHigh = 67;
+
+core::ExerciseParams soak_params() {
+  core::ExerciseParams params;
+  params.tempo_bpm = 80.0;
+  params.hold_s = 5.0;
+  params.repetitions = 12;
+  params.shift_every = 2;
+  params.kind = core::ExerciseKind::scale(core::ScaleMode::Major);
+  params.tonic = std::nullopt;
+  return params;
+}
+
+std::optional<core::ExerciseSong> soak_exercise(const App& app) {
+  const core::ExerciseParams params = soak_params();
+  if (app.active_profile && app.active_profile->range) {
+    const storage::NoteRange range = *app.active_profile->range;
+    if (auto song = core::generate_exercise(params, range.low, range.high)) return std::move(*song);
+  }
+  if (auto song = core::generate_exercise(params, kFallbackLow, kFallbackHigh)) return std::move(*song);
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::expected<Clock::duration, std::string> load_session(App& app) {
+  std::optional<core::ExerciseSong> exercise = soak_exercise(app);
+  if (!exercise) return std::unexpected(std::string("cannot start the exercise"));
+  const double end_s = exercise->end_s;
+  const double limit_s = std::max(0.0, 2.0 * end_s + 30.0);
+  if (!app.audio) return std::unexpected(std::string("audio output is not available"));
+
+  game::SessionSpec spec{game::SessionTarget::exercise(std::move(*exercise)), app.latency_ms,
+                         app.settings.ignore_octave.value_or(true), core::Difficulty::Medium};
+  game::GameSession session = game::GameSession::create(std::move(spec), app.unix_time());
+  game::SessionAudio* audio = app.audio->session_audio();
+  if (audio == nullptr || !session.load_source(*audio)) return std::unexpected(std::string("audio source failed"));
+  log::debug(SOAK_LOG_TARGET, "soak session loading", {{"duration_s", end_s}});
+  app.prepared_session = std::move(session);
+  return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limit_s));
+}
+
+}  // namespace tarlumen::app::soak
