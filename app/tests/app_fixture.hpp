@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -165,5 +166,17 @@ struct AppHarness {
 
   void advance(std::chrono::milliseconds ms) { clock_now += ms; }
 };
+
+// Pumps the App until `done` holds (background replies arrive on their threads); false after
+// about ten seconds.
+template <typename Done>
+bool pump_until(App& app, Done done) {
+  for (int i = 0; i < 10000; ++i) {
+    app.pump();
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
 
 }  // namespace tarlumen::app::testing

@@ -13,18 +13,10 @@
 namespace tarlumen::app {
 namespace {
 
+using testing::pump_until;
+
 using namespace std::chrono_literals;
 using screens::library::FoldersDialog;
-
-template <typename Done>
-bool pump_until(App& app, Done done) {
-  for (int i = 0; i < 10000; ++i) {
-    app.pump();
-    if (done()) return true;
-    std::this_thread::sleep_for(1ms);
-  }
-  return false;
-}
 
 TEST(LibraryInTheApp, AddTouchRescanAndRemoveAFolder) {
   testing::AppHarness h;

@@ -37,6 +37,18 @@ std::string format_f64(double value) {
 
 bool is_white_space(char32_t cp) { return u_isUWhiteSpace(static_cast<UChar32>(cp)) != 0; }
 
+bool is_alphanumeric(char32_t cp) {
+  const auto c = static_cast<UChar32>(cp);
+  if (u_hasBinaryProperty(c, UCHAR_ALPHABETIC)) return true;
+  const auto category = u_charType(c);
+  return category == U_DECIMAL_DIGIT_NUMBER || category == U_LETTER_NUMBER || category == U_OTHER_NUMBER;
+}
+
+char32_t next_char(std::string_view utf8, std::size_t& i) {
+  const UChar32 cp = next_code_point(utf8, i);
+  return cp < 0 ? U'\uFFFD' : static_cast<char32_t>(cp);
+}
+
 std::string_view trim(std::string_view utf8) {
   std::size_t begin = 0;
   while (begin < utf8.size()) {

@@ -62,6 +62,19 @@ TEST(Utf8, ValidityReplacementAndCounting) {
   EXPECT_EQ(text::to_valid_utf8("\xed\xa0\x80"), "\uFFFD\uFFFD\uFFFD");  // a surrogate is not UTF-8
   EXPECT_EQ(text::code_point_count("Ёжик"), 4u);
   EXPECT_EQ(text::take_code_points("Ёжик", 2), "Ёж");
+  std::size_t at = 0;
+  EXPECT_EQ(text::next_char("Ё\xff", at), U'Ё');
+  EXPECT_EQ(text::next_char("Ё\xff", at), U'\uFFFD');
+  EXPECT_EQ(at, 3u);
+}
+
+TEST(Utf8, LettersAndDigitsOfEveryScript) {
+  for (const char32_t cp : {U'a', U'Z', U'7', U'Ж', U'é', U'漢', U'٣', U'Ⅻ', U'½'}) {
+    EXPECT_TRUE(text::is_alphanumeric(cp)) << static_cast<std::uint32_t>(cp);
+  }
+  for (const char32_t cp : {U' ', U'/', U'-', U'_', U'!', U'€', U'\u2014', U'\uFFFD'}) {
+    EXPECT_FALSE(text::is_alphanumeric(cp)) << static_cast<std::uint32_t>(cp);
+  }
 }
 
 // The word-at-a-time validator must accept exactly what the decoder behind to_valid_utf8 reads

@@ -83,7 +83,9 @@ App::App(AppDeps deps, workers::DbWorker worker, workers::TaskPool tasks)
       screens_(std::move(deps.screens)),
       scan_(std::move(deps.scan)),
       clock_(std::move(deps.clock)),
-      unix_now_(std::move(deps.unix_now)) {}
+      unix_now_(std::move(deps.unix_now)) {
+  pickers = deps.pickers ? std::move(deps.pickers) : platform::native_pickers();
+}
 
 std::unique_ptr<App> App::create(AppDeps deps, storage::Storage storage) {
   auto profile = load_active_profile(storage);

@@ -21,6 +21,7 @@
 #include "library/state.hpp"
 #include "platform/cli.hpp"
 #include "platform/paths.hpp"
+#include "platform/pickers.hpp"
 #include "settings.hpp"
 #include "soak/soak.hpp"
 #include "tarlumen/core/exercise.hpp"
@@ -105,6 +106,7 @@ struct AppDeps {
   library::ScanBody scan;  // the scan task's body; library::run_scan when empty
   std::function<std::chrono::steady_clock::time_point()> clock;
   std::function<std::int64_t()> unix_now;
+  std::shared_ptr<platform::Pickers> pickers;  // the desktop's choosers when empty
 };
 
 class App {
@@ -183,6 +185,7 @@ class App {
   MicStatus mic_status = MicStatus::Off;
   std::optional<SettingsSection> settings_section;  // the next settings screen opens on it
   bool open_library_folders = false;  // the library screen opens its folders dialog when entered
+  std::shared_ptr<platform::Pickers> pickers;  // native file and folder choosers
   std::optional<ScreenshotRequest> screenshot;
   std::optional<ExitCodeCell> exit_code;
   std::optional<soak::SoakRun> soak_run;  // the unattended run asked for on the command line

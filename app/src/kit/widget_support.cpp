@@ -135,6 +135,19 @@ void lock_horizontal_arrows(ui::Ui& ui) {
   ui::cancel_horizontal_focus_move();
 }
 
+void lock_vertical_arrows(ui::Ui& ui) {
+  if (ui.context() == nullptr) return;
+  ui::cancel_vertical_focus_move();
+}
+
+int ctrl_key_presses(ui::Ui& ui, ui::Key key) {
+  if (ui.context() == nullptr || !in_frame()) return 0;
+  const FrameKeys* keys = ui.context()->find_widget_state<FrameKeys>();
+  if (keys == nullptr || keys->frame != ImGui::GetFrameCount()) return 0;
+  return static_cast<int>(std::count_if(keys->keys.begin(), keys->keys.end(),
+                                        [key](const ui::KeyEvent& e) { return e.pressed && e.ctrl && e.key == key; }));
+}
+
 std::optional<ui::Vec2> pointer_pos(ui::Ui& ui) {
   if (ui.context() == nullptr || !in_frame()) return std::nullopt;
   const ImVec2 m = ImGui::GetIO().MousePos;

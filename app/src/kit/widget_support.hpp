@@ -56,6 +56,10 @@ bool shows_focus(ui::Ui& ui, const ui::Response& response);
 bool keyboard_activation(ui::Ui& ui);
 // Keeps Left and Right from moving keyboard focus away from the focused widget this frame.
 void lock_horizontal_arrows(ui::Ui& ui);
+// Keeps Up and Down from moving keyboard focus away from the focused widget this frame.
+void lock_vertical_arrows(ui::Ui& ui);
+// Presses of `key` with Ctrl held in this frame (from the published events only).
+int ctrl_key_presses(ui::Ui& ui, ui::Key key);
 
 // The pointer position in logical px, when the pointer is over the window.
 std::optional<ui::Vec2> pointer_pos(ui::Ui& ui);

@@ -4,6 +4,7 @@
 
 #include "app/app.hpp"
 #include "screens/game/game_screen.hpp"
+#include "screens/library/screen.hpp"
 #include "screens/main_menu/main_menu.hpp"
 #include "screens/placeholder.hpp"
 #include "screens/prestart/prestart.hpp"
@@ -25,6 +26,7 @@ std::unique_ptr<Screen> create_screen(ScreenId id, std::int64_t argument, App& a
     if (session && app.run.sync_test) session->enable_sync_clicks();
     return game::GameScreen::create(std::move(session), app.settings.track_zoom);
   }
+  if (id == ScreenId::Library) return std::make_unique<screens::library::LibraryScreen>();
   if (id == ScreenId::Results) return screens::ResultsScreen::open(app);
   if (id == ScreenId::Wizard) return std::make_unique<screens::WizardScreen>(screens::make_calibration_pieces());
   if (id == ScreenId::MainMenu) return std::make_unique<main_menu::MainMenuScreen>();

@@ -39,6 +39,20 @@ void cancel_horizontal_focus_move() {
   }
 }
 
+void cancel_vertical_focus_move() {
+  if (!within_frame()) return;
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  if (g.NavMoveSubmitted && (g.NavMoveDir == ImGuiDir_Up || g.NavMoveDir == ImGuiDir_Down)) {
+    ImGui::NavMoveRequestCancel();
+  }
+}
+
+void focus_last_item() {
+  if (in_window()) ImGui::SetKeyboardFocusHere(-1);
+}
+
+bool last_item_deactivated() { return in_window() && ImGui::IsItemDeactivated(); }
+
 void close_popups() {
   if (within_frame()) ImGui::ClosePopupToLevel(0, true);
 }

@@ -24,6 +24,12 @@ bool current_window_hovered();
 bool rect_visible(Ui& ui, Rect rect);
 // Keeps Left and Right from moving keyboard focus away from the focused widget this frame.
 void cancel_horizontal_focus_move();
+// Keeps Up and Down from moving keyboard focus away from the focused widget this frame.
+void cancel_vertical_focus_move();
+// Gives the toolkit widget submitted last (a text field) the keyboard focus from the next frame.
+void focus_last_item();
+// The toolkit widget submitted last stopped being edited this frame (Enter, a click elsewhere).
+bool last_item_deactivated();
 // Closes every open popup.
 void close_popups();
 // Makes the current window's content reach at least `y` (logical px), so it scrolls that far.

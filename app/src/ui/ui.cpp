@@ -135,6 +135,7 @@ Response Ui::sense(Rect r, Sense s, std::string_view name) {
   out.clicked = ImGui::ButtonBehavior(bb, id, &hovered, &held);
   out.hovered = hovered;
   out.pressed = held;
+  out.double_clicked = hovered && enabled_ && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
   out.focused = s == Sense::Focus && g->NavId == id && !g->NavDisableHighlight;
   // Enter activates the focused widget as Space does.
   if (out.focused && enabled_ && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false)) out.clicked = true;

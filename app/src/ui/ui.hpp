@@ -42,6 +42,7 @@ struct Response {
   bool hovered = false;
   bool pressed = false;  // held down this frame
   bool clicked = false;  // released over it, or activated from the keyboard
+  bool double_clicked = false;  // the primary button's second click in quick succession over it
   bool focused = false;  // has keyboard focus
   bool changed = false;  // the widget changed the caller's value
   void mark_changed() { changed = true; }

@@ -346,6 +346,53 @@ float text_field_content_width(float requested, float available, float outline) 
   return std::max(0.0F, w - 24.0F - 2.0F * outline);
 }
 
+namespace {
+
+// The editable line inside a field's box: the toolkit's single-line input in a window, the
+// painted text without one. Enter ends the editing (the toolkit drops the focus) and reports it.
+TextFieldResponse edit_line(ui::Ui& ui, std::string_view id, std::string& buffer, std::string_view hint,
+                            ui::Rect rect, bool take_focus, const Palette& p) {
+  TextFieldResponse out;
+  ui::Response& r = out.response;
+  r.rect = rect;
+  ui::Context* ctx = ui.context();
+  if (ctx != nullptr && ui::in_window()) {
+    const float z = ctx->zoom();
+    ImFont* font = ctx->atlas().font(Family::Regular, 16.0F * z);
+    if (font != nullptr) ImGui::PushFont(font);
+    const float font_px = ImGui::GetFontSize();
+    ImGui::SetCursorScreenPos({r.rect.min.x * z, r.rect.min.y * z});
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {0.0F, std::max(0.0F, (36.0F * z - font_px) / 2.0F)});
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0F);
+    ImGui::PushStyleColor(ImGuiCol_FrameBg, ImVec4(0, 0, 0, 0));
+    ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, ImVec4(0, 0, 0, 0));
+    ImGui::PushStyleColor(ImGuiCol_FrameBgActive, ImVec4(0, 0, 0, 0));
+    ImGui::PushStyleColor(ImGuiCol_Text, vec4(p.text));
+    ImGui::PushStyleColor(ImGuiCol_TextDisabled, vec4(p.text_muted));
+    ImGui::SetNextItemWidth(r.rect.width() * z);
+    const std::string label = "##" + std::string(id);
+    const std::string hint_text(hint);
+    if (!ui.enabled()) ImGui::BeginDisabled(true);
+    if (take_focus && ui.enabled()) ImGui::SetKeyboardFocusHere();
+    r.changed = ImGui::InputTextWithHint(label.c_str(), hint_text.c_str(), &buffer);
+    out.entered = ImGui::IsItemDeactivated() && key_presses(ui, ui::Key::Enter) > 0;
+    if (!ui.enabled()) ImGui::EndDisabled();
+    r.hovered = ImGui::IsItemHovered();
+    r.focused = ImGui::IsItemActive();
+    r.id = ui::last_item_id();
+    ImGui::PopStyleColor(5);
+    ImGui::PopStyleVar(2);
+    if (font != nullptr) ImGui::PopFont();
+  } else {
+    ui.painter().text({r.rect.min.x, r.rect.center().y - ui.painter().row_height(Family::Regular, 16.0F) / 2.0F},
+                      Family::Regular, 16.0F, buffer.empty() ? p.text_muted : p.text, buffer.empty() ? hint : buffer);
+  }
+  register_access({Role::TextInput, std::string(hint), ui.enabled(), std::nullopt, std::nullopt, {}, r.rect, r.changed});
+  return out;
+}
+
+}  // namespace
+
 ui::Response icon_text_field(ui::Ui& ui, std::string_view id, std::uint32_t glyph, std::string& buffer,
                              std::string_view hint, float width) {
   const Look lk = look(ui);
@@ -361,41 +408,28 @@ ui::Response icon_text_field(ui::Ui& ui, std::string_view id, std::uint32_t glyp
   row.set_spacing({8.0F, 0.0F});
   icon_glyph(row, glyph, 18.0F, p.text_muted);
   const float edit_width = std::max(0.0F, w - 26.0F);
-  ui::Response r;
-  r.rect = ui::Rect::from_min_size({content.min.x + 26.0F, content.min.y}, {edit_width, 36.0F});
-  ui::Context* ctx = ui.context();
-  if (ctx != nullptr && ui::in_window()) {
-    const float z = ctx->zoom();
-    ImFont* font = ctx->atlas().font(Family::Regular, 16.0F * z);
-    if (font != nullptr) ImGui::PushFont(font);
-    const float font_px = ImGui::GetFontSize();
-    ImGui::SetCursorScreenPos({r.rect.min.x * z, r.rect.min.y * z});
-    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {0.0F, std::max(0.0F, (36.0F * z - font_px) / 2.0F)});
-    ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0F);
-    ImGui::PushStyleColor(ImGuiCol_FrameBg, ImVec4(0, 0, 0, 0));
-    ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, ImVec4(0, 0, 0, 0));
-    ImGui::PushStyleColor(ImGuiCol_FrameBgActive, ImVec4(0, 0, 0, 0));
-    ImGui::PushStyleColor(ImGuiCol_Text, vec4(p.text));
-    ImGui::PushStyleColor(ImGuiCol_TextDisabled, vec4(p.text_muted));
-    ImGui::SetNextItemWidth(edit_width * z);
-    const std::string label = "##" + std::string(id);
-    const std::string hint_text(hint);
-    if (!ui.enabled()) ImGui::BeginDisabled(true);
-    r.changed = ImGui::InputTextWithHint(label.c_str(), hint_text.c_str(), &buffer);
-    if (!ui.enabled()) ImGui::EndDisabled();
-    r.hovered = ImGui::IsItemHovered();
-    r.focused = ImGui::IsItemActive();
-    r.id = ui::last_item_id();
-    ImGui::PopStyleColor(5);
-    ImGui::PopStyleVar(2);
-    if (font != nullptr) ImGui::PopFont();
-  } else {
-    painter.text({r.rect.min.x, content.center().y - painter.row_height(Family::Regular, 16.0F) / 2.0F},
-                 Family::Regular, 16.0F, buffer.empty() ? p.text_muted : p.text, buffer.empty() ? hint : buffer);
-  }
-  register_access({Role::TextInput, std::string(hint), ui.enabled(), std::nullopt, std::nullopt, {}, r.rect, r.changed});
+  const ui::Rect line = ui::Rect::from_min_size({content.min.x + 26.0F, content.min.y}, {edit_width, 36.0F});
+  const ui::Response r = edit_line(ui, id, buffer, hint, line, false, p).response;
   if (shows_focus(ui, r)) paint_focus_ring(painter, box.rect, 12.0F, lk.selection_outline);
   return r;
+}
+
+TextFieldResponse text_field(ui::Ui& ui, const TextField& field) {
+  const Look lk = look(ui);
+  const Palette& p = lk.palette;
+  ui::Painter& painter = ui.painter();
+  const float ow = lk.inactive_outline.width;
+  const float w = text_field_content_width(field.width, ui.available_width(), ow);
+  const ui::Response box = ui.allocate_exact_size({w + 24.0F + 2.0F * ow, 36.0F + 2.0F * ow});
+  painter.rect_filled(box.rect, 12.0F, p.input);
+  painter.rect_stroke(box.rect, 12.0F, lk.inactive_outline, ui::StrokeKind::Inside);
+  const ui::Rect line = ui::Rect::from_min_size({box.rect.min.x + ow + 12.0F, box.rect.min.y + ow}, {w, 36.0F});
+  ui::Ui inner(ui.context(), painter, line, ui::Layout::left_to_right(), ui.make_id(field.id));
+  painter.push_clip(line);
+  TextFieldResponse out = edit_line(inner, field.id, field.buffer, field.hint, line, field.take_focus, p);
+  painter.pop_clip();
+  if (shows_focus(ui, out.response)) paint_focus_ring(painter, box.rect, 12.0F, lk.selection_outline);
+  return out;
 }
 
 }  // namespace tarlumen::app::kit

@@ -93,4 +93,18 @@ float text_field_content_width(float requested, float available, float outline_w
 ui::Response icon_text_field(ui::Ui& ui, std::string_view id, std::uint32_t glyph, std::string& buffer,
                              std::string_view hint, float width);
 
+// A single-line text field without a glyph, 36 px high, editing `buffer` in place.
+struct TextField {
+  std::string_view id;
+  std::string& buffer;
+  float width = 0.0F;  // NaN: the available width
+  std::string_view hint;
+  bool take_focus = false;  // the field takes the keyboard focus in this frame
+};
+struct TextFieldResponse {
+  ui::Response response;
+  bool entered = false;  // Enter ended the editing this frame
+};
+TextFieldResponse text_field(ui::Ui& ui, const TextField& field);
+
 }  // namespace tarlumen::app::kit

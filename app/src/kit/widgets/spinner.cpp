@@ -17,7 +17,8 @@ std::vector<ui::Vec2> spinner_points(ui::Rect rect, double time_s) {
   constexpr double kTau = 2.0 * std::numbers::pi;
   const float radius = std::max(0.0F, rect.height() / 2.0F - 2.0F);
   const double start = time_s * kTau;
-  const double end = start + kTau * (240.0 / 360.0) * std::sin(time_s);
+  // The arc breathes between 96 and 240 degrees, so it never shrinks to a dot.
+  const double end = start + kTau * (240.0 / 360.0) * (0.7 + 0.3 * std::sin(time_s));
   const ui::Vec2 c = rect.center();
   std::vector<ui::Vec2> points;
   points.reserve(kPoints);

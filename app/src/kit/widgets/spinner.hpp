@@ -6,7 +6,7 @@
 namespace tarlumen::app::kit {
 
 // The arc's points for a spinner in `rect` at `time_s` seconds: it turns once a second while
-// its length swings up to 240 degrees; 3-px stroke, radius half the height less 2 px.
+// its length swings between 96 and 240 degrees; 3-px stroke, radius half the height less 2 px.
 std::vector<ui::Vec2> spinner_points(ui::Rect rect, double time_s);
 
 // A spinner `size` px square (0: the interaction height of the style) at the region's cursor.

@@ -39,6 +39,7 @@ struct FileError {
   std::string_view kind_text() const;
   // The system's own text, for logs.
   std::string message() const;
+  bool already_exists() const;
 };
 
 // One entry of a folder listing with its metadata, read while the folder was open.
@@ -57,6 +58,10 @@ std::expected<std::vector<FolderEntry>, FileError> list_folder(
 // Joined to the current folder when relative, then normalised lexically; links are not
 // resolved. Fails only when the current folder cannot be read.
 std::expected<std::filesystem::path, FileError> absolute_path(const std::filesystem::path& path);
+
+// Creates one new folder (its parent must exist). Fails when anything of that name already
+// exists, with `already_exists()` set, so that a created folder belongs to its creator alone.
+std::expected<void, FileError> create_new_folder(const std::filesystem::path& path);
 
 // The path with every link, "." and ".." resolved; none when some component does not exist.
 std::optional<std::filesystem::path> resolved_path(const std::filesystem::path& path);

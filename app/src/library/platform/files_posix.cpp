@@ -1,4 +1,4 @@
-// The library's file-system layer on POSIX systems: lstat/stat, readdir, realpath.
+// The library's file-system layer on POSIX systems: lstat/stat, readdir, realpath, mkdir.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -65,6 +65,13 @@ std::string_view FileError::kind_text() const {
 }
 
 std::string FileError::message() const { return std::error_code(code, std::system_category()).message(); }
+
+bool FileError::already_exists() const { return code == EEXIST; }
+
+std::expected<void, FileError> create_new_folder(const std::filesystem::path& path) {
+  if (::mkdir(path.c_str(), 0777) != 0) return std::unexpected(FileError{errno});
+  return {};
+}
 
 std::expected<std::vector<FolderEntry>, FileError> list_folder(
     const std::filesystem::path& folder, const std::function<void(const FileError&)>& on_entry_error) {

@@ -10,6 +10,7 @@
 
 #include "library/roots.hpp"
 #include "library/state.hpp"
+#include "theme/texts.hpp"
 
 namespace tarlumen::app {
 class App;
@@ -23,6 +24,7 @@ struct FoldersDialog {
   RootsLoad roots;                                                  // the stored roots, in storage order
   std::optional<workers::TaskHandle<app::library::RootCheck>> add_task;  // the running folder check
   std::string path_text;                                            // the folder path field
+  std::optional<Text> status;                                       // under the path row: a failed check
   bool focus_request = true;                                        // the path field takes the focus next
 
   // A new dialog whose root list is being read.

@@ -17,6 +17,10 @@ std::string format_f64(double value);
 // Unicode White_Space property (ICU), for one code point.
 bool is_white_space(char32_t cp);
 
+// Unicode Alphabetic property or a numeric general category (Nd, Nl, No), from ICU: the
+// letters and digits of every script.
+bool is_alphanumeric(char32_t cp);
+
 // Full Unicode case mapping (ICU, root locale, so no language's special rules): one character
 // may become several ("ß" -> "SS"), and a capital sigma at the end of a word lowers to "ς".
 // Never the C locale. Invalid bytes pass through unchanged.
@@ -39,6 +43,10 @@ std::string to_valid_utf8(std::string_view bytes);
 
 // Number of Unicode scalar values of a UTF-8 text (invalid sequences count as one each).
 std::size_t code_point_count(std::string_view utf8);
+
+// The scalar value that starts at byte `i`, advancing `i` past it (at least one byte); U+FFFD
+// for an invalid sequence.
+char32_t next_char(std::string_view utf8, std::size_t& i);
 
 // The first `count` scalar values of a UTF-8 text (whole sequences only).
 std::string_view take_code_points(std::string_view utf8, std::size_t count);

@@ -1,0 +1,113 @@
+// Importing one track of a Standard MIDI file as a new song: reading the file's track list for
+// the user to choose from, and the import itself, which checks the request, converts the track,
+// reserves a new folder inside the songs folder and writes the backing audio's copy and the song
+// file there. Both run as task-pool jobs; errors cross the thread as the fixed texts below.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tarlumen/core/song.hpp"
+#include "tarlumen/formats/error.hpp"
+#include "tarlumen/formats/midi.hpp"
+
+namespace tarlumen::app::library::import {
+
+inline constexpr const char* LOG_TARGET = "tarlumen_app::library::import";
+
+inline constexpr std::uint64_t MIDI_SIZE_LIMIT = 10485760;    // 10 MiB, a file of this size is read
+inline constexpr std::uint64_t AUDIO_SIZE_LIMIT = 524288000;  // 500 MiB, a file of this size is taken
+inline constexpr std::array<std::string_view, 5> AUDIO_EXTENSIONS{"mp3", "ogg", "flac", "wav", "m4a"};
+inline constexpr std::size_t DIR_NAME_MAX_CHARS = 80;
+inline constexpr int FIRST_NUMBERED_NAME = 2;
+inline constexpr int LAST_NUMBERED_NAME = 1000;
+
+inline constexpr std::string_view SONG_FILE_NAME = "song.tarlumen.json";
+
+// The error texts of both jobs; the dialog compares them whole.
+inline constexpr std::string_view TITLE_EMPTY = "song title is empty";
+inline constexpr std::string_view MIDI_UNREADABLE = "MIDI file cannot be read";
+inline constexpr std::string_view MIDI_DAMAGED = "MIDI file is damaged or not supported";
+inline constexpr std::string_view TRACK_MISSING = "the selected MIDI track does not exist";
+inline constexpr std::string_view TRACK_WITHOUT_NOTES = "the selected MIDI track has no notes";
+inline constexpr std::string_view AUDIO_TYPE_UNSUPPORTED = "audio file type is not supported";
+inline constexpr std::string_view AUDIO_NOT_FOUND = "audio file not found";
+inline constexpr std::string_view AUDIO_TOO_LARGE = "audio file is too large";
+inline constexpr std::string_view WRITE_FAILED = "song files cannot be written";
+
+// What the dialog asks for; every text already trimmed.
+struct MidiImportRequest {
+  std::filesystem::path midi_path;
+  std::filesystem::path audio_path;
+  std::string title;
+  std::string artist;
+  std::size_t track = 0;  // the chosen MidiTrackInfo's index
+  std::filesystem::path songs_dir;
+};
+
+using ImportResult = std::expected<std::filesystem::path, std::string>;  // the written song file
+using TracksResult = std::expected<std::vector<formats::midi::MidiTrackInfo>, std::string>;
+
+// A failed file-system step: its text for the log and whether the name was already taken.
+struct FileError {
+  std::string text;
+  bool already_exists = false;
+  const std::string& message() const { return text; }
+};
+
+// The song that write_song_file assembles, besides its folder.
+struct NewSong {
+  std::string title;   // trimmed
+  std::string artist;  // trimmed, may be empty
+  core::Track track;   // the converted track, named after the MIDI track
+  std::optional<double> bpm;
+  std::size_t track_index = 0;  // the MIDI track it came from, for the log
+  std::filesystem::path audio_source;
+  std::string audio_extension;  // canonical: lower-cased, one of AUDIO_EXTENSIONS
+};
+
+// The import job's body: the ten checks in order, the first failure ends it.
+ImportResult import_midi(const MidiImportRequest& request);
+
+// The read-tracks job's body: every track of the file in file order, tracks without notes too.
+TracksResult read_tracks(const std::filesystem::path& midi_path);
+
+// The whole MIDI file, at most MIDI_SIZE_LIMIT bytes, regular files only.
+std::expected<std::vector<std::uint8_t>, std::string> read_midi_file(const std::filesystem::path& path);
+
+// The canonical audio extension of the path's last component, or none when it has none that
+// the import accepts.
+std::optional<std::string> audio_extension(const std::filesystem::path& path);
+
+// The song folder's name: letters and digits of any script kept, every run of other characters
+// one "-", at most DIR_NAME_MAX_CHARS characters, "song" when empty, device names prefixed.
+std::string dir_name(std::string_view artist, std::string_view title);
+
+// Creates songs_dir/name, or the first free name-2 … name-1000; "no free directory name"
+// (already exists) when all are taken.
+std::expected<std::filesystem::path, FileError> free_dir(const std::filesystem::path& songs_dir,
+                                                         const std::string& name);
+
+// Copies the audio as "audio.<ext>" into the folder and writes the song file beside it;
+// the song file's path, or the error text.
+ImportResult write_song_file(const std::filesystem::path& folder, const NewSong& song);
+
+// Log helpers, each returning the job's error text.
+std::string log_write_error(std::string_view error);
+std::string log_midi_read_error(std::string_view error);
+// The converter's error as a job error text.
+std::string format_error_text(const formats::FormatError& error);
+
+// The two task-pool jobs: the bodies, with a failure logged as "task failed".
+std::move_only_function<TracksResult()> read_tracks_job(std::filesystem::path midi_path);
+std::move_only_function<ImportResult()> import_midi_job(MidiImportRequest request);
+
+}  // namespace tarlumen::app::library::import

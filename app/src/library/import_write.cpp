@@ -1,0 +1,56 @@
+// The files of an imported song: the backing audio's copy and the song file beside it.
+#include <fstream>
+#include <system_error>
+#include <utility>
+
+#include "library/import.hpp"
+#include "tarlumen/core/log.hpp"
+#include "tarlumen/core/text.hpp"
+#include "tarlumen/formats/json.hpp"
+
+namespace tarlumen::app::library::import {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The song through the model's own checks, so that a file we write is one the library can load.
+std::expected<core::Song, std::string> build_song(const fs::path& audio, const NewSong& song) {
+  core::SongMeta meta;
+  meta.title = song.title;
+  meta.artist = song.artist;
+  meta.bpm = song.bpm;
+  auto built = core::Song::create(std::move(meta), audio, {song.track});
+  if (!built) {
+    const formats::FormatError error = formats::FormatError::Song{built.error()};
+    log::warn(LOG_TARGET, "midi track import failed", {{"error", error.message()}, {"track", song.track_index}});
+    return std::unexpected(std::string(MIDI_DAMAGED));
+  }
+  return std::move(*built);
+}
+
+}  // namespace
+
+ImportResult write_song_file(const fs::path& folder, const NewSong& song) {
+  const fs::path audio = folder / ("audio." + song.audio_extension);
+  std::error_code ec;
+  fs::copy_file(song.audio_source, audio, fs::copy_options::none, ec);
+  if (ec) return std::unexpected(log_write_error(ec.message()));
+
+  auto built = build_song(audio, song);
+  if (!built) return std::unexpected(std::move(built.error()));
+  auto json = formats::json::write_song(*built, folder);
+  if (!json) {
+    log::warn(LOG_TARGET, "imported song cannot be serialized", {{"error", json.error().message()}});
+    return std::unexpected(std::string(WRITE_FAILED));
+  }
+
+  // Written exactly as returned: the file ends with the object's closing brace.
+  const fs::path file = folder / SONG_FILE_NAME;
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(json->data(), static_cast<std::streamsize>(json->size()));
+  out.close();
+  if (!out) return std::unexpected(log_write_error("writing " + text::to_valid_utf8(file.string()) + " failed"));
+  return file;
+}
+
+}  // namespace tarlumen::app::library::import

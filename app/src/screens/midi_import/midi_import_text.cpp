@@ -1,0 +1,83 @@
+// The dialog's pure parts: titles from file names, error texts, the default track, row texts
+// and the file-dialog filter.
+#include <algorithm>
+
+#include "kit/format.hpp"
+#include "screens/midi_import/midi_import.hpp"
+#include "tarlumen/core/text.hpp"
+
+namespace tarlumen::app::screens::midi_import {
+
+std::pair<std::string, std::string> MidiImportScreen::default_title(std::string_view midi_path) {
+  // stem() keeps ".name" and ".." whole and drops only the last extension otherwise.
+  const std::string name = text::to_valid_utf8(std::filesystem::path(midi_path).filename().stem().string());
+  const auto dash = name.find(" - ");
+  if (dash != std::string::npos) {
+    const auto artist = text::trim(std::string_view(name).substr(0, dash));
+    const auto title = text::trim(std::string_view(name).substr(dash + 3));
+    if (!artist.empty() && !title.empty()) return {std::string(artist), std::string(title)};
+  }
+  return {std::string(), std::string(text::trim(name))};
+}
+
+Text MidiImportScreen::error_text(std::string_view job_error) {
+  namespace import = app::library::import;
+  const std::pair<std::string_view, Text> known[] = {
+      {import::MIDI_UNREADABLE, Text::midi_file_unreadable},
+      {import::MIDI_DAMAGED, Text::midi_file_damaged},
+      {import::TRACK_MISSING, Text::selected_track_not_in_file},
+      {import::TRACK_WITHOUT_NOTES, Text::selected_track_has_no_notes},
+      {import::AUDIO_NOT_FOUND, Text::audio_file_not_found},
+      {import::AUDIO_TYPE_UNSUPPORTED, Text::unsupported_audio_format},
+      {import::AUDIO_TOO_LARGE, Text::audio_file_too_large},
+      {import::TITLE_EMPTY, Text::enter_song_title},
+      {import::WRITE_FAILED, Text::song_files_not_writable},
+  };
+  for (const auto& [job_text, id] : known) {
+    if (job_text == job_error) return id;
+  }
+  return Text::internal_error;
+}
+
+std::optional<std::size_t> MidiImportScreen::default_track(std::span<const MidiTrackInfo> tracks) {
+  // Only tracks with notes take part, so a lyrics-only control track is never chosen.
+  const MidiTrackInfo* best = nullptr;
+  for (const auto& track : tracks) {
+    if (track.note_count == 0) continue;
+    if (best == nullptr || std::pair(track.has_lyrics, track.note_count) >= std::pair(best->has_lyrics, best->note_count)) {
+      best = &track;
+    }
+  }
+  if (best == nullptr) return std::nullopt;
+  return best->index;
+}
+
+std::string track_row_text(const MidiTrackInfo& track, Language lang, NoteNames names) {
+  const auto name = track.name ? text::trim(*track.name) : std::string_view();
+  std::string row = std::to_string(track.index + 1) + ". ";
+  row += name.empty() ? tr(lang, Text::track) : name;
+  row += " — ";
+  row += tr(lang, Text::notes_count);
+  row += ": " + std::to_string(track.note_count);
+  if (track.range) row += ", " + kit::note_range_text(names, track.range->first, track.range->second);
+  if (track.has_lyrics) {
+    row += ", ";
+    row += tr(lang, Text::has_lyrics);
+  }
+  return row;
+}
+
+std::optional<std::string> pick_file(std::span<const std::string_view> extensions, const OpenFileDialog& dialog) {
+  if (!dialog) return std::nullopt;
+  FileFilter filter;
+  for (const auto extension : extensions) {
+    if (!filter.name.empty()) filter.name += ", ";
+    filter.name += extension;
+    filter.extensions.emplace_back(extension);
+  }
+  const auto chosen = dialog(filter);
+  if (!chosen || !text::is_valid_utf8(chosen->native())) return std::nullopt;
+  return chosen->native();
+}
+
+}  // namespace tarlumen::app::screens::midi_import

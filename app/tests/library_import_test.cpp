@@ -1,0 +1,306 @@
+// The MIDI import jobs run on the test thread: folder names, the free folder, the checks in
+// their order with their log lines, and the files a successful import writes.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include "import_fixtures.hpp"
+#include "library/import.hpp"
+#include "tarlumen/formats/source.hpp"
+#include "tarlumen/testing/log_capture.hpp"
+#include "tarlumen/testing/temp_dir.hpp"
+
+namespace tarlumen::app::library::import {
+namespace {
+
+namespace fs = std::filesystem;
+using app::testing::midi_bytes;
+using app::testing::MidiWriter;
+using app::testing::names_in;
+using app::testing::write_bytes;
+
+TEST(ImportDirName, Examples) {
+  const std::string eighty(80, 'a');
+  const struct {
+    std::string artist, title, expected;
+  } cases[] = {
+      {"AC/DC", "Back in Black", "AC-DC-Back-in-Black"},
+      {"", "Con", "song-Con"},
+      {"", "?!…", "song"},
+      {"  ", "  ", "song"},
+      {"Кино", "Группа крови", "Кино-Группа-крови"},
+      {"Beyoncé", "Déjà vu", "Beyoncé-Déjà-vu"},
+      {"", "LPT9", "song-LPT9"},
+      {"nUl", "", "song-nUl"},
+      {"", "com10", "com10"},
+      {"a", "b//c", "a-b-c"},
+      {"", "  Intro  ", "Intro"},
+      // 79 letters and a space reach 80 characters; the dash is cut off afterwards.
+      {std::string(79, 'x'), "tail", std::string(79, 'x')},
+      {eighty, "tail", eighty},
+      {"Ё" + std::string(78, 'x'), "yz", "Ё" + std::string(78, 'x')},
+  };
+  for (const auto& c : cases) EXPECT_EQ(dir_name(c.artist, c.title), c.expected) << c.artist << " / " << c.title;
+}
+
+TEST(ImportFreeDir, NumbersTakenNamesAndStopsAtOtherErrors) {
+  const tarlumen::testing::TempDir dir;
+  EXPECT_EQ(free_dir(dir.path(), "name").value(), dir.path() / "name");
+  EXPECT_EQ(free_dir(dir.path(), "name").value(), dir.path() / "name-2");
+  dir.write("other", "a plain file counts as taken");
+  EXPECT_EQ(free_dir(dir.path(), "other").value(), dir.path() / "other-2");
+
+  const auto missing = free_dir(dir.path() / "gone", "name");
+  ASSERT_FALSE(missing);
+  EXPECT_FALSE(missing.error().already_exists);
+  EXPECT_EQ(missing.error().message(), "No such file or directory");
+}
+
+TEST(ImportAudioExtension, CanonicalLowerCaseOfTheFiveOnly) {
+  EXPECT_EQ(audio_extension("/m/Track.MP3"), "mp3");
+  EXPECT_EQ(audio_extension("b.tar.Flac"), "flac");
+  for (const char* refused : {"x.aac", ".mp3", "mp3", "Track.", "..", "/m/x.mp3/", "x.m\xffp3"}) {
+    EXPECT_EQ(audio_extension(refused), std::nullopt) << refused;
+  }
+}
+
+TEST(ImportReadMidiFile, ReadsUpToTheLimitAndRefusesOneByteMore) {
+  const tarlumen::testing::TempDir dir;
+  const auto bytes = midi_bytes({{"Lead", 2}});
+  const auto at_limit = write_bytes(dir.path() / "at.mid", app::testing::padded_to(bytes, MIDI_SIZE_LIMIT));
+  const auto above = write_bytes(dir.path() / "above.mid", app::testing::padded_to(bytes, MIDI_SIZE_LIMIT + 1));
+  tarlumen::testing::LogCapture logs;
+  EXPECT_EQ(read_midi_file(at_limit).value().size(), MIDI_SIZE_LIMIT);
+  EXPECT_EQ(read_tracks(at_limit).value().size(), 2u);
+  EXPECT_EQ(read_midi_file(above).error(), MIDI_DAMAGED);
+  const auto warn = logs.once("midi file is too large");
+  EXPECT_EQ(warn.target, LOG_TARGET);
+  EXPECT_EQ(warn.field("size"), std::to_string(MIDI_SIZE_LIMIT + 1));
+  EXPECT_EQ(warn.field("limit"), "10485760");
+
+  EXPECT_EQ(read_tracks(dir.path() / "missing.mid").error(), MIDI_UNREADABLE);
+  EXPECT_EQ(logs.count("midi file cannot be read"), 1u);
+  EXPECT_EQ(read_tracks(dir.write("bad.mid", "RIFF not a midi file")).error(), MIDI_DAMAGED);
+  EXPECT_EQ(logs.count("midi file cannot be parsed"), 1u);
+  EXPECT_EQ(read_tracks(dir.path()).error(), MIDI_UNREADABLE) << "a folder is not a file";
+}
+
+TEST(ImportReadTracks, ListsEveryTrackInFileOrder) {
+  const tarlumen::testing::TempDir dir;
+  const auto path = write_bytes(dir.path() / "s.mid", midi_bytes({{"Lead Vocal", 3}, {"", 0, false}}));
+  const auto tracks = read_tracks(path).value();
+  ASSERT_EQ(tracks.size(), 3u);
+  EXPECT_EQ(tracks[0].note_count, 0u);
+  EXPECT_EQ(tracks[1].name, "Lead Vocal");
+  EXPECT_EQ(tracks[1].note_count, 3u);
+  EXPECT_TRUE(tracks[1].has_lyrics);
+  EXPECT_EQ(tracks[2].index, 2u);
+}
+
+// One folder to import from and a songs folder inside it.
+struct ImportFixture {
+  tarlumen::testing::TempDir dir;
+  fs::path songs = dir.path() / "data" / "songs";
+  fs::path midi = write_bytes(dir.path() / "in" / "song.mid", midi_bytes({{"Lead Vocal", 4}}));
+  fs::path audio = dir.write("Track.MP3", "not really audio");
+
+  MidiImportRequest request() const { return {midi, audio, "Back in Black", "AC/DC", 1, songs}; }
+};
+
+TEST(ImportChecks, FirstFailureInTheOrderOfTheChecks) {
+  using Setup = std::function<void(ImportFixture&, MidiImportRequest&)>;
+  const struct {
+    const char* name;
+    Setup setup;
+    std::string_view expected;
+    const char* log;
+  } cases[] = {
+      {"blank title, before the MIDI file is opened",
+       [](auto& f, auto& r) { r.title = " \t\u3000", r.midi_path = f.dir.path() / "none.mid"; }, TITLE_EMPTY, nullptr},
+      {"MIDI file missing", [](auto& f, auto& r) { r.midi_path = f.dir.path() / "none.mid"; }, MIDI_UNREADABLE,
+       "midi file cannot be read"},
+      {"MIDI file one byte too large",
+       [](auto& f, auto& r) {
+         r.midi_path = write_bytes(f.dir.path() / "big.mid",
+                                   app::testing::padded_to(midi_bytes({{"L", 2}}), MIDI_SIZE_LIMIT + 1));
+       },
+       MIDI_DAMAGED, "midi file is too large"},
+      {"not a MIDI file", [](auto& f, auto& r) { r.midi_path = f.dir.write("x.mid", "MThd"); }, MIDI_DAMAGED,
+       "midi track import failed"},
+      {"track index past the end, before the bad audio",
+       [](auto& f, auto& r) { r.track = 7, r.audio_path = f.dir.write("x.aac", "a"); }, TRACK_MISSING,
+       "midi track import failed"},
+      {"track without notes", [](auto&, auto& r) { r.track = 0; }, TRACK_WITHOUT_NOTES, "midi track import failed"},
+      {"aac", [](auto& f, auto& r) { r.audio_path = f.dir.write("x.aac", "a"); }, AUDIO_TYPE_UNSUPPORTED, nullptr},
+      {"a file named .mp3", [](auto& f, auto& r) { r.audio_path = f.dir.write(".mp3", "a"); }, AUDIO_TYPE_UNSUPPORTED,
+       nullptr},
+      {"a folder named x.mp3",
+       [](auto& f, auto& r) { fs::create_directory(r.audio_path = f.dir.path() / "x.mp3"); }, AUDIO_NOT_FOUND, nullptr},
+      {"audio missing", [](auto& f, auto& r) { r.audio_path = f.dir.path() / "gone.ogg"; }, AUDIO_NOT_FOUND,
+       "import audio file cannot be read"},
+      {"audio one byte too large",
+       [](auto& f, auto& r) { r.audio_path = app::testing::sized_file(f.dir.path() / "big.wav", AUDIO_SIZE_LIMIT + 1); },
+       AUDIO_TOO_LARGE, "import audio file is too large"},
+      {"audio of exactly the limit passes on to the songs folder, which is a file here",
+       [](auto& f, auto& r) {
+         r.audio_path = app::testing::sized_file(f.dir.path() / "max.wav", AUDIO_SIZE_LIMIT);
+         f.dir.write("data", "a plain file where the data folder should be");
+       },
+       WRITE_FAILED, "import cannot write song files"},
+  };
+  for (const auto& c : cases) {
+    ImportFixture f;
+    auto request = f.request();
+    c.setup(f, request);
+    tarlumen::testing::LogCapture logs;
+    const auto result = import_midi(request);
+    ASSERT_FALSE(result) << c.name;
+    EXPECT_EQ(result.error(), c.expected) << c.name;
+    if (c.log) {
+      EXPECT_EQ(logs.count(c.log), 1u) << c.name;
+    }
+    EXPECT_EQ(logs.count("midi imported"), 0u) << c.name;
+    EXPECT_TRUE(names_in(f.songs).empty()) << c.name << ": no song folder is left";
+  }
+  ImportFixture blank;
+  auto request = blank.request();
+  request.title = "  ";
+  (void)import_midi(request);
+  EXPECT_FALSE(fs::exists(blank.songs)) << "a blank title touches nothing";
+}
+
+TEST(ImportWrites, TheSongFolderWithExactlyTheAudioAndTheSongFile) {
+  ImportFixture f;
+  auto request = f.request();
+  request.title = "  Back in Black \n";
+  request.artist = " AC/DC ";
+  tarlumen::testing::LogCapture logs;
+  const auto result = import_midi(request);
+  ASSERT_TRUE(result) << result.error();
+  const fs::path folder = f.songs / "AC-DC-Back-in-Black";
+  EXPECT_EQ(*result, folder / "song.tarlumen.json");
+  EXPECT_EQ(names_in(folder), (std::vector<std::string>{"audio.mp3", "song.tarlumen.json"}));
+
+  std::ifstream in(*result, std::ios::binary);
+  const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(json.back(), '}') << "written exactly, without a newline after the object";
+  EXPECT_NE(json.find("\"audio.mp3\""), std::string::npos) << json;
+  const auto song = formats::source::load_song(*result);
+  ASSERT_TRUE(song) << song.error().message();
+  EXPECT_EQ(song->meta().title, "Back in Black");
+  EXPECT_EQ(song->meta().artist, "AC/DC");
+  EXPECT_EQ(song->meta().bpm, 120.0);
+  EXPECT_EQ(song->audio(), folder / "audio.mp3");
+  ASSERT_EQ(song->tracks().size(), 1u);
+  EXPECT_EQ(song->main_track().name, "Lead Vocal");
+  EXPECT_EQ(song->note_count(), 4u);
+
+  const auto info = logs.once("midi imported");
+  EXPECT_EQ(info.target, LOG_TARGET);
+  EXPECT_EQ(info.field("audio_bytes"), "16");
+  EXPECT_EQ(info.field("warnings"), "0");
+  EXPECT_EQ(logs.once("imported song directory").field("dir"), folder.string());
+
+  // The same song twice more goes into numbered folders.
+  EXPECT_EQ(import_midi(request).value(), f.songs / "AC-DC-Back-in-Black-2" / "song.tarlumen.json");
+  EXPECT_EQ(import_midi(request).value(), f.songs / "AC-DC-Back-in-Black-3" / "song.tarlumen.json");
+}
+
+TEST(ImportWrites, NoTempoMeansNoBpm) {
+  ImportFixture f;
+  MidiWriter w;
+  w.track().name(0, "Solo").on(0, 64).off(480, 64).end(480);
+  auto request = f.request();
+  request.midi_path = write_bytes(f.dir.path() / "plain.mid", w.bytes());
+  request.track = 0;
+  const auto result = import_midi(request);
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(formats::source::load_song(*result).value().meta().bpm, std::nullopt);
+}
+
+TEST(ImportWrites, AllNamesTakenIsAWriteFailure) {
+  ImportFixture f;
+  fs::create_directories(f.songs);
+  std::ofstream(f.songs / "AC-DC-Back-in-Black") << "a plain file";
+  for (int n = 2; n <= 1000; ++n) fs::create_directory(f.songs / ("AC-DC-Back-in-Black-" + std::to_string(n)));
+  tarlumen::testing::LogCapture logs;
+  EXPECT_EQ(import_midi(f.request()).error(), WRITE_FAILED);
+  EXPECT_EQ(logs.once("import cannot write song files").field("error"), "no free directory name");
+}
+
+// A path whose metadata reads as a regular file but whose content cannot be opened: a file
+// without permissions, or for root (who opens anything) a write-only kernel attribute.
+std::optional<fs::path> unreadable_file(const fs::path& dir) {
+  const auto path = dir / "locked.bin";
+  std::ofstream(path) << "x";
+  fs::permissions(path, fs::perms::none);
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) return path;
+  ::close(fd);
+  for (const char* attribute : {"/sys/bus/pci/rescan", "/sys/kernel/mm/ksm/run", "/sys/power/state"}) {
+    std::error_code ec;
+    if (!fs::is_regular_file(attribute, ec)) continue;
+    const int attr = ::open(attribute, O_RDONLY);
+    if (attr < 0) return fs::path(attribute);
+    ::close(attr);
+  }
+  return std::nullopt;
+}
+
+TEST(ImportWrites, AudioThatCannotBeCopiedAfterTheChecksLeavesNoFolder) {
+  ImportFixture f;
+  const auto unreadable = unreadable_file(f.dir.path());
+  if (!unreadable) GTEST_SKIP() << "no regular file here refuses to be read";
+  auto request = f.request();
+  request.audio_path = f.dir.path() / "vanishing.ogg";
+  fs::create_symlink(*unreadable, request.audio_path);
+  tarlumen::testing::LogCapture logs;
+  EXPECT_EQ(import_midi(request).error(), WRITE_FAILED);
+  EXPECT_EQ(logs.count("import cannot write song files"), 1u);
+  EXPECT_EQ(logs.count("partial import directory cannot be removed"), 0u);
+  EXPECT_TRUE(fs::is_directory(f.songs));
+  EXPECT_TRUE(names_in(f.songs).empty()) << "the new folder was removed";
+}
+
+TEST(ImportWrites, WriteSongFileReportsAMissingSource) {
+  ImportFixture f;
+  const auto folder = f.dir.path() / "dest";
+  fs::create_directory(folder);
+  auto bytes = midi_bytes({{"L", 2}});
+  auto converted = formats::midi::import_track(bytes, 1).value();
+  const NewSong song{"T", "", converted.track, std::nullopt, 1, f.dir.path() / "gone.mp3", "mp3"};
+  tarlumen::testing::LogCapture logs;
+  EXPECT_EQ(write_song_file(folder, song).error(), WRITE_FAILED);
+  EXPECT_EQ(logs.count("import cannot write song files"), 1u);
+}
+
+TEST(ImportJobs, LogAFailureAsTaskFailed) {
+  ImportFixture f;
+  tarlumen::testing::LogCapture logs;
+  auto request = f.request();
+  request.title = "";
+  EXPECT_EQ(import_midi_job(request)().error(), TITLE_EMPTY);
+  EXPECT_EQ(read_tracks_job(f.dir.path() / "none.mid")().error(), MIDI_UNREADABLE);
+  const auto failed = logs.with_message("task failed");
+  ASSERT_EQ(failed.size(), 2u);
+  EXPECT_EQ(failed[0].target, "tarlumen_app::workers::pool");
+  EXPECT_EQ(failed[0].field("error"), TITLE_EMPTY);
+  EXPECT_EQ(read_tracks_job(f.midi)().value().size(), 2u);
+  EXPECT_EQ(logs.count("task failed"), 2u);
+}
+
+TEST(ImportFormatErrorText, ConverterErrorsByVariant) {
+  using E = formats::FormatError;
+  EXPECT_EQ(format_error_text(E::Read{"x"}), MIDI_UNREADABLE);
+  EXPECT_EQ(format_error_text(E::NoNotes{}), TRACK_WITHOUT_NOTES);
+  EXPECT_EQ(format_error_text(E::MidiTrackMissing{3}), TRACK_MISSING);
+  EXPECT_EQ(format_error_text(E::InvalidMidi{"x"}), MIDI_DAMAGED);
+  EXPECT_EQ(format_error_text(E::TooLarge{1, 0}), MIDI_DAMAGED);
+  EXPECT_EQ(format_error_text(E::Song{core::SongError{}}), MIDI_DAMAGED);
+}
+
+}  // namespace
+}  // namespace tarlumen::app::library::import

@@ -1,0 +1,104 @@
+// The MIDI import dialog's pure parts: the default track, titles from file names, error texts,
+// the track rows and the file dialog's filter.
+#include <gtest/gtest.h>
+
+#include "screens/midi_import/midi_import.hpp"
+
+namespace tarlumen::app::screens::midi_import {
+namespace {
+
+MidiTrackInfo track(std::size_t index, std::size_t notes, bool lyrics) {
+  MidiTrackInfo t;
+  t.index = index;
+  t.note_count = notes;
+  t.has_lyrics = lyrics;
+  if (notes > 0) t.range = std::pair<std::uint8_t, std::uint8_t>{60, 79};
+  return t;
+}
+
+TEST(MidiImportDefaultTrack, LyricsFirstThenMostNotesThenTheLater) {
+  const struct {
+    const char* name;
+    std::vector<MidiTrackInfo> tracks;
+    std::optional<std::size_t> expected;
+  } cases[] = {
+      {"lyrics beat a longer track", {track(0, 100, true), track(1, 300, true), track(2, 900, false)}, 1},
+      {"a tie goes to the later", {track(0, 300, true), track(1, 300, true)}, 1},
+      {"no lyrics: most notes", {track(0, 0, false), track(1, 40, false), track(2, 30, false)}, 1},
+      {"an empty control track with text never counts", {track(0, 0, true), track(1, 50, false), track(2, 20, false)}, 1},
+      {"nothing with notes", {track(0, 0, true), track(1, 0, false)}, std::nullopt},
+      {"no tracks", {}, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MidiImportScreen::default_track(c.tracks), c.expected) << c.name;
+}
+
+TEST(MidiImportDefaultTitle, ArtistAndTitleFromTheFileName) {
+  const struct {
+    const char* path;
+    const char* artist;
+    const char* title;
+  } cases[] = {
+      {"/m/Queen - Bohemian Rhapsody.mid", "Queen", "Bohemian Rhapsody"},
+      {"A - B - C.mid", "A", "B - C"},
+      {"/m/Intro.mid", "", "Intro"},
+      {" - Only title.mid", "", "- Only title"},
+      {"Artist - .midi", "", "Artist -"},
+      {"/m/.hidden", "", ".hidden"},
+      {"/m/song.tar.mid", "", "song.tar"},
+      {"/m/\xff - x.mid", "\uFFFD", "x"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MidiImportScreen::default_title(c.path), std::pair(std::string(c.artist), std::string(c.title))) << c.path;
+  }
+}
+
+TEST(MidiImportErrorText, EveryJobTextHasItsLineAndTheRestIsInternal) {
+  namespace import = library::import;
+  EXPECT_EQ(MidiImportScreen::error_text(import::MIDI_UNREADABLE), Text::midi_file_unreadable);
+  EXPECT_EQ(MidiImportScreen::error_text(import::MIDI_DAMAGED), Text::midi_file_damaged);
+  EXPECT_EQ(MidiImportScreen::error_text(import::TRACK_MISSING), Text::selected_track_not_in_file);
+  EXPECT_EQ(MidiImportScreen::error_text(import::TRACK_WITHOUT_NOTES), Text::selected_track_has_no_notes);
+  EXPECT_EQ(MidiImportScreen::error_text(import::AUDIO_NOT_FOUND), Text::audio_file_not_found);
+  EXPECT_EQ(MidiImportScreen::error_text(import::AUDIO_TYPE_UNSUPPORTED), Text::unsupported_audio_format);
+  EXPECT_EQ(MidiImportScreen::error_text(import::AUDIO_TOO_LARGE), Text::audio_file_too_large);
+  EXPECT_EQ(MidiImportScreen::error_text(import::TITLE_EMPTY), Text::enter_song_title);
+  EXPECT_EQ(MidiImportScreen::error_text(import::WRITE_FAILED), Text::song_files_not_writable);
+  EXPECT_EQ(MidiImportScreen::error_text("internal error"), Text::internal_error);
+  EXPECT_EQ(MidiImportScreen::error_text("audio file not found "), Text::internal_error) << "whole texts only";
+}
+
+TEST(MidiImportTrackRow, NameNotesRangeAndLyrics) {
+  MidiTrackInfo lead = track(1, 312, true);
+  lead.name = "  Lead Vocal ";
+  lead.range = std::pair<std::uint8_t, std::uint8_t>{60, 79};
+  EXPECT_EQ(track_row_text(lead, Language::En, NoteNames::Letters), "2. Lead Vocal — notes: 312, C4–G5, has lyrics");
+  EXPECT_EQ(track_row_text(lead, Language::En, NoteNames::Solfege), "2. Lead Vocal — notes: 312, Do4–Sol5, has lyrics");
+  MidiTrackInfo nameless = track(0, 3, false);
+  nameless.name = "   ";
+  nameless.range = std::pair<std::uint8_t, std::uint8_t>{0, 11};
+  EXPECT_EQ(track_row_text(nameless, Language::En, NoteNames::Letters), "1. Track — notes: 3, C-1–B-1");
+  nameless.range.reset();
+  EXPECT_EQ(track_row_text(nameless, Language::Ru, NoteNames::Letters), "1. Дорожка — нот: 3");
+}
+
+TEST(MidiImportPickFile, OneFilterNamedByItsExtensionsAndUtf8PathsOnly) {
+  std::vector<FileFilter> asked;
+  std::optional<std::filesystem::path> answer = "/music/Song.MID";
+  const OpenFileDialog dialog = [&](const FileFilter& filter) {
+    asked.push_back(filter);
+    return answer;
+  };
+  EXPECT_EQ(pick_file(MIDI_EXTENSIONS, dialog), "/music/Song.MID");
+  EXPECT_EQ(asked.back().name, "mid, midi");
+  EXPECT_EQ(asked.back().extensions, (std::vector<std::string>{"mid", "midi"}));
+  (void)pick_file(library::import::AUDIO_EXTENSIONS, dialog);
+  EXPECT_EQ(asked.back().name, "mp3, ogg, flac, wav, m4a");
+  answer = "/music/\xff.mid";
+  EXPECT_EQ(pick_file(MIDI_EXTENSIONS, dialog), std::nullopt);
+  answer.reset();
+  EXPECT_EQ(pick_file(MIDI_EXTENSIONS, dialog), std::nullopt);
+  EXPECT_EQ(pick_file(MIDI_EXTENSIONS, OpenFileDialog{}), std::nullopt);
+}
+
+}  // namespace
+}  // namespace tarlumen::app::screens::midi_import
