@@ -2,6 +2,7 @@
 // they made of it as one JSON object on one line. Checks compare this output: keep it stable.
 //
 // practice_eval latency ONSETS_FILE [--rate HZ]
+// practice_eval range FRAMES_FILE
 //
 // Exit 2 for usage errors, 1 for an unreadable file or a malformed line.
 #include <string>
@@ -15,5 +16,6 @@ int main(int argc, char** argv) {
   const std::string command = argv[1];
   const std::vector<std::string> args(argv + 2, argv + argc);
   if (command == "latency") return pe::run_latency(args);
+  if (command == "range") return pe::run_range(args);
   return pe::usage_error("unknown subcommand: " + command);
 }

@@ -9,7 +9,8 @@
 namespace tarlumen::bench::practice_eval {
 
 inline constexpr const char* usage =
-    "usage: practice_eval latency ONSETS_FILE [--rate HZ]\n";
+    "usage: practice_eval latency ONSETS_FILE [--rate HZ]\n"
+    "       practice_eval range FRAMES_FILE\n";
 inline constexpr int input_error_code = 1;
 inline constexpr int usage_error_code = 2;
 
@@ -39,5 +40,6 @@ inline std::vector<std::string_view> fields_of(std::string_view line) {
 
 // Subcommands: the arguments after the subcommand's name.
 int run_latency(const std::vector<std::string>& args);
+int run_range(const std::vector<std::string>& args);
 
 }  // namespace tarlumen::bench::practice_eval

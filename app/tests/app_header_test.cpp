@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "app_fixture.hpp"
+#include "bare_header.hpp"
 #include "kit/format.hpp"
 #include "kit/widgets/access.hpp"
 #include "kit/widgets/header.hpp"
 #include "kit/widgets/meters.hpp"
-#include "screens/placeholder_draw.hpp"
 #include "shell/status_chip.hpp"
 #include "tarlumen/core/text.hpp"
 #include "theme/palette.hpp"
@@ -224,22 +224,22 @@ TEST(ScreenHeader, BackButtonIsTheKitSquareButton) {
   EXPECT_FLOAT_EQ(title->rect.min.x, 36.0F + 16.0F);
 }
 
-// The placeholder screens draw the host's chip except on the profiles and settings screens;
+// Screens draw the host's chip except on the profiles and settings screens;
 // the chip's request opens the settings on the audio section.
 TEST(ScreenHeader, TheChipsRequestOpensTheAudioSection) {
   AppHarness h;
   h.start();
   HeadlessUi headless;
   Navigation nav;
-  headless.frame([&](ui::Ui& ui) { nav = screens::draw_placeholder(ui, *h.app, ScreenId::Settings); });
+  headless.frame([&](ui::Ui& ui) { nav = testing::draw_bare_header(ui, *h.app, ScreenId::Settings); });
   EXPECT_EQ(h.host->status_chips, 0);
   EXPECT_EQ(nav, Navigation::none());
-  headless.frame([&](ui::Ui& ui) { nav = screens::draw_placeholder(ui, *h.app, ScreenId::Tuner); });
+  headless.frame([&](ui::Ui& ui) { nav = testing::draw_bare_header(ui, *h.app, ScreenId::Tuner); });
   EXPECT_EQ(h.host->status_chips, 1);
   EXPECT_EQ(nav, Navigation::none());
   EXPECT_EQ(h.app->settings_section, std::nullopt);
   h.host->chip_asks_settings = true;
-  headless.frame([&](ui::Ui& ui) { nav = screens::draw_placeholder(ui, *h.app, ScreenId::Tuner); });
+  headless.frame([&](ui::Ui& ui) { nav = testing::draw_bare_header(ui, *h.app, ScreenId::Tuner); });
   EXPECT_EQ(nav, Navigation::open(ScreenId::Settings));
   EXPECT_EQ(h.app->settings_section, SettingsSection::Audio);
 }

@@ -11,8 +11,9 @@
 // Shots name only what differs from the default.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
+#include "app_window_support.hpp"
+#include "bare_header.hpp"
 #include "gallery_support.hpp"
-#include "screens/placeholder_draw.hpp"
 #include "screens/tuner/tuner_screen.hpp"
 #include "tarlumen/app_testing/fake_audio_port.hpp"
 #include "shell/app_window.hpp"
@@ -26,13 +27,13 @@ namespace {
 
 using gallery_test::inked;
 
-// The home placeholder with the chip's popup opened, to look at the popup.
+// The home header with the chip's popup opened, to look at the popup.
 class PopupScreen final : public Screen {
  public:
   Navigation ui(ScreenRegion& region, App& app) override {
     if (region.ui == nullptr) return {};
     ImGui::OpenPopup("audio-status-popup");
-    return screens::draw_placeholder(*region.ui, app, ScreenId::MainMenu);
+    return testing::draw_bare_header(*region.ui, app, ScreenId::MainMenu);
   }
   void on_enter(App&) override {}
 };
@@ -62,27 +63,14 @@ struct Shot {
 };
 
 shell::RgbaImage render(const char* settings_json, const std::string& png, Shot shot = {}) {
-  tarlumen::testing::TempDir dir;
-  auto storage = storage::Storage::open(dir.path() / "tarlumen.db");
-  EXPECT_TRUE(storage.has_value());
-  if (settings_json != nullptr) {
-    auto profile = storage->create_profile("Anna", 1);
-    EXPECT_TRUE(storage->set_profile_settings(profile->id, settings_json).has_value());
-    EXPECT_TRUE(storage->set_app_state("active_profile_id", std::to_string(profile->id)).has_value());
-  }
-  shell::WindowOptions options;
-  options.visible = false;
-  auto opened = shell::Shell::open(options);
-  EXPECT_TRUE(opened.has_value()) << (opened ? "" : opened.error().message());
+  auto opened = gallery_test::open_app_window([&](storage::Storage& storage) {
+    if (settings_json == nullptr) return;
+    auto profile = storage.create_profile("Anna", 1);
+    EXPECT_TRUE(storage.set_profile_settings(profile->id, settings_json).has_value());
+    EXPECT_TRUE(storage.set_app_state("active_profile_id", std::to_string(profile->id)).has_value());
+  });
   if (!opened) return {};
-  shell::Shell& window = **opened;
-  ExitCodeCell cell;
-  AppFrameHandler handler(create_app(window,
-                                     StartupState{paths::DataPaths{dir.path(), dir.path() / "tarlumen.db",
-                                                                   dir.path() / "songs", dir.path() / "logs"},
-                                                  std::move(*storage), std::chrono::steady_clock::now(), RunOptions{},
-                                                  std::nullopt, cell}));
-  App& app = handler.app();
+  App& app = opened->app();
   if (shot.screen) app.current = ScreenEntry{*shot.screen, 0, create_screen(*shot.screen, 0, app)};
   if (shot.popup) app.current.screen = std::make_unique<PopupScreen>();
   if (shot.live_input) {
@@ -93,7 +81,7 @@ shell::RgbaImage render(const char* settings_json, const std::string& png, Shot 
     app.audio_restart_requested = false;
     app.audio = std::make_unique<testing::FakeAudioPort>(shot.audio);
   }
-  return gallery_test::render_png(window, handler, shot.width, shot.height, 4, png);
+  return gallery_test::render_png(*opened->window, *opened->handler, shot.width, shot.height, 4, png);
 }
 
 TEST(AppWindow, StartScreensShowTheirHeader) {

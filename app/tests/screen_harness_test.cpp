@@ -14,12 +14,12 @@ TEST(ScreenHarness, DrawsTheCurrentScreenInsideTheCentralPanel) {
   h.start();
   ASSERT_NE(h.app->audio, nullptr);
   EXPECT_EQ(h.audio->starts, 1);
-  h.open(ScreenId::Library);  // a placeholder: its frames draw the same shapes
+  h.open(ScreenId::Tuner);  // without voice frames its frames draw the same shapes
   h.frame();
 
   ASSERT_EQ(h.host->panels.size(), 1u);
   EXPECT_EQ(h.host->panels.back(), (ui::Rect{{24.0F, 24.0F}, {1256.0F, 696.0F}}));
-  const ui::Shape* title = h.find_text("library");
+  const ui::Shape* title = h.find_text("Тюнер");
   ASSERT_NE(title, nullptr);
   EXPECT_GE(title->rect.min.x, 24.0F);
   EXPECT_EQ(h.host->status_chips, 1);

@@ -34,6 +34,10 @@
 
 namespace tarlumen::app {
 
+namespace screenshot {
+class ScreenshotRun;
+}
+
 inline constexpr const char* APP_LOG_TARGET = "tarlumen_app::app";
 
 // Microphone state shown by the status chip; the names are the log values.
@@ -127,6 +131,8 @@ class App {
 
   // The only place where screens change.
   void navigate(Navigation navigation);
+  // A screen built elsewhere (the screenshot mode) opens on top of the current one.
+  void open_prepared(ScreenId id, std::unique_ptr<Screen> screen);
 
   // Profile activation and service control.
   void apply_profile(std::optional<storage::Profile> profile);
@@ -187,6 +193,7 @@ class App {
   bool open_library_folders = false;  // the library screen opens its folders dialog when entered
   std::shared_ptr<platform::Pickers> pickers;  // native file and folder choosers
   std::optional<ScreenshotRequest> screenshot;
+  std::unique_ptr<screenshot::ScreenshotRun> screenshot_run;
   std::optional<ExitCodeCell> exit_code;
   std::optional<soak::SoakRun> soak_run;  // the unattended run asked for on the command line
   ScreenEntry current;
@@ -232,7 +239,7 @@ class App {
   std::uint64_t latency_store_sequence_ = 0;
 };
 
-// The screen for an id (placeholders until each screen exists).
+// The screen for an id.
 std::unique_ptr<Screen> create_screen(ScreenId id, std::int64_t argument, App& app);
 
 // The start screen for a profile: profiles without one, else main_menu or the wizard.

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/app.hpp"
+#include "screenshot/screenshot.hpp"
 #include "tarlumen/core/log.hpp"
 #include "theme/texts.hpp"
 
@@ -145,9 +146,17 @@ void App::update(const AppInput& input) {
     }
   }
 
-  // 11. The soak run may replace the screen's request. 12. The screenshot driver comes with
-  // its tool mode.
+  // 11. The soak run, then 12. the screenshot driver: their navigation replaces the screen's.
   if (soak_run && !closing) nav = soak_run->tick(nav, *this, t, false);
+  if (screenshot_run && !closing) {
+    screenshot::ScreenshotStep step = screenshot_run->tick(nav, *this, t);
+    if (auto* prepared = std::get_if<screenshot::PreparedScreen>(&step)) {
+      open_prepared(prepared->id, std::move(prepared->screen));
+      nav = Navigation::none();
+    } else {
+      nav = std::get<Navigation>(step);
+    }
+  }
 
   // 13. A closing frame has already left its screen: on_exit ran in check_close, so nothing
   // may be created or entered after it.
@@ -176,6 +185,9 @@ void App::check_close(bool close_requested) {
   closing = true;
   log::info(APP_LOG_TARGET, "window is closing", {{"screen", screen_name(current.id)}});
   if (soak_run && !soak_run->finished()) soak_run->finish(*this, "window closed before the run ended");
+  if (screenshot_run && !screenshot_run->done()) {
+    screenshot_run->fail(*this, "window closed before the picture was saved");
+  }
   current.screen->on_exit(*this);
 }
 

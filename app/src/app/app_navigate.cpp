@@ -141,4 +141,14 @@ void App::navigate(Navigation nav) {
   host_->request_repaint();
 }
 
+void App::open_prepared(ScreenId id, std::unique_ptr<Screen> screen) {
+  const ScreenId from = current.id;
+  current.screen->on_exit(*this);
+  stack.push_back(std::move(current));
+  current = ScreenEntry{id, 0, std::move(screen)};
+  current.screen->on_enter(*this);
+  log::debug(APP_LOG_TARGET, "prepared screen opened", {{"from", name_of(from)}, {"to", name_of(id)}});
+  host_->request_repaint();
+}
+
 }  // namespace tarlumen::app

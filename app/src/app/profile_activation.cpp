@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/app.hpp"
+#include "screenshot/screenshot.hpp"
 #include "tarlumen/core/log.hpp"
 #include "theme/texts.hpp"
 
@@ -150,8 +151,9 @@ void App::set_run_options(RunOptions options, ExitCodeCell cell) {
 }
 
 void App::set_screenshot_request(ScreenshotRequest request, ExitCodeCell cell) {
-  screenshot = std::move(request);
-  exit_code = std::move(cell);
+  screenshot = request;
+  exit_code = cell;
+  screenshot_run = std::make_unique<screenshot::ScreenshotRun>(request.screen, request.file, std::move(cell), now());
 }
 
 }  // namespace tarlumen::app

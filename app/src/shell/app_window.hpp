@@ -21,6 +21,9 @@ class ShellHost final : public AppHost {
   void request_repaint_after(std::chrono::milliseconds delay) override { shell_.repaint().after(delay); }
   void close_window() override { shell_.send(shell::ViewportCommand::close()); }
   void set_fullscreen(bool on) override { shell_.send(shell::ViewportCommand::fullscreen(on)); }
+  void request_picture(shell::PictureCallback callback) override {
+    shell_.send(shell::ViewportCommand::take_picture(std::move(callback)));
+  }
   void apply_theme(Theme theme) override;
   void set_ui_scale(float scale) override;
   void toast(ToastLevel level, std::string_view text) override;

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
+
+#include "shell/rgba_image.hpp"
 
 #include "ui/frame_input.hpp"
 
@@ -14,12 +17,14 @@ using ui::Key;
 using ui::KeyEvent;
 
 struct ViewportCommand {
-  enum class Kind : std::uint8_t { Close, Fullscreen };
+  enum class Kind : std::uint8_t { Close, Fullscreen, Picture };
   Kind kind = Kind::Close;
-  bool on = false;  // for Fullscreen
+  bool on = false;          // for Fullscreen
+  PictureCallback picture;  // for Picture
 
-  static constexpr ViewportCommand close() { return {Kind::Close, false}; }
-  static constexpr ViewportCommand fullscreen(bool on) { return {Kind::Fullscreen, on}; }
+  static ViewportCommand close() { return {Kind::Close, false, {}}; }
+  static ViewportCommand fullscreen(bool on) { return {Kind::Fullscreen, on, {}}; }
+  static ViewportCommand take_picture(PictureCallback callback) { return {Kind::Picture, false, std::move(callback)}; }
 };
 
 // Gathers the events between two frames. A close asked for by a command or by the window

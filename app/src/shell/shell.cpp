@@ -218,8 +218,10 @@ void Shell::frame(FrameHandler& handler, int offscreen_width, int offscreen_heig
   if (input.minimized && offscreen_width == 0) {
     Frame hidden{*context_, input, *this};
     handler.logic(hidden);
-    for (const ViewportCommand& c : collector_.take_commands()) {
+    for (ViewportCommand& c : collector_.take_commands()) {
       if (c.kind == ViewportCommand::Kind::Fullscreen) fullscreen_ = c.on;
+      // Nothing is drawn now: the picture waits for the next drawn frame.
+      if (c.kind == ViewportCommand::Kind::Picture) pictures_.push_back(std::move(c.picture));
     }
     if (input.close_requested) closed_ = true;
     return;
@@ -250,12 +252,24 @@ void Shell::frame(FrameHandler& handler, int offscreen_width, int offscreen_heig
   glClearColor(0.0F, 0.0F, 0.0F, 1.0F);
   glClear(GL_COLOR_BUFFER_BIT);
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  std::vector<ViewportCommand> commands = collector_.take_commands();
+  for (ViewportCommand& c : commands) {
+    if (c.kind == ViewportCommand::Kind::Picture) pictures_.push_back(std::move(c.picture));
+  }
+  // The picture is read back before the swap, while the back buffer still holds this frame.
+  if (!pictures_.empty()) {
+    std::vector<PictureCallback> callbacks = std::exchange(pictures_, {});
+    const RgbaImage picture = read_framebuffer(w, h);
+    for (PictureCallback& callback : callbacks) {
+      if (callback) callback(picture);
+    }
+  }
   if (offscreen_width == 0) {
     SDL_GL_SwapWindow(im.window);
     ++frames_drawn_;
   }
 
-  for (const ViewportCommand& c : collector_.take_commands()) {
+  for (const ViewportCommand& c : commands) {
     if (c.kind == ViewportCommand::Kind::Fullscreen && c.on != fullscreen_) {
       SDL_SetWindowFullscreen(im.window, c.on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
       fullscreen_ = c.on;
@@ -264,6 +278,22 @@ void Shell::frame(FrameHandler& handler, int offscreen_width, int offscreen_heig
   if (input.close_requested) closed_ = true;
   // ImGui settles hover and focus one frame after the input that changed them.
   if (had_input_) deadline_->request(now_ns());
+}
+
+RgbaImage read_framebuffer(int width, int height) {
+  if (width <= 0 || height <= 0) return {};
+  RgbaImage out{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4U)};
+  std::vector<std::uint8_t> flipped(out.pixels.size());
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+  // GL rows run bottom to top; the window's alpha is undefined, so every pixel is opaque.
+  const std::size_t row = static_cast<std::size_t>(width) * 4U;
+  for (int y = 0; y < height; ++y) {
+    std::copy_n(flipped.data() + static_cast<std::size_t>(height - 1 - y) * row, row,
+                out.pixels.data() + static_cast<std::size_t>(y) * row);
+  }
+  for (std::size_t i = 3; i < out.pixels.size(); i += 4) out.pixels[i] = 255;
+  return out;
 }
 
 ui::TextureId Shell::upload_rgba(const RgbaImage& image) {
@@ -308,16 +338,7 @@ std::expected<RgbaImage, ShellError> Shell::render_offscreen(FrameHandler& handl
   std::expected<RgbaImage, ShellError> result = std::unexpected(ShellError{"offscreen framebuffer is incomplete"});
   if (im.fbo.status(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
     for (int i = 0; i < std::max(frames, 1); ++i) frame(handler, width, height);
-    RgbaImage out{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4U)};
-    std::vector<std::uint8_t> flipped(out.pixels.size());
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
-    const std::size_t row = static_cast<std::size_t>(width) * 4U;
-    for (int y = 0; y < height; ++y) {
-      std::copy_n(flipped.data() + static_cast<std::size_t>(height - 1 - y) * row, row,
-                  out.pixels.data() + static_cast<std::size_t>(y) * row);
-    }
-    result = std::move(out);
+    result = read_framebuffer(width, height);
   }
   im.fbo.bind(GL_FRAMEBUFFER, 0);
   im.fbo.del(1, &fbo);

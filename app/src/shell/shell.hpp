@@ -14,18 +14,13 @@
 #include <vector>
 
 #include "shell/frame_input.hpp"
+#include "shell/rgba_image.hpp"
 #include "shell/frame_pacing.hpp"
 #include "tarlumen/core/repaint.hpp"
 #include "ui/context.hpp"
 #include "ui/painter.hpp"
 
 namespace tarlumen::app::shell {
-
-struct RgbaImage {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> pixels;  // rows top to bottom, 4 bytes per pixel, straight alpha
-};
 
 struct WindowOptions {
   std::string title = "Tarlumen";
@@ -103,7 +98,11 @@ class Shell {
   bool fullscreen_ = false;
   bool had_input_ = true;
   std::uint64_t frames_drawn_ = 0;  // on screen, for the count logged when the loop ends
+  std::vector<PictureCallback> pictures_;  // asked for, served by the next drawn frame
 };
+
+// The bound framebuffer's pixels (rows top to bottom, alpha 255); empty for a zero size.
+RgbaImage read_framebuffer(int width, int height);
 
 // Opens the window, builds the application once through `create` (which may fail), runs
 // frames until the window closes and closes it.

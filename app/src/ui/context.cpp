@@ -169,7 +169,15 @@ void Context::end_frame() {
                         ImGuiScrollFlags_KeepVisibleEdgeX | ImGuiScrollFlags_KeepVisibleEdgeY);
     g.NavDisableHighlight = false;
     g.NavDisableMouseHover = true;
+  } else if (focus_request_) {
+    // A window that appeared in this frame asked the toolkit for its first item; the request wins.
+    g.NavInitRequest = false;
+    g.NavInitResultId = 0;
+    ImGui::SetFocusID(focus_request_->id, focus_request_->window);
+    g.NavDisableHighlight = false;
+    g.NavDisableMouseHover = true;
   }
+  focus_request_.reset();
   focusables_.clear();
 }
 

@@ -107,6 +107,8 @@ class Context {
   void request_animation_frame() { animation_requested_ = true; }
   // Whether this frame asked for animation; clears the request.
   bool take_animation_request() { return std::exchange(animation_requested_, false); }
+  // Gives the focus to a widget drawn in this frame once the frame's code has run.
+  void request_focus(std::uint32_t id, ImGuiWindow* window, Rect rect) { focus_request_ = Focusable{id, window, rect}; }
 
  private:
   struct Focusable {
@@ -115,6 +117,7 @@ class Context {
     Rect rect;
   };
   std::vector<Focusable> focusables_;
+  std::optional<Focusable> focus_request_;
   ImGuiWindow* focus_root_ = nullptr;
   bool animation_requested_ = false;
   int tab_key_ = -1;

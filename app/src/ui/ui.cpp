@@ -142,6 +142,12 @@ Response Ui::sense(Rect r, Sense s, std::string_view name) {
   return out;
 }
 
+void Ui::request_focus(const Response& response) {
+  ImGuiContext* g = ImGui::GetCurrentContext();
+  if (context_ == nullptr || g == nullptr || g->CurrentWindow == nullptr || response.id == 0 || !enabled_) return;
+  context_->request_focus(response.id, g->CurrentWindow, response.rect);
+}
+
 Response Ui::scope(Layout layout, const std::function<void(Ui&)>& body) {
   const Rect& m = max_rect_;
   Rect child_rect;

@@ -103,6 +103,10 @@ class Ui {
 
   // The keyboard-focus ring of a focused widget (paint_focus_ring with the selection outline).
   void focus_ring(const Response& response, float widget_radius);
+  // Moves the keyboard focus, shown with its ring, to the widget of `response` (drawn just
+  // before in this region): a screen's main control when it first shows. From the next frame
+  // Enter or Space activates it. Nothing happens for a widget without an id.
+  void request_focus(const Response& response);
 
   Id make_id(std::string_view name) const;
 

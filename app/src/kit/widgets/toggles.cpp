@@ -79,7 +79,7 @@ void difficulty_dots(ui::Painter& painter, ui::Rect rect, std::uint8_t filled, c
   }
 }
 
-void paint_list_row(ui::Painter& painter, ui::Rect r, bool selected, bool hovered, const Palette& p) {
+void paint_list_row(ui::Painter& painter, ui::Rect r, bool selected, bool hovered, const Palette& p, bool separator) {
   if (selected) {
     painter.rect_filled(r, 12.0F, p.accent_soft);
     const float top = r.min.y + 12.0F;
@@ -87,7 +87,7 @@ void paint_list_row(ui::Painter& painter, ui::Rect r, bool selected, bool hovere
     return;
   }
   if (hovered) painter.rect_filled(r, 12.0F, p.raised);
-  painter.line({r.min.x + 12.0F, r.max.y}, {r.max.x - 12.0F, r.max.y}, {1.0F, p.border});
+  if (separator) painter.line({r.min.x + 12.0F, r.max.y}, {r.max.x - 12.0F, r.max.y}, {1.0F, p.border});
 }
 
 void legend_row(ui::Ui& ui, Colour swatch, std::string_view label, std::string_view value) {

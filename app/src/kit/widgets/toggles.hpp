@@ -23,7 +23,9 @@ void paint_play_circle(ui::Painter& painter, ui::Rect rect, bool on, bool hovere
 float difficulty_dot_radius(float height);
 void difficulty_dots(ui::Painter& painter, ui::Rect rect, std::uint8_t filled, const Palette& palette);
 
-void paint_list_row(ui::Painter& painter, ui::Rect rect, bool selected, bool hovered, const Palette& palette);
+// A list row's background; `separator` draws the line under an unselected row.
+void paint_list_row(ui::Painter& painter, ui::Rect rect, bool selected, bool hovered, const Palette& palette,
+                    bool separator = true);
 
 void legend_row(ui::Ui& ui, Colour swatch, std::string_view label, std::string_view value);
 

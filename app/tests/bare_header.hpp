@@ -1,14 +1,16 @@
-// The placeholder draws the shared header with the screen's name; the chip's audio-settings
-// request opens the settings screen on its audio section.
-#include "screens/placeholder_draw.hpp"
+// A screen body that is only the shared header with the screen's name, for tests of the header
+// and of what the host draws around a screen: the chip's audio-settings request opens the
+// settings screen on its audio section, as every real screen does.
+#pragma once
 
 #include "app/app.hpp"
+#include "app/navigation.hpp"
 #include "kit/current_palette.hpp"
 #include "kit/widgets/header.hpp"
 
-namespace tarlumen::app::screens {
+namespace tarlumen::app::testing {
 
-Navigation draw_placeholder(ui::Ui& ui, App& app, ScreenId id) {
+inline Navigation draw_bare_header(ui::Ui& ui, App& app, ScreenId id) {
   kit::ScreenHeader header;
   header.title = screen_name(id);
   header.detail_colour = kit::current_palette(ui).text_muted;
@@ -23,4 +25,4 @@ Navigation draw_placeholder(ui::Ui& ui, App& app, ScreenId id) {
   return Navigation::none();
 }
 
-}  // namespace tarlumen::app::screens
+}  // namespace tarlumen::app::testing

@@ -1,0 +1,9 @@
+// The game screen's synthetic session: the soak run's, so both tool modes play the same attempt.
+#include "screenshot/screenshot.hpp"
+#include "soak/soak.hpp"
+
+namespace tarlumen::app::screenshot {
+
+std::expected<Clock::duration, std::string> load_game_session(App& app) { return soak::load_session(app); }
+
+}  // namespace tarlumen::app::screenshot
