@@ -1,7 +1,8 @@
 // The settings sections and the wizard's pages on a real (hidden) window, in every theme and
 // language at 1280 x 720 and 960 x 540. Each page gets two contact sheets in settings_wizard/
 // of the build folder (the pictures at half size, themes down, languages across), and the
-// dark English picture at full size; the checks probe the card fill.
+// dark English picture at full size; the range step shows a sung C3–G4. The checks probe the
+// card fill.
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -18,6 +19,36 @@
 
 namespace tarlumen::app {
 namespace {
+
+// A running audio service whose pitch history holds one sung passage, handed over once: C3 and
+// G4 each held for a second, then C4 held for half of one.
+class SingingAudioPort final : public AudioPort {
+ public:
+  SingingAudioPort() {
+    const auto hold = [&](float hz, int from, int to) {
+      for (int k = from; k <= to; ++k) frames_.push_back({hz, k / 100.0, 0.9F, -20.0F});
+    };
+    hold(130.81F, 0, 100);
+    hold(392.0F, 110, 210);
+    hold(261.63F, 220, 270);
+  }
+  AudioPollResult poll() override { return {}; }
+  bool has_analysis() const override { return true; }
+  bool analysis_running() const override { return true; }
+  std::optional<std::string> input_device() const override { return "USB Microphone"; }
+  std::string output_device() const override { return "Speakers"; }
+  void set_noise_gate(float) override {}
+  AudioCounters counters() const override { return {}; }
+  ClockFitSums clock_fit() const override { return {}; }
+  std::optional<CaptureTiming> capture_timing() const override { return std::nullopt; }
+  void take_frames(std::vector<pitch::PitchFrame>& into) override {
+    into = std::move(frames_);
+    frames_.clear();
+  }
+
+ private:
+  std::vector<pitch::PitchFrame> frames_;
+};
 
 struct Page {
   std::string name;
@@ -80,6 +111,7 @@ shell::RgbaImage render(const Page& page, Theme theme, Language lang, int width,
     auto wizard = std::make_unique<screens::WizardScreen>(screens::make_calibration_pieces());
     wizard->on_enter(app);
     if (page.step != screens::WizardStep::Microphone) wizard->change_step(page.step, app);
+    if (page.step == screens::WizardStep::Range) app.audio = std::make_unique<SingingAudioPort>();
     app.current = ScreenEntry{ScreenId::Wizard, 0, std::move(wizard)};
   }
   auto image = window.render_offscreen(handler, width, height, 4);

@@ -1,11 +1,14 @@
 // The setup wizard: step order and texts, the level check's messages, which range Next saves,
 // skipping and finishing, what the latency step saves, the page's compact forms, and a first
-// run through the real screen factory and database thread.
+// run through the real screen factory and database thread, and the range step measuring sung
+// notes with the range test's own capture.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
 
+#include "practice_fixtures.hpp"
+#include "screens/range_test/capture.hpp"
 #include "screens/settings/settings_screen.hpp"
 #include "screens/wizard/wizard_screen.hpp"
 #include "settings.hpp"
@@ -300,6 +303,78 @@ TEST(WizardFirstRun, SkipsToTheEndSavesOnceAndDoneGoesHome) {
   h.app.reset();
   auto db = storage::Storage::open(h.dir.path() / "tarlumen.db").value();
   EXPECT_TRUE(settings::from_json(db.get_profile(profile_id).value().settings_json).wizard_done);
+}
+
+// The range step on the program's pieces: sung notes from the audio port's pitch history are
+// captured, and Next saves them as the range test does, once per visit.
+TEST(WizardRangeStep, MeasuresSungNotesAndNextSavesThemAsTheRangeTestDoes) {
+  tarlumen::testing::LogCapture logs;
+  ScreenHarness h;
+  std::int64_t profile_id = 0;
+  h.start([&](AppDeps& deps, storage::Storage& db) {
+    deps.screens = program_screen;
+    profile_id = db.create_profile("Anna", 1000).value().id;
+    (void)db.set_app_state("active_profile_id", std::to_string(profile_id)).value();
+    (void)db.set_profile_settings(profile_id, R"({"lang": "en"})").value();
+  });
+  ASSERT_EQ(h.app->current_id(), ScreenId::Wizard);
+  auto& wizard = dynamic_cast<WizardScreen&>(*h.app->current.screen);
+  const auto recorded = [&] {
+    std::size_t n = 0;
+    for (const log::Record& r : logs.with_message("range recorded")) n += r.target == range_test::kLogTarget;
+    return n;
+  };
+  const auto sing = [&](int from) {
+    // A2 held for a second, then A4.
+    h.audio->frames = testing::held_frames(110.0F, from, from + 100);
+    for (pitch::PitchFrame f : testing::held_frames(440.0F, from + 110, from + 210)) h.audio->frames.push_back(f);
+    h.frame();
+    h.frame();
+  };
+  const auto click = [&](const char* text) {
+    const ui::Shape* button = h.find_text(text);
+    ASSERT_NE(button, nullptr) << text;
+    h.click(button->rect.center());
+  };
+
+  h.audio->frames = testing::held_frames(220.0F, 0, 4);  // sung before the step: dropped
+  wizard.change_step(WizardStep::Range, *h.app);
+  EXPECT_TRUE(h.audio->frames.empty());
+  h.frame();
+  EXPECT_NE(h.find_text(tr(Language::En, Text::no_notes_found)), nullptr);
+  sing(10);
+  EXPECT_NE(h.find_text("Lowest note: A2"), nullptr);
+  EXPECT_NE(h.find_text("Highest note: A4"), nullptr);
+  EXPECT_EQ(h.find_text("Lowest note: A3"), nullptr);  // the stale 220 Hz never counted
+  click("Next");
+  EXPECT_EQ(wizard.step, WizardStep::Done);
+  ASSERT_EQ(recorded(), 1u);
+  EXPECT_EQ(h.app->saved_range, (storage::NoteRange{45, 69}));
+  ASSERT_TRUE(h.app->active_profile);
+  EXPECT_EQ(h.app->active_profile->range, (storage::NoteRange{45, 69}));
+
+  // Saved by the capture's own Done, the same range is not saved again by Next.
+  wizard.change_step(WizardStep::Range, *h.app);
+  h.frame();
+  EXPECT_EQ(h.find_text("Lowest note: A2"), nullptr);  // a new visit starts empty
+  sing(1000);
+  click("Done");
+  h.frame();
+  EXPECT_NE(h.find_text("The range is saved: A2\u2013A4"), nullptr);
+  EXPECT_EQ(recorded(), 2u);
+  click("Next");
+  EXPECT_EQ(wizard.step, WizardStep::Done);
+  EXPECT_EQ(recorded(), 2u);
+
+  for (int i = 0; i < 400 && !h.app->pending_replies.empty(); ++i) {
+    std::this_thread::sleep_for(5ms);
+    h.frame();
+  }
+  EXPECT_TRUE(h.app->pending_replies.empty());
+  EXPECT_TRUE(h.host->toasts.empty());
+  h.app.reset();
+  auto db = storage::Storage::open(h.dir.path() / "tarlumen.db").value();
+  EXPECT_EQ(db.get_profile(profile_id).value().range, (storage::NoteRange{45, 69}));
 }
 
 }  // namespace

@@ -5,42 +5,20 @@
 #include <utility>
 #include <vector>
 
+#include "soak/soak.hpp"
 #include "tarlumen/core/exercise.hpp"
 
 namespace tarlumen::app::screenshot {
 namespace {
 
-constexpr std::uint8_t kFallbackLow = 48;
-constexpr std::uint8_t kFallbackHigh = 67;
 constexpr std::array<double, 8> kDetunes = {0.0, 0.05, -0.10, 0.30, 0.0, -0.45, 0.90, 0.10};
-
-// The soak run's exercise: a twelve-repetition major scale at 80 BPM.
-core::ExerciseParams exercise_params() {
-  core::ExerciseParams params;
-  params.tempo_bpm = 80.0;
-  params.hold_s = 5.0;
-  params.repetitions = 12;
-  params.shift_every = 2;
-  params.kind = core::ExerciseKind::scale(core::ScaleMode::Major);
-  params.tonic = std::nullopt;
-  return params;
-}
-
-std::optional<core::ExerciseSong> exercise_for(const std::optional<storage::NoteRange>& range) {
-  const core::ExerciseParams params = exercise_params();
-  if (range) {
-    if (auto song = core::generate_exercise(params, range->low, range->high)) return std::move(*song);
-  }
-  if (auto song = core::generate_exercise(params, kFallbackLow, kFallbackHigh)) return std::move(*song);
-  return std::nullopt;
-}
 
 }  // namespace
 
 double synthetic_detune(std::size_t note_index) { return kDetunes[note_index % kDetunes.size()]; }
 
 std::expected<game::GameSession, std::string> synthetic_finished_session(const SyntheticInputs& inputs) {
-  std::optional<core::ExerciseSong> exercise = exercise_for(inputs.range);
+  std::optional<core::ExerciseSong> exercise = soak::soak_exercise(inputs.range);
   if (!exercise) return std::unexpected(std::string("cannot start the exercise"));
   std::vector<core::Note> notes;
   for (const core::Phrase& phrase : exercise->track.phrases()) {

@@ -24,20 +24,19 @@ core::ExerciseParams soak_params() {
   return params;
 }
 
-std::optional<core::ExerciseSong> soak_exercise(const App& app) {
+}  // namespace
+
+std::optional<core::ExerciseSong> soak_exercise(const std::optional<storage::NoteRange>& range) {
   const core::ExerciseParams params = soak_params();
-  if (app.active_profile && app.active_profile->range) {
-    const storage::NoteRange range = *app.active_profile->range;
-    if (auto song = core::generate_exercise(params, range.low, range.high)) return std::move(*song);
+  if (range) {
+    if (auto song = core::generate_exercise(params, range->low, range->high)) return std::move(*song);
   }
   if (auto song = core::generate_exercise(params, kFallbackLow, kFallbackHigh)) return std::move(*song);
   return std::nullopt;
 }
 
-}  // namespace
-
 std::expected<Clock::duration, std::string> load_session(App& app) {
-  std::optional<core::ExerciseSong> exercise = soak_exercise(app);
+  std::optional<core::ExerciseSong> exercise = soak_exercise(app.active_profile ? app.active_profile->range : std::nullopt);
   if (!exercise) return std::unexpected(std::string("cannot start the exercise"));
   const double end_s = exercise->end_s;
   const double limit_s = std::max(0.0, 2.0 * end_s + 30.0);

@@ -12,6 +12,8 @@
 #include <variant>
 
 #include "app/navigation.hpp"
+#include "tarlumen/core/exercise.hpp"
+#include "tarlumen/storage/profiles.hpp"
 #include "platform/cli.hpp"
 
 namespace tarlumen::app {
@@ -75,6 +77,10 @@ class SoakRun {
   Clock::duration duration_;
   SoakState state_;
 };
+
+// The synthetic exercise: a twelve-repetition major scale at 80 BPM over the singer's saved
+// range, or over G2..G4 without one (the screenshot's synthetic results sing it too).
+std::optional<core::ExerciseSong> soak_exercise(const std::optional<storage::NoteRange>& range);
 
 // Prepares the next synthetic session in the App's prepared-session slot; its time limit, or
 // the reason the run cannot go on.

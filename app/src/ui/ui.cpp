@@ -126,6 +126,9 @@ Response Ui::sense(Rect r, Sense s, std::string_view name) {
   ImGuiItemFlags flags = ImGuiItemFlags_NoNav;
   if (!enabled_) flags |= ImGuiItemFlags_Disabled;
   if (s == Sense::Focus && enabled_) context_->note_focusable(id, window, r);
+  // Our ids do not come from the window's id stack, which is what keeps a held widget's id
+  // alive in the toolkit: without this it drops the press after the second frame held.
+  ImGui::KeepAliveID(id);
   if (!ImGui::ItemAdd(bb, id, nullptr, flags)) return out;  // clipped away
   bool hovered = false;
   bool held = false;

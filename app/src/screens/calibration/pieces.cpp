@@ -1,14 +1,12 @@
 // The program's calibration pieces: the device picker with its listing slot, the noise-gate
-// capture and the clap test. The range capture shows its instruction only until the range
-// test's capture is joined in here.
+// capture, the clap test and the range test's own capture (drawn small, as in the wizard).
 #include "screens/calibration/pieces.hpp"
 
 #include "app/app.hpp"
-#include "kit/widgets/labels.hpp"
 #include "screens/audio_setup/devices.hpp"
 #include "screens/audio_setup/noise_gate.hpp"
 #include "screens/latency/calibration.hpp"
-#include "theme/texts.hpp"
+#include "screens/range_test/capture.hpp"
 #include "ui/ui.hpp"
 
 namespace tarlumen::app::screens {
@@ -33,16 +31,17 @@ class ProgramPieces final : public CalibrationPieces {
     if (!std::holds_alternative<latency::state::Done>(latency_.state)) return std::nullopt;
     return LatencyResult{latency_.manual_ms, latency_.manual()};
   }
-  void clear_range() override {}
-  void range_panel(ui::Ui& ui, App& app) override { kit::muted_label(ui, tr(app.settings.lang, Text::sing_note)); }
-  std::optional<storage::NoteRange> captured_range() const override { return std::nullopt; }
-  std::optional<storage::NoteRange> saved_this_visit() const override { return std::nullopt; }
-  void save_range(App&) override {}
+  void clear_range() override { range_.reset(); }
+  void range_panel(ui::Ui& ui, App& app) override { range_.ui(ui, app, false); }
+  std::optional<storage::NoteRange> captured_range() const override { return range_.captured(); }
+  std::optional<storage::NoteRange> saved_this_visit() const override { return range_.just_saved; }
+  void save_range(App& app) override { range_.save(app); }
 
  private:
   audio_setup::DeviceTaskSlot devices_;
   audio_setup::NoiseGateCapture noise_;
   latency::LatencyCalibration latency_;
+  range_test::RangeCapture range_;
 };
 
 }  // namespace
