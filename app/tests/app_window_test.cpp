@@ -65,9 +65,7 @@ struct Shot {
 shell::RgbaImage render(const char* settings_json, const std::string& png, Shot shot = {}) {
   auto opened = gallery_test::open_app_window([&](storage::Storage& storage) {
     if (settings_json == nullptr) return;
-    auto profile = storage.create_profile("Anna", 1);
-    EXPECT_TRUE(storage.set_profile_settings(profile->id, settings_json).has_value());
-    EXPECT_TRUE(storage.set_app_state("active_profile_id", std::to_string(profile->id)).has_value());
+    gallery_test::add_profile_with_settings(storage, settings_json);
   });
   if (!opened) return {};
   App& app = opened->app();
@@ -81,7 +79,7 @@ shell::RgbaImage render(const char* settings_json, const std::string& png, Shot 
     app.audio_restart_requested = false;
     app.audio = std::make_unique<testing::FakeAudioPort>(shot.audio);
   }
-  return gallery_test::render_png(*opened->window, *opened->handler, shot.width, shot.height, 4, png);
+  return opened->render(shot.width, shot.height, 4, png);
 }
 
 TEST(AppWindow, StartScreensShowTheirHeader) {

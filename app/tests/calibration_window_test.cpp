@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_session_audio.hpp"
+#include "app_window_support.hpp"
 #include "gallery_support.hpp"
 #include "shell/app_window.hpp"
 #include "tarlumen/app_testing/calibration_host.hpp"
@@ -106,27 +107,12 @@ struct Size {
 };
 
 shell::RgbaImage render(const Scene& scene, Theme theme, Language lang, const Size& size, const std::string& png) {
-  tarlumen::testing::TempDir dir;
-  auto storage = storage::Storage::open(dir.path() / "tarlumen.db");
-  EXPECT_TRUE(storage.has_value());
-  auto profile = storage->create_profile("Anna", 1);
   const std::string settings = std::string(R"({"wizard_done": true, "lang": ")") + (lang == Language::En ? "en" : "ru") +
                                R"(", "theme": ")" + std::string(code(theme)) + R"("})";
-  EXPECT_TRUE(storage->set_profile_settings(profile->id, settings).has_value());
-  EXPECT_TRUE(storage->set_app_state("active_profile_id", std::to_string(profile->id)).has_value());
-  shell::WindowOptions options;
-  options.visible = false;
-  auto opened = shell::Shell::open(options);
-  EXPECT_TRUE(opened.has_value()) << (opened ? "" : opened.error().message());
+  auto opened = gallery_test::open_app_window(
+      [&](storage::Storage& storage) { gallery_test::add_profile_with_settings(storage, settings); });
   if (!opened) return {};
-  shell::Shell& window = **opened;
-  ExitCodeCell cell;
-  AppFrameHandler handler(create_app(window,
-                                     StartupState{paths::DataPaths{dir.path(), dir.path() / "tarlumen.db",
-                                                                   dir.path() / "songs", dir.path() / "logs"},
-                                                  std::move(*storage), std::chrono::steady_clock::now(), RunOptions{},
-                                                  std::nullopt, cell}));
-  App& app = handler.app();
+  App& app = opened->app();
   app.audio_restart_requested = false;
   Props props;
   props.audio->level = {0.2F, -24.0F};
@@ -136,12 +122,7 @@ shell::RgbaImage render(const Scene& scene, Theme theme, Language lang, const Si
   app.audio = std::make_unique<testing::FakeAudioPort>(props.audio);
   app.audio_wanted = true;
   app.current = ScreenEntry{ScreenId::Settings, 0, std::move(host)};
-  auto image = window.render_offscreen(handler, size.width, size.height, 4);
-  EXPECT_TRUE(image.has_value());
-  if (!image) return {};
-  EXPECT_TRUE(shell::write_png(png, *image));
-  std::cout << "written " << png << "\n";
-  return std::move(*image);
+  return opened->render(size.width, size.height, 4, png);
 }
 
 TEST(CalibrationWindow, EveryPanelStateInEveryThemeLanguageAndSize) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "seam_audio_port.hpp"
+#include "app_window_support.hpp"
 #include "gallery_support.hpp"
 #include "screens/game/game_screen.hpp"
 #include "shell/app_window.hpp"
@@ -83,23 +84,10 @@ GameSession scene_session(Scene scene, testing::FakeSessionAudio& seam) {
 }
 
 shell::RgbaImage render(Scene scene, Theme theme, Language lang, int width, int height, const std::string& png) {
-  tarlumen::testing::TempDir dir;
-  auto storage = storage::Storage::open(dir.path() / "tarlumen.db");
-  EXPECT_TRUE(storage.has_value());
-  shell::WindowOptions options;
-  options.visible = false;
-  auto opened = shell::Shell::open(options);
-  EXPECT_TRUE(opened.has_value());
-  if (!opened) return {};
-  shell::Shell& window = **opened;
-  ExitCodeCell cell;
   auto seam = std::make_shared<testing::FakeSessionAudio>();
-  AppFrameHandler handler(create_app(
-      window,
-      StartupState{paths::DataPaths{dir.path(), dir.path() / "tarlumen.db", dir.path() / "songs", dir.path() / "logs"},
-                   std::move(*storage), std::chrono::steady_clock::now(), RunOptions{}, std::nullopt, cell},
-      testing::seam_audio_starter(seam)));
-  App& app = handler.app();
+  auto opened = gallery_test::open_app_window({}, {.start_audio = testing::seam_audio_starter(seam)});
+  if (!opened) return {};
+  App& app = opened->app();
   app.settings.theme = theme;
   app.settings.lang = lang;
   app.audio_restart_requested = false;
@@ -111,11 +99,7 @@ shell::RgbaImage render(Scene scene, Theme theme, Language lang, int width, int 
   if (scene == Scene::ConfirmQuit) screen->pause_menu(PauseAction::OpenQuitConfirm, app);
   if (scene == Scene::Latency) screen->pause_menu(PauseAction::OpenLatency, app);
   app.current = ScreenEntry{ScreenId::Game, 0, std::move(screen)};
-  auto image = window.render_offscreen(handler, width, height, 4);
-  EXPECT_TRUE(image.has_value());
-  if (!image) return {};
-  EXPECT_TRUE(shell::write_png(png, *image));
-  return std::move(*image);
+  return opened->render(width, height, 4, png);
 }
 
 TEST(GameWindow, EveryScenePaintsInEachThemeLanguageAndSize) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app_window_support.hpp"
 #include "gallery_support.hpp"
 #include "platform/time.hpp"
 #include "results_fixtures.hpp"
@@ -70,39 +71,33 @@ void settle(shell::Shell& window, AppFrameHandler& handler, F done) {
 }
 
 shell::RgbaImage render(Scene scene, Theme theme, Language lang, const Size& size, const std::string& png) {
-  tarlumen::testing::TempDir dir;
-  auto storage = storage::Storage::open(dir.path() / "tarlumen.db");
-  EXPECT_TRUE(storage.has_value());
   const bool with_profile = scene != Scene::HomeNoProfile;
   const std::string settings = std::string(R"({"wizard_done": true, "lang": ")") + (lang == Language::En ? "en" : "ru") +
                                R"(", "theme": ")" + std::string(code(theme)) + R"("})";
   std::int64_t second_id = 0;
-  if (with_profile) {
-    auto profile = storage->create_profile("Анна", 1);
-    const std::int32_t today = time::day_number(time::today());
-    EXPECT_TRUE(storage->update_profile_progress(profile->id, 1703, {5, today - 1, std::nullopt}).has_value());
-    EXPECT_TRUE(storage->set_profile_settings(profile->id, settings).has_value());
-    EXPECT_TRUE(storage->record_range(profile->id, 48, 67, 10).has_value());
-    EXPECT_TRUE(storage->add_practice_seconds(profile->id, today, 420.0).has_value());
-    EXPECT_TRUE(storage->set_app_state("active_profile_id", std::to_string(profile->id)).has_value());
-    second_id = storage->create_profile("Boris", 2)->id;
-    (void)storage->update_profile_progress(second_id, 120, {1, today, std::nullopt});
-    (void)storage->create_profile("Clara", 3);
-  } else {
-    EXPECT_TRUE(storage->set_app_state("active_profile_id", "999").has_value());
-  }
-  auto opened = gallery_test::open_hidden_shell();
+  auto opened = gallery_test::open_app_window(
+      [&](storage::Storage& storage) {
+        if (with_profile) {
+          auto profile = storage.create_profile("Анна", 1);
+          const std::int32_t today = time::day_number(time::today());
+          EXPECT_TRUE(storage.update_profile_progress(profile->id, 1703, {5, today - 1, std::nullopt}).has_value());
+          EXPECT_TRUE(storage.set_profile_settings(profile->id, settings).has_value());
+          EXPECT_TRUE(storage.record_range(profile->id, 48, 67, 10).has_value());
+          EXPECT_TRUE(storage.add_practice_seconds(profile->id, today, 420.0).has_value());
+          EXPECT_TRUE(storage.set_app_state("active_profile_id", std::to_string(profile->id)).has_value());
+          second_id = storage.create_profile("Boris", 2)->id;
+          (void)storage.update_profile_progress(second_id, 120, {1, today, std::nullopt});
+          (void)storage.create_profile("Clara", 3);
+        } else {
+          EXPECT_TRUE(storage.set_app_state("active_profile_id", "999").has_value());
+        }
+      },
+      {.styled = true});
   if (!opened) return {};
-  shell::Shell& window = *opened;
-  ExitCodeCell cell;
-  AppFrameHandler handler(create_app(window,
-                                     StartupState{paths::DataPaths{dir.path(), dir.path() / "tarlumen.db",
-                                                                   dir.path() / "songs", dir.path() / "logs"},
-                                                  std::move(*storage), std::chrono::steady_clock::now(), RunOptions{},
-                                                  std::nullopt, cell}));
-  App& app = handler.app();
-  app.audio_restart_requested = false;
-  app.audio = std::make_unique<testing::StillAudioPort>();  // a running input: no device toast
+  shell::Shell& window = *opened->window;
+  AppFrameHandler& handler = *opened->handler;
+  App& app = opened->app();
+  opened->still_audio();  // a running input: no device toast
   if (!with_profile) {
     app.settings.lang = lang;
     app.settings.theme = theme;
@@ -140,12 +135,7 @@ shell::RgbaImage render(Scene scene, Theme theme, Language lang, const Size& siz
     if (scene == Scene::Delete) (void)screen->execute(app, {profiles::ProfileAction::AskDelete{second_id}});
   }
   (void)window.render_offscreen(handler, size.width, size.height, 4);  // focus lands in the first frame
-  auto image = window.render_offscreen(handler, size.width, size.height, 4);
-  EXPECT_TRUE(image.has_value());
-  if (!image) return {};
-  EXPECT_TRUE(shell::write_png(png, *image));
-  std::cout << "written " << png << "\n";
-  return std::move(*image);
+  return opened->render(size.width, size.height, 4, png);
 }
 
 TEST(HomeWindow, EveryStateInEveryThemeLanguageAndSize) {

@@ -10,6 +10,7 @@
 
 #include "app/app.hpp"
 #include "cover_images.hpp"
+#include "app_window_support.hpp"
 #include "gallery_support.hpp"
 #include "screens/library/screen.hpp"
 #include "shell/app_window.hpp"
@@ -66,23 +67,19 @@ std::vector<storage::SongRow> rows_with_covers(const std::filesystem::path& dir)
 }
 
 shell::RgbaImage render(Scene scene, Theme theme, Language lang, int width, int height, const std::string& png) {
-  tarlumen::testing::TempDir dir;
-  auto storage = storage::Storage::open(dir.path() / "tarlumen.db");
-  EXPECT_TRUE(storage.has_value());
-  auto profile = storage->create_profile("Anna", 1);
   const std::string json = std::string(R"({"wizard_done": true, "lang": ")") + (lang == Language::En ? "en" : "ru") +
                            R"(", "theme": ")" + std::string(code(theme)) + "\"}";
-  EXPECT_TRUE(storage->set_profile_settings(profile->id, json).has_value());
-  EXPECT_TRUE(storage->set_app_state("active_profile_id", std::to_string(profile->id)).has_value());
-  EXPECT_TRUE(storage->add_library_root("/home/anna/Music/UltraStar", 1).has_value());
-  EXPECT_TRUE(storage->add_library_root("/media/anna/external-disk/karaoke/a very long folder name that does not fit in one row of the dialog", 2).has_value());
-  const auto window = gallery_test::open_hidden_shell();
-  if (!window) return {};
-  ExitCodeCell cell;
-  AppFrameHandler handler(create_app(
-      *window, StartupState{paths::DataPaths{dir.path(), dir.path() / "tarlumen.db", dir.path() / "songs", dir.path() / "logs"},
-                            std::move(*storage), std::chrono::steady_clock::now(), RunOptions{}, std::nullopt, cell}));
-  App& app = handler.app();
+  auto opened = gallery_test::open_app_window(
+      [&](storage::Storage& storage) {
+        gallery_test::add_profile_with_settings(storage, json);
+        EXPECT_TRUE(storage.add_library_root("/home/anna/Music/UltraStar", 1).has_value());
+        EXPECT_TRUE(storage.add_library_root("/media/anna/external-disk/karaoke/a very long folder name that does not fit in one row of the dialog", 2).has_value());
+      },
+      {.styled = true});
+  if (!opened) return {};
+  const auto& window = opened->window;
+  AppFrameHandler& handler = *opened->handler;
+  App& app = opened->app();
   app.audio_restart_requested = false;
   // The start-up scan has nothing to walk; wait for it so it does not replace the lists below.
   for (int i = 0; i < 200 && app.library.scan_task; ++i) {
@@ -95,7 +92,7 @@ shell::RgbaImage render(Scene scene, Theme theme, Language lang, int width, int 
   switch (scene) {
     case Scene::Loading: state.songs.reset(); break;
     case Scene::Empty: state.songs.set_loaded({}); break;
-    default: state.songs.set_loaded(rows_with_covers(dir.path())); break;
+    default: state.songs.set_loaded(rows_with_covers(opened->dir.path())); break;
   }
   ++state.generation;
   app.current = ScreenEntry{ScreenId::Library, 0, create_screen(ScreenId::Library, 0, app)};

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app_window_support.hpp"
 #include "gallery_support.hpp"
 #include "shell/app_window.hpp"
 #include "tarlumen/app_testing/fake_audio_port.hpp"
@@ -26,39 +27,20 @@ int differing(const shell::RgbaImage& img, int x0, int y0, int x1, int y1, theme
 }
 
 shell::RgbaImage render_home(const std::string& theme, int width, int height, const std::string& png) {
-  tarlumen::testing::TempDir dir;
-  auto storage = storage::Storage::open(dir.path() / "tarlumen.db");
-  EXPECT_TRUE(storage.has_value());
-  auto profile = storage->create_profile("Anna", 1);
   std::string json = R"({"wizard_done": true, "theme": ")";
   json.append(theme).append("\"}");
-  EXPECT_TRUE(storage->set_profile_settings(profile->id, json).has_value());
-  EXPECT_TRUE(storage->set_app_state("active_profile_id", std::to_string(profile->id)).has_value());
-  shell::WindowOptions options;
-  options.visible = false;
-  auto opened = shell::Shell::open(options);
-  EXPECT_TRUE(opened.has_value());
+  gallery_test::AppWindowSetup setup;
+  setup.run.perf = true;
+  auto opened = gallery_test::open_app_window(
+      [&](storage::Storage& storage) { gallery_test::add_profile_with_settings(storage, json); }, setup);
   if (!opened) return {};
-  shell::Shell& window = **opened;
-  RunOptions run;
-  run.perf = true;
-  AppFrameHandler handler(create_app(window,
-                                     StartupState{paths::DataPaths{dir.path(), dir.path() / "tarlumen.db",
-                                                                   dir.path() / "songs", dir.path() / "logs"},
-                                                  std::move(*storage), std::chrono::steady_clock::now(), run,
-                                                  std::nullopt, ExitCodeCell{}}));
-  App& app = handler.app();
+  App& app = opened->app();
   auto audio = std::make_shared<testing::FakeAudioState>();
   audio->counters = {2, 1, 480, 3};
   audio->timing = CaptureTiming{480000, 48000, 9.95};
   app.audio_restart_requested = false;
   app.audio = std::make_unique<testing::FakeAudioPort>(audio);
-  auto image = window.render_offscreen(handler, width, height, 4);
-  EXPECT_TRUE(image.has_value());
-  if (!image) return {};
-  EXPECT_TRUE(shell::write_png(png, *image));
-  std::cout << "written " << png << "\n";
-  return std::move(*image);
+  return opened->render(width, height, 4, png);
 }
 
 TEST(PerfWindow, OverlayInTheTopRightCorner) {

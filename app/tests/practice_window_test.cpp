@@ -19,21 +19,6 @@
 namespace tarlumen::app {
 namespace {
 
-// A running microphone (or one whose analysis stopped).
-struct Microphone final : AudioPort {
-  explicit Microphone(bool live) : live(live) {}
-  AudioPollResult poll() override { return {}; }
-  bool has_analysis() const override { return true; }
-  bool analysis_running() const override { return live; }
-  std::optional<std::string> input_device() const override { return "USB Microphone"; }
-  std::string output_device() const override { return "Speakers"; }
-  void set_noise_gate(float) override {}
-  AudioCounters counters() const override { return {}; }
-  ClockFitSums clock_fit() const override { return {}; }
-  std::optional<CaptureTiming> capture_timing() const override { return std::nullopt; }
-  bool live;
-};
-
 enum class Shot : std::uint8_t { RangeCaptured, RangeNoMicrophone, ExercisesHold, ExercisesSiren, ExercisesNoProfile };
 
 struct Look {
@@ -70,8 +55,10 @@ shell::RgbaImage render(Shot shot, const Look& look, const std::filesystem::path
   if (!opened) return {};
   App& app = opened->app();
   if (!profile) app.settings = settings::from_json(settings);
+  auto microphone = std::make_unique<testing::StillAudioPort>();
+  microphone->running = shot != Shot::RangeNoMicrophone;  // a running microphone, or one whose analysis stopped
   app.audio_restart_requested = false;
-  app.audio = std::make_unique<Microphone>(shot != Shot::RangeNoMicrophone);
+  app.audio = std::move(microphone);
   const bool range_test = shot == Shot::RangeCaptured || shot == Shot::RangeNoMicrophone;
   const ScreenId id = range_test ? ScreenId::RangeTest : ScreenId::Exercises;
   app.current = ScreenEntry{id, 0, create_screen(id, 0, app)};
@@ -90,11 +77,7 @@ shell::RgbaImage render(Shot shot, const Look& look, const std::filesystem::path
   if (shot == Shot::ExercisesSiren) {
     dynamic_cast<exercises::ExercisesScreen&>(*app.current.screen).select_kind(app, core::ExerciseKind::siren());
   }
-  auto image = opened->window->render_offscreen(*opened->handler, look.width, look.height, 4);
-  EXPECT_TRUE(image.has_value());
-  if (!image) return {};
-  EXPECT_TRUE(shell::write_png(png.string(), *image));
-  return std::move(*image);
+  return opened->render(look.width, look.height, 4, png.string());
 }
 
 TEST(PracticeWindow, RangeTestAndExercisesInEveryThemeLanguageAndSize) {

@@ -12,6 +12,7 @@
 #include "cover_images.hpp"
 #include "gallery_support.hpp"
 #include "library_fixtures.hpp"
+#include "results_fixtures.hpp"
 #include "screens/prestart/prestart.hpp"
 #include "shell/app_window.hpp"
 #include "tarlumen/testing/log_capture.hpp"
@@ -31,23 +32,6 @@ constexpr std::pair<State, const char*> kStates[] = {
     {State::Fits, "fits"},       {State::DoesNotFit, "does_not_fit"}, {State::Loading, "loading"},
     {State::Failed, "failed"},   {State::NoProfile, "no_profile"},    {State::Parsing, "parsing"},
     {State::Unreadable, "unreadable"}};
-
-// A running output with or without an input, and no saved latency: the Start bar shows its notice.
-struct Microphone final : AudioPort {
-  explicit Microphone(bool input) : input_(input) {}
-  AudioPollResult poll() override { return {}; }
-  bool has_analysis() const override { return input_; }
-  bool analysis_running() const override { return true; }
-  std::optional<std::string> input_device() const override { return "USB Microphone"; }
-  std::string output_device() const override { return "Speakers"; }
-  void set_noise_gate(float) override {}
-  AudioCounters counters() const override { return {}; }
-  ClockFitSums clock_fit() const override { return {}; }
-  std::optional<CaptureTiming> capture_timing() const override { return std::nullopt; }
-
- private:
-  bool input_;
-};
 
 struct Library {
   std::int64_t fits = 0;      // C4–G4 with a cover, inside Anna's range
@@ -137,7 +121,10 @@ shell::RgbaImage render(const Shot& shot, const std::string& png) {
   if (shot.state == State::Unreadable) std::filesystem::remove(dir.path() / "songs/one/song.txt");
   const bool input = shot.state != State::Parsing;
   const AudioStarter microphone = [input](const ProfileSettings&, Repaint) -> std::expected<std::unique_ptr<AudioPort>, std::string> {
-    return std::make_unique<Microphone>(input);
+    // A running output with or without an input, and no saved latency: the Start bar shows its notice.
+    auto audio = std::make_unique<testing::StillAudioPort>();
+    audio->analysis = input;
+    return audio;
   };
   AppFrameHandler handler(create_app(*window,
                                      StartupState{paths::DataPaths{dir.path(), dir.path() / "tarlumen.db",

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app_window_support.hpp"
 #include "gallery_support.hpp"
 #include "progress_fixtures.hpp"
 #include "results_fixtures.hpp"
@@ -46,31 +47,20 @@ struct Size {
 };
 
 shell::RgbaImage render(Scene scene, Theme theme, Language lang, const Size& size, const std::string& png) {
-  tarlumen::testing::TempDir dir;
-  auto storage = storage::Storage::open(dir.path() / "tarlumen.db");
-  EXPECT_TRUE(storage.has_value());
-  testing::ProgressSeed seed = testing::seed_of(120, {"first_song", "combo_50", "grade_s"}, {{50, 70}, {48, 72}, {47, 74}},
-                                                lang == Language::En ? "en" : "ru");
-  seed.extra_settings = R"(, "theme": ")" + std::string(code(theme)) + "\"";
-  testing::seed_progress(*storage, seed);
-  if (scene == Scene::NoProfile) {
-    EXPECT_TRUE(storage->set_app_state("active_profile_id", "").has_value());
-  }
-  shell::WindowOptions options;
-  options.visible = false;
-  auto opened = shell::Shell::open(options);
-  EXPECT_TRUE(opened.has_value()) << (opened ? "" : opened.error().message());
+  auto opened = gallery_test::open_app_window([&](storage::Storage& storage) {
+    testing::ProgressSeed seed = testing::seed_of(120, {"first_song", "combo_50", "grade_s"},
+                                                  {{50, 70}, {48, 72}, {47, 74}}, lang == Language::En ? "en" : "ru");
+    seed.extra_settings = R"(, "theme": ")" + std::string(code(theme)) + "\"";
+    testing::seed_progress(storage, seed);
+    if (scene == Scene::NoProfile) {
+      EXPECT_TRUE(storage.set_app_state("active_profile_id", "").has_value());
+    }
+  });
   if (!opened) return {};
-  shell::Shell& window = **opened;
-  ExitCodeCell cell;
-  AppFrameHandler handler(create_app(window,
-                                     StartupState{paths::DataPaths{dir.path(), dir.path() / "tarlumen.db",
-                                                                   dir.path() / "songs", dir.path() / "logs"},
-                                                  std::move(*storage), std::chrono::steady_clock::now(), RunOptions{},
-                                                  std::nullopt, cell}));
-  App& app = handler.app();
-  app.audio_restart_requested = false;
-  app.audio = std::make_unique<testing::StillAudioPort>();  // no device toast in the picture
+  shell::Shell& window = *opened->window;
+  AppFrameHandler& handler = *opened->handler;
+  App& app = opened->app();
+  opened->still_audio();
   if (scene == Scene::NoProfile) app.settings.lang = lang;
   app.navigate(Navigation::reset(ScreenId::Progress));
   auto* screen = dynamic_cast<ProgressScreen*>(app.current.screen.get());
@@ -84,12 +74,7 @@ shell::RgbaImage render(Scene scene, Theme theme, Language lang, const Size& siz
   if (scene == Scene::Failed) screen->load_state.value = ProgressLoad::Failed{"database error"};
   if (scene == Scene::Achievements) screen->tab = ProgressTab::Achievements;
   if (scene == Scene::Range) screen->tab = ProgressTab::Range;
-  auto image = window.render_offscreen(handler, size.width, size.height, 4);
-  EXPECT_TRUE(image.has_value());
-  if (!image) return {};
-  EXPECT_TRUE(shell::write_png(png, *image));
-  std::cout << "written " << png << "\n";
-  return std::move(*image);
+  return opened->render(size.width, size.height, 4, png);
 }
 
 TEST(ProgressWindow, EveryTabAndStateInEveryThemeLanguageAndSize) {

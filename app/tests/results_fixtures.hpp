@@ -16,12 +16,13 @@
 namespace tarlumen::app::testing {
 
 // A running audio service without devices; attempts play through `session` (none: no attempt
-// can start).
+// can start). `analysis` and `running` stand for an input without analysis or one whose
+// analysis stopped.
 class StillAudioPort final : public AudioPort {
  public:
   AudioPollResult poll() override { return {}; }
-  bool has_analysis() const override { return true; }
-  bool analysis_running() const override { return true; }
+  bool has_analysis() const override { return analysis; }
+  bool analysis_running() const override { return running; }
   std::optional<std::string> input_device() const override { return "USB Microphone"; }
   std::string output_device() const override { return "Speakers"; }
   void set_noise_gate(float) override {}
@@ -30,6 +31,8 @@ class StillAudioPort final : public AudioPort {
   std::optional<CaptureTiming> capture_timing() const override { return std::nullopt; }
   game::SessionAudio* session_audio() override { return session; }
   game::SessionAudio* session = nullptr;
+  bool analysis = true;
+  bool running = true;
 };
 
 // Two phrases of four notes each on MIDI 57, the last one ending at 60 s.

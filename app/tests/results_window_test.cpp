@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app_window_support.hpp"
 #include "gallery_support.hpp"
 #include "results_fixtures.hpp"
 #include "screens/results/results.hpp"
@@ -96,38 +97,17 @@ struct Size {
 shell::RgbaImage render(Scene scene, Theme theme, Language lang, const Size& size, const std::string& png) {
   const int width = size.width;
   const int height = size.height;
-  tarlumen::testing::TempDir dir;
-  auto storage = storage::Storage::open(dir.path() / "tarlumen.db");
-  EXPECT_TRUE(storage.has_value());
-  auto profile = storage->create_profile("Anna", 1);
   const std::string settings = std::string(R"({"wizard_done": true, "lang": ")") + (lang == Language::En ? "en" : "ru") +
                                R"(", "theme": ")" + std::string(code(theme)) + R"(", "ui_scale": )" +
                                std::to_string(size.ui_scale) + "}";
-  EXPECT_TRUE(storage->set_profile_settings(profile->id, settings).has_value());
-  EXPECT_TRUE(storage->set_app_state("active_profile_id", std::to_string(profile->id)).has_value());
-  shell::WindowOptions options;
-  options.visible = false;
-  auto opened = shell::Shell::open(options);
-  EXPECT_TRUE(opened.has_value()) << (opened ? "" : opened.error().message());
+  auto opened = gallery_test::open_app_window(
+      [&](storage::Storage& storage) { gallery_test::add_profile_with_settings(storage, settings); });
   if (!opened) return {};
-  shell::Shell& window = **opened;
-  ExitCodeCell cell;
-  AppFrameHandler handler(create_app(window,
-                                     StartupState{paths::DataPaths{dir.path(), dir.path() / "tarlumen.db",
-                                                                   dir.path() / "songs", dir.path() / "logs"},
-                                                  std::move(*storage), std::chrono::steady_clock::now(), RunOptions{},
-                                                  std::nullopt, cell}));
-  App& app = handler.app();
-  app.audio_restart_requested = false;
-  app.audio = std::make_unique<testing::StillAudioPort>();  // no device toast in the picture
+  opened->still_audio();
   Pending pending;
-  app.current = ScreenEntry{ScreenId::Results, 0, std::make_unique<ResultsScreen>(scene_state(scene, 1, pending))};
-  auto image = window.render_offscreen(handler, width, height, 4);
-  EXPECT_TRUE(image.has_value());
-  if (!image) return {};
-  EXPECT_TRUE(shell::write_png(png, *image));
-  std::cout << "written " << png << "\n";
-  return std::move(*image);
+  opened->app().current =
+      ScreenEntry{ScreenId::Results, 0, std::make_unique<ResultsScreen>(scene_state(scene, 1, pending))};
+  return opened->render(width, height, 4, png);
 }
 
 TEST(ResultsWindow, EveryStateInEveryThemeLanguageAndSize) {
