@@ -5,32 +5,9 @@
 # Usage: app_e2e.sh <path to tarlumen>
 set -u
 bin=$1
-work=$(mktemp -d)
-# Sanitizer builds: the window system's and GL driver's libraries keep allocations to the end
-# of the process (some from unloaded modules, so they cannot be told apart); leaks are checked
-# by the unit tests, not here.
-san="ASAN_OPTIONS=detect_leaks=0"
-xvfb_pid=
-cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-count_in() {
-  local c
-  c=$(grep -cF -- "$2" "$1" 2>/dev/null)
-  echo "${c:-0}"
-}
+source "$(dirname "$0")/e2e_support.sh"
 
-# A display of our own, so the checks do not depend on the caller's.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-display=":$(head -n1 "$work/display")"
+start_xvfb
 
 # run [VAR=value ...] -- args...: sets $rc and $err.
 run() {

@@ -12,25 +12,11 @@ out=$3
 # The screens saved in both looks (`game` shows the soak run's synthetic session).
 SCREENS=(wizard main_menu library pre_start game results exercises tuner range_test progress settings profiles)
 
-work=$(mktemp -d)
-san="ASAN_OPTIONS=detect_leaks=0"
-xvfb_pid=
-cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+source "$(dirname "$0")/e2e_support.sh"
 mkdir -p "$out"
 rm -f "$out"/*.png
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-display=":$(head -n1 "$work/display")"
+start_xvfb
 
 # shot DATA_DIR [VAR=value ...] -- args...: sets $rc, $err and $log (this run's log lines).
 shot() {

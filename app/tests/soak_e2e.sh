@@ -5,30 +5,11 @@
 # Usage: soak_e2e.sh <path to tarlumen>
 set -u
 bin=$1
-work=$(mktemp -d)
-san="ASAN_OPTIONS=detect_leaks=0"
-xvfb_pid=
+source "$(dirname "$0")/e2e_support.sh"
 pass_pid=
-cleanup() {
-  [ -n "$pass_pid" ] && kill -KILL "$pass_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-count_in() {
-  local c
-  c=$(grep -cF -- "$2" "$1" 2>/dev/null)
-  echo "${c:-0}"
-}
+on_cleanup() { [ -n "$pass_pid" ] && kill -KILL "$pass_pid" 2>/dev/null; }
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-display=":$(head -n1 "$work/display")"
+start_xvfb
 
 # soak NAME SECONDS [VAR=value ...] -- args...: runs in the background with its own data
 # folder $work/NAME; after SECONDS it gets SIGTERM. The exit code lands in $work/NAME.rc.
