@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "screens/progress/progress.hpp"
+#include "screens/range_test/tracker.hpp"
 #include "tarlumen/core/numeric.hpp"
 #include "tarlumen/goals/achievements.hpp"
 
@@ -51,25 +52,8 @@ std::string span_text(Language lang, std::uint8_t low, std::uint8_t high) {
   return std::to_string(span) + " " + std::string(counted(lang, Text::semitone, span));
 }
 
-Text voice_type(std::uint8_t low, std::uint8_t high) {
-  static constexpr std::array<std::pair<float, Text>, 6> kCentres = {{{52.0F, Text::bass},
-                                                                      {57.0F, Text::baritone},
-                                                                      {60.0F, Text::tenor},
-                                                                      {65.0F, Text::alto},
-                                                                      {69.0F, Text::mezzo_soprano},
-                                                                      {72.0F, Text::soprano}}};
-  const float centre = (static_cast<float>(low) + static_cast<float>(high)) / 2.0F;
-  Text best = kCentres[0].second;
-  float best_distance = std::abs(centre - kCentres[0].first);
-  for (const auto& [c, text] : kCentres) {
-    const float d = std::abs(centre - c);
-    if (d <= best_distance) {  // a tie goes to the higher voice, which comes later
-      best = text;
-      best_distance = d;
-    }
-  }
-  return best;
-}
+// The range test's own rule, so the two screens never name a range differently.
+Text voice_type(std::uint8_t low, std::uint8_t high) { return range_test::VoiceType::from_range(low, high).text(); }
 
 std::string voice_text(Language lang, std::uint8_t low, std::uint8_t high) {
   return std::string(tr(lang, Text::sounds_like)) + ": " + std::string(tr(lang, voice_type(low, high))) + " \u2014 " +
