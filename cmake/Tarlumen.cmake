@@ -80,6 +80,11 @@ function(tarlumen_test name)
     if("threads" IN_LIST ARG_LABELS)
       add_dependencies(threaded_tests ${name})
     endif()
+    # Windowed tests: LeakSanitizer's exit-time scan can crash on the GL driver's threads (the
+    # tests themselves pass), so leaks are checked by the headless tests and not here.
+    if("gui" IN_LIST ARG_LABELS)
+      list(APPEND props ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::detect_leaks=0")
+    endif()
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
 endfunction()
