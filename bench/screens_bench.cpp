@@ -39,12 +39,11 @@ std::vector<pitch::PitchFrame> sung(double t0, std::size_t count = 256) {
   return frames;
 }
 
-// The tuner's whole frame with a full trace and 256 new frames, at 1280x720.
-void BM_TunerFrame(benchmark::State& state) {
-  log::set_own_level(log::Level::Warn);
-  app::testing::ScreenHarness h({1280.0F, 720.0F});
+// Opens a live-pitch screen, gives it four batches of 256 sung frames, then times
+// one whole frame with each new batch.
+void time_sung_frames(benchmark::State& state, app::testing::ScreenHarness& h, ScreenId id) {
   h.start();
-  h.open(ScreenId::Tuner);
+  h.open(id);
   double t = 100.0;
   for (int i = 0; i < 4; ++i, t += 256 * kStep) {
     h.audio->frames = sung(t);
@@ -57,6 +56,13 @@ void BM_TunerFrame(benchmark::State& state) {
     benchmark::DoNotOptimize(h.painter.shapes.data());
   }
   state.counters["shapes"] = static_cast<double>(h.painter.shapes.size());
+}
+
+// The tuner's whole frame with a full trace and 256 new frames, at 1280x720.
+void BM_TunerFrame(benchmark::State& state) {
+  log::set_own_level(log::Level::Warn);
+  app::testing::ScreenHarness h({1280.0F, 720.0F});
+  time_sung_frames(state, h, ScreenId::Tuner);
   const auto& tuner = static_cast<const screens::TunerScreen&>(*h.app->current.screen);
   state.counters["trace_points"] = static_cast<double>(tuner.state().trace.size());
 }
@@ -86,20 +92,7 @@ BENCHMARK(BM_TunerPushFrames)->Unit(benchmark::kMicrosecond);
 void BM_RangeTestFrame(benchmark::State& state) {
   log::set_own_level(log::Level::Warn);
   app::testing::ScreenHarness h({1280.0F, 720.0F});
-  h.start();
-  h.open(ScreenId::RangeTest);
-  double t = 100.0;
-  for (int i = 0; i < 4; ++i, t += 256 * kStep) {
-    h.audio->frames = sung(t);
-    h.frame();
-  }
-  for (auto _ : state) {
-    h.audio->frames = sung(t);
-    t += 256 * kStep;
-    h.frame();
-    benchmark::DoNotOptimize(h.painter.shapes.data());
-  }
-  state.counters["shapes"] = static_cast<double>(h.painter.shapes.size());
+  time_sung_frames(state, h, ScreenId::RangeTest);
 }
 BENCHMARK(BM_RangeTestFrame)->Unit(benchmark::kMicrosecond);
 
