@@ -154,9 +154,8 @@ std::expected<void, Failure> exec(sqlite3* db, const char* sql) {
   const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
   if (rc == SQLITE_OK) return {};
   const int extended = sqlite3_extended_errcode(db);
-  Failure failure{extended, is_disk_full(db, extended) ? std::string(DISK_FULL)
-                            : message != nullptr ? std::string(message)
-                                                 : code_text(rc)};
+  Failure failure{extended, message != nullptr ? std::string(message) : code_text(rc)};
+  if (is_disk_full(db, extended)) failure.text = DISK_FULL;
   sqlite3_free(message);
   return std::unexpected(std::move(failure));
 }

@@ -306,7 +306,7 @@ TEST(Open, SchemaVersionIsReadAfterMigratingWhateverTheLogLevel) {
 }
 
 // A database that cannot grow fails its writes with SQLITE_FULL, which is said as a full disk;
-// the same holds for a statement and a script.
+// inside a transaction too, which is rolled back and leaves the connection usable.
 TEST_F(StorageTest, AFullDatabaseSaysTheDiskIsFull) {
   sql("PRAGMA max_page_count = 1");  // no further page than the file has
   const std::string big(200000, 'a');
