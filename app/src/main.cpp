@@ -20,6 +20,7 @@
 #include "platform/paths.hpp"
 #include "shell/shell.hpp"
 #include "tarlumen/core/log.hpp"
+#include "tarlumen/core/text.hpp"
 #include "tarlumen/storage/storage.hpp"
 #include "platform/version.hpp"
 #include "shell/window_icon.hpp"
@@ -42,8 +43,10 @@ std::error_code write_text(std::FILE* stream, std::string_view text) {
   return std::error_code(errno != 0 ? errno : EIO, std::system_category());
 }
 
+// Messages name paths, devices and the user's own arguments; their control characters are
+// written as escapes so that nothing printed can act on the terminal.
 int command_line_error(const std::string& message) {
-  std::string out = "tarlumen: " + message + "\n";
+  std::string out = "tarlumen: " + text::escape_controls(message) + "\n";
   out += kUsage;
   out += '\n';
   write_text(stderr, out);
@@ -53,7 +56,7 @@ int command_line_error(const std::string& message) {
 // Start-up failure: logged once logging runs, always printed; exit code 1.
 int startup_failure(const std::string& chain, bool logging_started) {
   if (logging_started) log::error(kTarget, "startup failed", {{"error", chain}});
-  write_text(stderr, "tarlumen: " + chain + "\n");
+  write_text(stderr, "tarlumen: " + text::escape_controls(chain) + "\n");
   return 1;
 }
 

@@ -83,6 +83,40 @@ run -- --data-dir "$x" --exit-after-first-frame
 in_order "$x/logs/tarlumen.log" "no display" "database opened" "startup failed"
 case "$err" in *"tarlumen: "*) ;; *) fail "no display: nothing printed" ;; esac
 
+# --- a library whose names carry terminal controls: OSC retitle, clear screen, carriage return.
+# A screenshot of the library scans it and shows the cover, which is logged as not usable;
+# neither the log file nor standard error may carry a byte below 0x20 but the line feed, or DEL.
+h="$work/hostile"
+lib="$work/hostile-lib"
+evil=$'\e]0;TITLE\a\e[2J\r'
+mkdir -p "$lib/${evil}folder"
+printf '#TITLE:%s\n#ARTIST:A\n#COVER:%s\n#BPM:300\n#GAP:0\n: 0 3 60 la\n: 4 3 62 la\nE\n' \
+  "${evil}Song" "${evil}cover.png" >"$lib/${evil}folder/song.txt"
+printf 'not an image' >"$lib/${evil}folder/${evil}cover.png"
+printf '#TITLE:Empty\n#BPM:300\n' >"$lib/${evil}folder/${evil}empty.txt"
+run DISPLAY="$display" -- --data-dir "$h" --exit-after-first-frame
+sqlite3 "$h/tarlumen.db" "INSERT INTO library_roots (path, added_at) VALUES ('$lib', 0);
+  INSERT INTO profiles (id, name, created_at, settings_json) VALUES (1, 'P', 0, '{\"wizard_done\":true}');
+  INSERT INTO app_state (key, value) VALUES ('active_profile_id', '1')"
+run DISPLAY="$display" LOG_LEVEL=debug -- --data-dir "$h" --screenshot library "$work/hostile.png"
+[ "$rc" = 0 ] || fail "hostile names: screenshot exit code $rc ($err)"
+cp "$work/err" "$work/hostile-err"
+controls() { python3 -c 'import sys; print(sum(1 for b in open(sys.argv[1], "rb").read() if (b < 0x20 and b != 10) or b == 0x7f))' "$1"; }
+[ "$(controls "$h/logs/tarlumen.log")" = 0 ] || fail "hostile names: control bytes in the log file"
+[ "$(controls "$work/hostile-err")" = 0 ] || fail "hostile names: control bytes on standard error"
+grep -qF 'cover is not usable song=1 file="\u001b]0;TITLE\u0007\u001b[2J\rcover.png"' "$h/logs/tarlumen.log" ||
+  fail "hostile names: the cover is not named with escapes"
+grep -qF 'song file skipped file="\u001b]0;TITLE\u0007\u001b[2J\rempty.txt"' "$h/logs/tarlumen.log" ||
+  fail "hostile names: the skipped song is not named with escapes"
+
+# --- a start-up failure names the data folder; its controls are escaped on standard error too
+mkdir -p "$work/${evil}blocked" && : >"$work/${evil}blocked/songs"
+run DISPLAY="$display" -- --data-dir "$work/${evil}blocked" --exit-after-first-frame
+[ "$rc" = 1 ] || fail "hostile data folder: exit code $rc"
+[ "$(controls "$work/err")" = 0 ] || fail "hostile data folder: control bytes on standard error"
+case "$err" in *'tarlumen: cannot create directory '"$work"'/\u001b]0;TITLE\u0007\u001b[2J\rblocked/songs: '*) ;;
+  *) fail "hostile data folder: $err" ;; esac
+
 # --- SIGTERM, SIGHUP (the terminal closed) and SIGQUIT close through the normal close path.
 # A background job of a script starts with SIGQUIT ignored, which the program respects, so the
 # two are given back their default first, as a terminal's foreground program has them.

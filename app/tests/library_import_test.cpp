@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "full_disk.hpp"
 #include "import_fixtures.hpp"
 #include "library/import.hpp"
 #include "tarlumen/formats/source.hpp"
@@ -263,6 +264,35 @@ TEST(ImportWrites, AudioThatCannotBeCopiedAfterTheChecksLeavesNoFolder) {
   EXPECT_EQ(logs.count("partial import directory cannot be removed"), 0u);
   EXPECT_TRUE(fs::is_directory(f.songs));
   EXPECT_TRUE(names_in(f.songs).empty()) << "the new folder was removed";
+}
+
+// A disk that fills up during the import, once at the audio copy and once at the song file:
+// the job's text stays the dialog's, the log says the disk is full, and no folder is left.
+TEST(ImportWrites, AFullDiskIsLoggedAsSuchAndLeavesNoFolder) {
+  ImportFixture f;
+  tarlumen::testing::TempDir disk;
+  const auto report = app::testing::on_small_disk(disk.path(), 256, [&](const fs::path& mount) {
+    std::string seen;
+    for (const std::size_t spare : {std::size_t{0}, std::size_t{4096}}) {
+      const fs::path run = mount / std::to_string(spare);
+      fs::create_directories(run / "songs");
+      app::testing::fill_disk(mount, spare);  // with one free page the audio fits, the song file not
+      auto request = f.request();
+      request.songs_dir = run / "songs";
+      tarlumen::testing::LogCapture logs;
+      const auto result = import_midi(request);
+      seen += (result ? std::string("imported") : result.error()) + "|";
+      seen += logs.count("import cannot write song files") == 1 ? logs.once("import cannot write song files").field("error")
+                                                                : std::string("no write warning");
+      seen += "|" + std::to_string(names_in(request.songs_dir).size()) + "\n";
+      fs::remove(mount / "fill.bin");
+    }
+    return seen;
+  });
+  if (!report) GTEST_SKIP() << "no file system can be mounted for a test here";
+  const std::string song_file = (disk.path() / "4096" / "songs" / "AC-DC-Back-in-Black" / "song.tarlumen.json").string();
+  EXPECT_EQ(*report, "song files cannot be written|the disk is full|0\n"
+                     "song files cannot be written|writing " + song_file + " failed: the disk is full|0\n");
 }
 
 TEST(ImportWrites, WriteSongFileReportsAMissingSource) {

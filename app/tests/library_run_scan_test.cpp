@@ -1,8 +1,10 @@
 // A whole library scan against a real database thread, and the library state that takes its
 // replies.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <thread>
 
@@ -17,6 +19,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::SongTree;
+namespace fs = std::filesystem;
 
 struct ScanFixture : ::testing::Test {
   tarlumen::testing::TempDir dir;
@@ -79,6 +82,39 @@ TEST_F(ScanFixture, ScanRescanTouchAndMissingRoot) {
   ASSERT_EQ(gone->errors.size(), 1u);
   EXPECT_EQ(gone->errors[0].message, "folder cannot be read: entity not found");
   EXPECT_TRUE(worker.call(workers::scan_errors_job())->empty()) << "folder errors are never stored";
+}
+
+// A damaged database can hold a blank or a relative root, which the folders dialog refuses: both
+// are skipped with a warning, the real root is still walked, and nothing is read from the
+// folder the program runs in.
+TEST_F(ScanFixture, BlankAndRelativeRootsAreSkippedAndTheRealOneWalked) {
+  tree.song("one.txt", "One");
+  add_root(tree.root().native());
+  const fs::path cwd = dir.path() / "cwd";
+  fs::create_directories(cwd / "here");
+  SongTree(cwd / "here").song("two.txt", "Two");
+  SongTree(cwd).song("three.txt", "Three");
+  ASSERT_TRUE(worker.call([](storage::Storage& storage) -> std::expected<void, storage::StorageError> {
+    sqlite3_exec(storage.connection(), "INSERT INTO library_roots (path, added_at) VALUES ('', 0), ('here', 0), ('.', 0)",
+                 nullptr, nullptr, nullptr);
+    return {};
+  }));
+  ASSERT_EQ(worker.call(workers::library_roots_job())->size(), 4u);
+
+  const fs::path previous = fs::current_path();
+  fs::current_path(cwd);
+  tarlumen::testing::LogCapture capture;
+  auto scanned = scan();
+  fs::current_path(previous);
+  ASSERT_TRUE(scanned) << scanned.error();
+  EXPECT_EQ(stored_paths(), std::vector<std::string>{tree.at("one.txt").native()});
+  EXPECT_TRUE(scanned->errors.empty());
+  std::vector<std::string> skipped;
+  for (const auto& r : capture.with_message("library folder is not usable")) {
+    EXPECT_EQ(r.level, log::Level::Warn);
+    skipped.push_back(r.field("path"));
+  }
+  EXPECT_EQ(skipped, (std::vector<std::string>{"", "here", "."}));
 }
 
 TEST_F(ScanFixture, ACancelledScanWritesNothing) {

@@ -195,6 +195,38 @@ if [ "$rc" = 1 ]; then
   contains "$err" "${nl}tarlumen: " || fail "startup failure not printed"
 fi
 
+# --- a full disk: a database made while there was room no longer opens, and the message says
+# why. A 1 MiB file system of its own, mounted in a private mount namespace that ends with it.
+if unshare --mount --propagation private true 2>/dev/null; then
+  ns=(unshare --mount --propagation private)
+elif unshare --map-root-user --mount true 2>/dev/null; then
+  ns=(unshare --map-root-user --mount)
+else
+  ns=()
+fi
+if [ "${#ns[@]}" -gt 0 ]; then
+  full="$work/full"
+  mkdir -p "$full"
+  env -i PATH="$PATH" "$san" SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 HOME="$work/h" \
+    "${ns[@]}" bash -c '
+      mount -t tmpfs -o size=1m tmpfs "$1" || exit 77
+      "$2" --data-dir "$1/d" --exit-after-first-frame >/dev/null 2>&1 || exit 78
+      head -c 2m /dev/zero >"$1/fill" 2>/dev/null
+      "$2" --data-dir "$1/d" --exit-after-first-frame >/dev/null 2>"$3"
+      echo $? >"$4"' _ "$full" "$bin" "$work/full-err" "$work/full-rc"
+  case $? in
+    77) echo "skipped the full-disk check: no tmpfs can be mounted here" ;;
+    78) fail "full disk: the first run with room failed" ;;
+    *)
+      [ "$(cat "$work/full-rc")" = 1 ] || fail "full disk: exit code $(cat "$work/full-rc")"
+      grep -qx 'tarlumen: cannot open the database: database error: the disk is full' "$work/full-err" ||
+        fail "full disk: $(cat "$work/full-err")"
+      ;;
+  esac
+else
+  echo "skipped the full-disk check: no private mount namespace here"
+fi
+
 if [ "$failures" -gt 0 ]; then
   echo "$failures check(s) failed" >&2
   exit 1

@@ -37,10 +37,12 @@ Logger& logger() {
   return *instance;
 }
 
+// Control characters are quoted and escaped too, so no value can move the cursor, retitle or
+// clear the terminal that reads the log.
 bool needs_quotes(std::string_view text) {
   if (text.empty()) return true;
   return std::any_of(text.begin(), text.end(), [](char c) {
-    return c == ' ' || c == '"' || c == '=' || c == '\n' || c == '\t' || c == '\\';
+    return c == ' ' || c == '"' || c == '=' || c == '\\' || text::is_control(c);
   });
 }
 
@@ -50,9 +52,7 @@ std::string quoted(std::string_view text) {
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      default: out += c;
+      default: text::append_escaped_control(out, c);
     }
   }
   out += '"';

@@ -4,6 +4,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -185,6 +186,33 @@ void append_json_string(std::string& out, std::string_view valid_utf8) {
     }
   }
   out += '"';
+}
+
+void append_escaped_control(std::string& out, char c) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  switch (c) {
+    case '\n': out += "\\n"; return;
+    case '\t': out += "\\t"; return;
+    case '\r': out += "\\r"; return;
+    default: break;
+  }
+  if (!is_control(c)) {
+    out += c;
+    return;
+  }
+  const auto b = static_cast<unsigned char>(c);
+  out += "\\u00";
+  out += kHex[b >> 4];
+  out += kHex[b & 0xF];
+}
+
+std::string escape_controls(std::string_view bytes) {
+  const std::string valid = is_valid_utf8(bytes) ? std::string(bytes) : to_valid_utf8(bytes);
+  if (std::none_of(valid.begin(), valid.end(), is_control)) return valid;
+  std::string out;
+  out.reserve(valid.size() + 8);
+  for (const char c : valid) append_escaped_control(out, c);
+  return out;
 }
 
 }  // namespace tarlumen::text

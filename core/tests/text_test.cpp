@@ -116,6 +116,20 @@ TEST(JsonString, QuotesAndEscapes) {
   }
 }
 
+// A terminal line keeps its backslashes and letters; controls become escapes, bad UTF-8 U+FFFD.
+TEST(TerminalText, ControlsEscapedAndInvalidUtf8Replaced) {
+  const struct {
+    std::string_view in;
+    std::string_view out;
+  } cases[] = {
+      {"C:\\Music\\Ёж", "C:\\Music\\Ёж"},
+      {"\x1b]0;T\x07\x1b[2J\rx\n\t", R"(\u001b]0;T\u0007\u001b[2J\rx\n\t)"},
+      {std::string_view("\0\x7f", 2), R"(\u0000\u007f)"},
+      {"mic\xFF\x1b", "mic\xEF\xBF\xBD\\u001b"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text::escape_controls(c.in), c.out) << c.in;
+}
+
 TEST(SatCast, SaturatesAndMapsNanToZero) {
   EXPECT_EQ(sat_cast<std::uint8_t>(300.0), 255);
   EXPECT_EQ(sat_cast<std::uint8_t>(-1.0), 0);

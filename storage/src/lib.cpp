@@ -25,7 +25,7 @@ std::string io_kind_text(const std::error_code& ec) {
     case EEXIST: return "entity already exists";
     case ENOTDIR: return "not a directory";
     case EROFS: return "read-only filesystem or storage medium";
-    case ENOSPC: return "no storage space";
+    case ENOSPC: return sqlite::DISK_FULL;
     case ENAMETOOLONG: return "invalid filename";
     default: {
       std::string message = ec.message();
@@ -96,7 +96,8 @@ std::expected<Storage, StorageError> Storage::open(const std::filesystem::path& 
   Storage storage(raw);
   if (rc != SQLITE_OK) {
     const int code = raw != nullptr ? sqlite3_extended_errcode(raw) : rc;
-    return std::unexpected(StorageError::db("cannot open database: " + sqlite::code_text(code)));
+    const std::string cause = sqlite::is_disk_full(raw, code) ? sqlite::DISK_FULL : sqlite::code_text(code);
+    return std::unexpected(StorageError::db("cannot open database: " + cause));
   }
   sqlite3_extended_result_codes(raw, 1);
   sqlite3_busy_timeout(raw, 5000);

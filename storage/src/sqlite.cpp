@@ -1,6 +1,7 @@
 // RAII statement wrapper over the SQLite C API; see sqlite.hpp for the binding rules.
 #include "sqlite.hpp"
 
+#include <cerrno>
 #include <limits>
 #include <utility>
 
@@ -10,12 +11,19 @@ std::string code_text(int code) {
   return "Error code " + std::to_string(code) + ": " + sqlite3_errstr(code);
 }
 
+bool is_disk_full(sqlite3* db, int code) {
+  if ((code & 0xff) == SQLITE_FULL) return true;
+  return db != nullptr && (code & 0xff) == SQLITE_IOERR && sqlite3_system_errno(db) == ENOSPC;
+}
+
 Failure failure_of(sqlite3* db, int code) {
   if (db != nullptr) {
     const int extended = sqlite3_extended_errcode(db);
     const char* message = sqlite3_errmsg(db);
+    if (extended != SQLITE_OK && is_disk_full(db, extended)) return {extended, DISK_FULL};
     if (extended != SQLITE_OK && message != nullptr && *message != '\0') return {extended, message};
   }
+  if (is_disk_full(db, code)) return {code, DISK_FULL};
   return {code, code_text(code)};
 }
 
@@ -145,7 +153,9 @@ std::expected<void, Failure> exec(sqlite3* db, const char* sql) {
   char* message = nullptr;
   const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
   if (rc == SQLITE_OK) return {};
-  Failure failure{sqlite3_extended_errcode(db), message != nullptr ? message : code_text(rc)};
+  const int extended = sqlite3_extended_errcode(db);
+  Failure failure{extended, message != nullptr ? std::string(message) : code_text(rc)};
+  if (is_disk_full(db, extended)) failure.text = DISK_FULL;
   sqlite3_free(message);
   return std::unexpected(std::move(failure));
 }

@@ -26,7 +26,16 @@ struct Failure {
   StorageError to_error() const { return StorageError::db(text); }
 };
 
-// The connection's message for the last failure, else "Error code N: <text of the code>".
+// Said in place of SQLite's "database or disk is full" or "disk I/O error" when the disk has
+// no room left, so the user knows what to do.
+inline constexpr const char* DISK_FULL = "the disk is full";
+
+// SQLITE_FULL, or an I/O error whose system error was ENOSPC (a write that found no room,
+// for example the write-ahead log's index at open).
+bool is_disk_full(sqlite3* db, int code);
+
+// The connection's message for the last failure, else "Error code N: <text of the code>";
+// DISK_FULL when the disk is full.
 Failure failure_of(sqlite3* db, int code);
 std::string code_text(int code);  // "Error code N: <sqlite3_errstr>"
 

@@ -305,6 +305,21 @@ TEST(Open, SchemaVersionIsReadAfterMigratingWhateverTheLogLevel) {
       << "once to migrate, once to confirm";
 }
 
+// A database that cannot grow fails its writes with SQLITE_FULL, which is said as a full disk;
+// inside a transaction too, which is rolled back and leaves the connection usable.
+TEST_F(StorageTest, AFullDatabaseSaysTheDiskIsFull) {
+  sql("PRAGMA max_page_count = 1");  // no further page than the file has
+  const std::string big(200000, 'a');
+  EXPECT_EQ(testing::error_of(db().add_library_root("/music/" + big, 1)), StorageError::db("the disk is full"));
+  EXPECT_EQ(db().add_library_root("/music/" + big, 1).error().message(), "database error: the disk is full");
+  auto scripted = db().transaction([&](Storage& s) -> std::expected<void, StorageError> {
+    return s.add_library_root("/other/" + big, 1);
+  });
+  EXPECT_EQ(testing::error_of(scripted), StorageError::db("the disk is full"));
+  EXPECT_FALSE(db().in_transaction());
+  EXPECT_TRUE(db().add_library_root("/music", 1)) << "a write that fits still succeeds";
+}
+
 TEST(Errors, DisplayTexts) {
   EXPECT_EQ(StorageError::db("disk I/O error").message(), "database error: disk I/O error");
   EXPECT_EQ(StorageError::not_found().message(), "record not found");

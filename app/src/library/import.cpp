@@ -4,6 +4,7 @@
 #include <system_error>
 #include <utility>
 
+#include "library/platform/files.hpp"
 #include "library/task_failure.hpp"
 #include "tarlumen/core/log.hpp"
 #include "tarlumen/core/text.hpp"
@@ -110,7 +111,7 @@ ImportResult import_midi(const MidiImportRequest& request) {
 
   // 7-8. The songs folder, then a folder of our own inside it.
   fs::create_directories(request.songs_dir, ec);
-  if (ec) return std::unexpected(log_write_error(ec.message()));
+  if (ec) return std::unexpected(log_write_error(platform::FileError{ec.value()}.message()));
   auto folder = free_dir(request.songs_dir, dir_name(artist, title));
   if (!folder) return std::unexpected(log_write_error(folder.error().message()));
 

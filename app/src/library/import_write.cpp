@@ -1,9 +1,8 @@
 // The files of an imported song: the backing audio's copy and the song file beside it.
-#include <fstream>
-#include <system_error>
 #include <utility>
 
 #include "library/import.hpp"
+#include "library/platform/files.hpp"
 #include "tarlumen/core/log.hpp"
 #include "tarlumen/core/text.hpp"
 #include "tarlumen/formats/json.hpp"
@@ -32,9 +31,9 @@ std::expected<core::Song, std::string> build_song(const fs::path& audio, const N
 
 ImportResult write_song_file(const fs::path& folder, const NewSong& song) {
   const fs::path audio = folder / ("audio." + song.audio_extension);
-  std::error_code ec;
-  fs::copy_file(song.audio_source, audio, fs::copy_options::none, ec);
-  if (ec) return std::unexpected(log_write_error(ec.message()));
+  if (auto copied = platform::copy_new_file(song.audio_source, audio); !copied) {
+    return std::unexpected(log_write_error(copied.error().message()));
+  }
 
   auto built = build_song(audio, song);
   if (!built) return std::unexpected(std::move(built.error()));
@@ -46,10 +45,10 @@ ImportResult write_song_file(const fs::path& folder, const NewSong& song) {
 
   // Written exactly as returned: the file ends with the object's closing brace.
   const fs::path file = folder / SONG_FILE_NAME;
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(json->data(), static_cast<std::streamsize>(json->size()));
-  out.close();
-  if (!out) return std::unexpected(log_write_error("writing " + text::to_valid_utf8(file.string()) + " failed"));
+  if (auto written = platform::write_new_file(file, *json); !written) {
+    return std::unexpected(
+        log_write_error("writing " + text::to_valid_utf8(file.string()) + " failed: " + written.error().message()));
+  }
   return file;
 }
 

@@ -15,8 +15,27 @@ namespace {
 namespace fs = std::filesystem;
 using platform::EntryKind;
 
+std::string path_text(const fs::path& path) { return text::to_valid_utf8(path.native()); }
+std::string name_text(const fs::path& path) { return text::to_valid_utf8(path.filename().native()); }
+
+// Only absolute folders are walked. A blank text (a damaged or hand-edited database) has no
+// components and would otherwise swallow every other folder as lying inside it, and a
+// relative one would walk whatever folder the program was started in.
+std::vector<fs::path> usable_roots(const std::vector<fs::path>& roots) {
+  std::vector<fs::path> usable;
+  for (const auto& root : roots) {
+    if (root.is_absolute()) {
+      usable.push_back(root);
+    } else {
+      log::warn(LOG_TARGET, "library folder is not usable", {{"path", path_text(root)}});
+    }
+  }
+  return usable;
+}
+
 // The received folders in their order, without repeats and without folders inside another.
-std::vector<fs::path> walked_roots(const std::vector<fs::path>& roots) {
+std::vector<fs::path> walked_roots(const std::vector<fs::path>& received) {
+  const std::vector<fs::path> roots = usable_roots(received);
   std::vector<std::vector<fs::path>> parts;
   parts.reserve(roots.size());
   for (const auto& root : roots) parts.push_back(platform::components(root));
@@ -35,9 +54,6 @@ std::vector<fs::path> walked_roots(const std::vector<fs::path>& roots) {
   }
   return kept;
 }
-
-std::string path_text(const fs::path& path) { return text::to_valid_utf8(path.native()); }
-std::string name_text(const fs::path& path) { return text::to_valid_utf8(path.filename().native()); }
 
 class Walk {
  public:

@@ -37,7 +37,7 @@ struct FileError {
   // The fixed description of the error's kind: "entity not found", "permission denied",
   // "not a directory", or "other error".
   std::string_view kind_text() const;
-  // The system's own text, for logs.
+  // The system's own text, for logs; "the disk is full" when the disk has no room left.
   std::string message() const;
   bool already_exists() const;
 };
@@ -62,6 +62,13 @@ std::expected<std::filesystem::path, FileError> absolute_path(const std::filesys
 // Creates one new folder (its parent must exist). Fails when anything of that name already
 // exists, with `already_exists()` set, so that a created folder belongs to its creator alone.
 std::expected<void, FileError> create_new_folder(const std::filesystem::path& path);
+
+// Copies the file `from` to the new file `to`, which must not exist yet. The system's error
+// (ENOSPC for a full disk) when opening, reading or writing fails; a partial `to` may be left.
+std::expected<void, FileError> copy_new_file(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Writes `bytes` as the new file `path`, which must not exist yet; the system's error as above.
+std::expected<void, FileError> write_new_file(const std::filesystem::path& path, std::string_view bytes);
 
 // The path with every link, "." and ".." resolved; none when some component does not exist.
 std::optional<std::filesystem::path> resolved_path(const std::filesystem::path& path);

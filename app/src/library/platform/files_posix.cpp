@@ -64,7 +64,12 @@ std::string_view FileError::kind_text() const {
   }
 }
 
-std::string FileError::message() const { return std::error_code(code, std::system_category()).message(); }
+std::string FileError::message() const {
+  // The system's "No space left on device" (or "Input/output error" from a stream) tells a user
+  // less than this.
+  if (code == ENOSPC) return "the disk is full";
+  return std::error_code(code, std::system_category()).message();
+}
 
 bool FileError::already_exists() const { return code == EEXIST; }
 

@@ -56,4 +56,18 @@ std::string_view take_code_points(std::string_view utf8, std::size_t count);
 // Other bytes are copied as they are, so the caller passes valid UTF-8 (see to_valid_utf8).
 void append_json_string(std::string& out, std::string_view valid_utf8);
 
+// C0 control characters (U+0000 to U+001F) and DEL: bytes a terminal may act on.
+inline bool is_control(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b < 0x20 || b == 0x7F;
+}
+
+// Appends a control character as an escape that a terminal shows as plain text: \n, \t and
+// \r in their short forms, every other one as \u00xx (lower-case hex); any other byte as it is.
+void append_escaped_control(std::string& out, char c);
+
+// The text for a terminal line: valid UTF-8 (see to_valid_utf8) with every control character
+// escaped as by append_escaped_control; everything else, backslashes too, unchanged.
+std::string escape_controls(std::string_view bytes);
+
 }  // namespace tarlumen::text
