@@ -43,17 +43,6 @@ TEST(SongColumns, ShownByWidth) {
   EXPECT_FLOAT_EQ(c.open_centre_x(), x0 + 781.0F);
 }
 
-TEST(SongList, DurationText) {
-  struct Case {
-    double seconds;
-    const char* want;
-  };
-  for (const Case c : {Case{59.6, "1:00"}, {59.4, "0:59"}, {0.5, "0:01"}, {3600.0, "60:00"}, {-1.0, "—"},
-                       {std::numeric_limits<double>::quiet_NaN(), "—"}, {std::numeric_limits<double>::infinity(), "—"}}) {
-    EXPECT_EQ(lib::duration_text(c.seconds), c.want) << c.seconds;
-  }
-}
-
 TEST(SongList, KeysMoveTheSelection) {
   struct Case {
     const char* what;

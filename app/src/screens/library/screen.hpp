@@ -75,9 +75,6 @@ struct SongColumns {
 };
 SongColumns song_columns(float x0, float x1);
 
-// Minutes and two-digit seconds of a duration rounded to whole seconds; "—" when not finite or negative.
-std::string duration_text(double seconds);
-
 // What this frame's keys do to the selection.
 struct ListKeys {
   int downs = 0, page_downs = 0, ups = 0, page_ups = 0;
