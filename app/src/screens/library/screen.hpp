@@ -38,7 +38,9 @@ inline constexpr std::uint32_t kEmptyGlyph = 0xE122;
 inline constexpr std::uint32_t kRemoveGlyph = 0xE18E;
 
 // The open dialog. The MIDI import form is boxed: it is large and opens seldom.
-struct ErrorsModal {};
+struct ErrorsModal {
+  bool from_top = true;  // the list starts at its top when first drawn: no scroll from an earlier opening
+};
 using MidiImportModal = std::unique_ptr<midi_import::MidiImportScreen>;
 using LibraryModal = std::variant<std::monostate, FoldersDialog, ErrorsModal, MidiImportModal>;
 
@@ -131,7 +133,7 @@ class LibraryScreen final : public Screen {
  private:
   void song_keys(ui::Ui& ui, ActionSlot& action);
   void folders_dialog(ui::Ui& ui, App& app, FoldersDialog& dialog);
-  void errors_dialog(ui::Ui& ui, App& app);
+  void errors_dialog(ui::Ui& ui, App& app, ErrorsModal& dialog);
   void close_dialog();
   std::optional<float> reveal_offset_;
   const std::vector<storage::SongRow>* rows_ = nullptr;  // the song list of this frame  // the compact body's scroll, for reveal_list
