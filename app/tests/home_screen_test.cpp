@@ -295,7 +295,8 @@ TEST(HomeScreen, TheStatCardsFollowTheNoticesCardDirectly) {
   // The stat row's dividers run from 4 below its top.
   std::optional<float> row_top;
   for (const ui::Shape& s : r.h.painter.of_kind(ui::ShapeKind::Polyline)) {
-    if (s.stroke.colour == p.border_strong && s.points.size() == 2 && s.points[0].x == s.points[1].x && s.points[0].y > card->max.y) {
+    const bool vertical = s.points.size() == 2 && s.points[0].x == s.points[1].x;
+    if (vertical && s.stroke.colour == p.border_strong && s.points[0].y > card->max.y) {
       row_top = s.points[0].y - 4.0F;
       break;
     }

@@ -388,7 +388,9 @@ TEST(LibraryScreen, UnicodeWhiteSpaceIsBlankForTheCountAndThePathField) {
 TEST(LibraryScreen, EveryOpeningOfTheErrorsListStartsAtItsTop) {
   LibraryRun run(songs(3));
   std::vector<storage::ScanError> errors;
-  for (int i = 0; i < 30; ++i) errors.push_back({"/music/bad" + std::to_string(i) + ".txt", "bad file " + std::to_string(i), 1, 1});
+  for (int i = 0; i < 30; ++i) {
+    errors.push_back({"/music/bad" + std::to_string(i) + ".txt", "bad file " + std::to_string(i), 1, 1});
+  }
   run.h.app->library.scan_errors.set_loaded(std::move(errors));
   const auto open = [&] {
     run.h.frame();
@@ -425,8 +427,12 @@ TEST(LibraryScreen, EveryOpeningOfTheErrorsListStartsAtItsTop) {
 // A desktop without any file or folder chooser.
 struct NoPickers final : platform::Pickers {
   int calls = 0;
-  platform::PickResult pick_file(std::span<const std::string>) override { return ++calls, platform::PickResult::not_available(); }
-  platform::PickResult pick_folder() override { return ++calls, platform::PickResult::not_available(); }
+  platform::PickResult pick_file(std::span<const std::string>) override { return pick(); }
+  platform::PickResult pick_folder() override { return pick(); }
+  platform::PickResult pick() {
+    ++calls;
+    return platform::PickResult::not_available();
+  }
 };
 
 TEST(LibraryScreen, WithoutAFileChooserBrowseSaysSoInAToast) {
@@ -452,7 +458,7 @@ TEST(LibraryScreen, WithoutAFileChooserBrowseSaysSoInAToast) {
   EXPECT_EQ(pickers->calls, 1);
   ASSERT_EQ(h.host->toasts.size(), 1U);
   EXPECT_EQ(h.host->toasts.back(), std::pair(ToastLevel::Info, notice));
-  EXPECT_TRUE(std::holds_alternative<lib::FoldersDialog>(screen.modal)) << "the dialog stays, its path field the way in";
+  EXPECT_TRUE(std::holds_alternative<lib::FoldersDialog>(screen.modal)) << "its path field stays the way in";
 
   h.frame({}, {ui::Key::Escape});
   screen.apply(lib::LibraryAction{lib::LibraryAction::Kind::OpenMidiImport}, *h.app);

@@ -207,7 +207,8 @@ std::optional<ExerciseAction> settings_panel(ui::Ui& ui, ExercisesScreen& screen
         }
         const std::string shown = tonic_text(lang, names, params.tonic);
         cell.disabled(!range, [&](ui::Ui& c) {
-          const auto chosen = kit::choice_list(c, {"exercise_tonic", shown, options, selected, std::min(kControlWidth, c.available_width())});
+          const float width = std::min(kControlWidth, c.available_width());
+          const auto chosen = kit::choice_list(c, {"exercise_tonic", shown, options, selected, width});
           if (chosen && range) {
             params.tonic = *chosen == 0 ? std::nullopt
                                         : std::optional<std::uint8_t>(static_cast<std::uint8_t>(range->low + *chosen - 1));

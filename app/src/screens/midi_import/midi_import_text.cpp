@@ -76,7 +76,9 @@ platform::PickResult pick_file(std::span<const std::string_view> extensions, con
     filter.extensions.emplace_back(extension);
   }
   platform::PickResult chosen = dialog(filter);
-  if (chosen.kind == platform::PickKind::Chosen && !text::is_valid_utf8(chosen.path)) return platform::PickResult::cancelled();
+  if (chosen.kind == platform::PickKind::Chosen && !text::is_valid_utf8(chosen.path)) {
+    return platform::PickResult::cancelled();
+  }
   return chosen;
 }
 
