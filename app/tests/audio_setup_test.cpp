@@ -107,11 +107,17 @@ TEST(DevicePicker, ShowsTheListsOrWhatWentWrong) {
   const std::string unreadable(tr(Language::En, Text::device_list_unreadable));
   {
     PickerRig rig(lister(Devices{device("sdl:USB", "USB Mic")}, Devices{device("sdl:Speakers", "Speakers")}));
+    rig.h.audio->input = "sdl:USB";
+    rig.h.audio->input_name = "USB Mic";
+    rig.h.audio->output_name = "Speakers";
     rig.h.frame();
     rig.until_listed();
     EXPECT_TRUE(has_text(rig.h, "Input device"));
     EXPECT_TRUE(has_text(rig.h, "Output device"));
-    EXPECT_TRUE(has_text(rig.h, "In use now: sdl:Mic \u00b7 sdl:Speakers"));
+    EXPECT_TRUE(has_text(rig.h, "In use now: USB Mic \u00b7 Speakers")) << "the names the lists show, not the ids";
+    rig.h.audio->input.reset();
+    rig.h.frame();
+    EXPECT_TRUE(has_text(rig.h, "In use now: \u2014 \u00b7 Speakers"));
     EXPECT_FALSE(has_text(rig.h, no_mic));
   }
   {

@@ -48,7 +48,9 @@ TEST(ExercisesEndToEnd, EnterOnTheFocusedStartHandsTheExerciseToTheGameScreen) {
   h.open(ScreenId::Exercises);
   h.frame();
   h.frame({}, {ui::Key::Enter});
-  EXPECT_EQ(logs.once("exercise started").field("source"), "exercises");
+  const log::Record started = logs.once("exercise started");
+  EXPECT_EQ(started.field("source"), "exercises");
+  EXPECT_FALSE(started.has_field("tonic")) << "Auto has no tonic to log";
   ASSERT_EQ(h.app->current_id(), ScreenId::Game);
   // The game screen took the prepared attempt: the exercise, on its way to playing.
   EXPECT_FALSE(h.app->prepared_session.has_value());

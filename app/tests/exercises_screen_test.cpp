@@ -79,6 +79,17 @@ TEST_F(Exercises, WithoutAProfileThereIsNoRangeAndNoStart) {
   EXPECT_EQ(logs.count("exercise cannot be generated"), 0u);
 }
 
+TEST_F(Exercises, TheTonicAndShiftListsAreAsWideAsTheSliders) {
+  open(storage::NoteRange{48, 67});
+  access.clear();
+  h.frame();
+  for (const char* list : {"exercise_tonic", "exercise_shift"}) {
+    const kit::AccessInfo* info = access.find(list);
+    ASSERT_NE(info, nullptr) << list;
+    EXPECT_FLOAT_EQ(info->rect.width(), 140.0F) << list;
+  }
+}
+
 TEST_F(Exercises, RowsFollowTheKindAndKindsRestoreTheirParameters) {
   open(storage::NoteRange{48, 67});
   access.clear();
@@ -206,6 +217,18 @@ TEST_F(Exercises, ClicksChooseTheKindAndTheTonicAndOpenTheRangeTest) {
   EXPECT_EQ(tonic.field("param"), "tonic");
   EXPECT_EQ(tonic.field("value"), "48");
   EXPECT_NE(h.find_text("C3"), nullptr);  // shown in the closed list
+  // Back to "Auto": the record has no value, as Auto has no MIDI number.
+  access.clear();
+  h.frame();
+  h.click(access.find("exercise_tonic")->rect.center());
+  h.frame({}, {ui::Key::Up});
+  h.frame({}, {ui::Key::Enter});
+  h.frame();
+  EXPECT_FALSE(screen().params.tonic.has_value());
+  const auto changes = logs.with_message("exercise param changed");
+  ASSERT_EQ(changes.size(), 2u);
+  EXPECT_EQ(changes.back().field("param"), "tonic");
+  EXPECT_FALSE(changes.back().has_field("value"));
 
   click_text("Take the range test");
   EXPECT_EQ(h.app->current_id(), ScreenId::RangeTest);

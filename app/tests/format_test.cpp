@@ -235,6 +235,41 @@ TEST_F(HistoryRows, SongAndExerciseRows) {
   EXPECT_EQ(history_row_texts(En, exercise).difficulty, "");
 }
 
+// Every screen's "m:ss" (library, pre-start, home, the chart axis, the progress row).
+TEST(Format, DurationText) {
+  const double max = std::numeric_limits<double>::max();
+  const std::string max_text =
+      "2996155224770526180242123728861739279967842792097416609981957946719287679667142312676492643879447969525674"
+      "315891906374403905355448157736379474459111725625283100831842942521367937424834839822149067931141807585565705"
+      "076387281720382469430142655535389137913297103402412052812302953015321664687506733769735414306:08";
+  const std::pair<double, std::string> cases[] = {
+      {0.0, "0:00"},
+      {-0.0, "0:00"},
+      {0.5, "0:01"},
+      {59.4, "0:59"},
+      {59.5, "1:00"},
+      {59.6, "1:00"},
+      {61.49, "1:01"},
+      {61.5, "1:02"},
+      {65.0, "1:05"},
+      {192.4, "3:12"},
+      {750.0, "12:30"},
+      {3600.0, "60:00"},
+      {3725.0, "62:05"},
+      {10800.0, "180:00"},
+      {18446744073709549568.0, "307445734561825826:08"},  // the last double below 2^64
+      {18446744073709551616.0, "307445734561825860:16"},  // 2^64
+      {1e23, "1666666666666666526856:32"},
+      {max, max_text},
+      {-0.4, "\u2014"},
+      {-1.0, "\u2014"},
+      {std::nan(""), "\u2014"},
+      {std::numeric_limits<double>::infinity(), "\u2014"},
+      {-std::numeric_limits<double>::infinity(), "\u2014"},
+  };
+  for (const auto& [seconds, text] : cases) EXPECT_EQ(duration_text(seconds), text) << seconds;
+}
+
 TEST(Format, GradeBoundaries) {
   const std::pair<std::uint32_t, const char*> cases[] = {
       {10000, "S"}, {9000, "S"}, {8999, "A"}, {8000, "A"}, {7999, "B"},

@@ -476,6 +476,20 @@ TEST(GameScreenApp, TheDrawnFailurePanelExplainsAndBackLeaves) {
 
 // A very small window still gives the lane block 120 px; the header keeps only the pause
 // button and the combo number there.
+TEST(GameScreenApp, TheWideHudPlacesTheComboRightBesideTheMultiplier) {
+  GameFixture f;
+  f.h.open(ScreenId::Library);
+  f.app().prepared_session = f.session(SessionState::Running);
+  f.app().navigate(Navigation::open(ScreenId::Game));
+  f.seam->now = 0.5;
+  f.h.frame();
+  const ui::Shape* combo = f.h.find_text("Combo 0");
+  const ui::Shape* multiplier = f.h.find_text("XP \u00d71");
+  ASSERT_NE(combo, nullptr);
+  ASSERT_NE(multiplier, nullptr);
+  EXPECT_FLOAT_EQ(combo->rect.max.x, multiplier->rect.min.x) << "no space between them";
+}
+
 TEST(GameScreenApp, ASmallWindowKeepsTheLaneAtItsLeastHeight) {
   GameFixture f;
   f.h.set_window_size({560.0F, 240.0F});

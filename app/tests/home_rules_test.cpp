@@ -104,11 +104,6 @@ TEST(HomePractice, WholeMinutesOfTheDay) {
 }
 
 TEST(HomeSongs, DurationsLabelsAndLinks) {
-  EXPECT_EQ(duration_text(192.4), "3:12");
-  EXPECT_EQ(duration_text(59.5), "1:00");
-  EXPECT_EQ(duration_text(3725.0), "62:05");
-  EXPECT_EQ(duration_text(std::nan("")), "—");
-  EXPECT_EQ(duration_text(std::numeric_limits<double>::infinity()), "—");
   storage::SongRow song;
   song.id = 7;
   song.title = "Blue Morning";

@@ -279,6 +279,32 @@ TEST(HomeScreen, PracticeCardByTheReply) {
   EXPECT_NE(r.h.find_text("Loading…"), nullptr);
 }
 
+TEST(HomeScreen, TheStatCardsFollowTheNoticesCardDirectly) {
+  HomeApp r;
+  r.h.frame();
+  ASSERT_FALSE(r.screen()->notices.empty());
+  const std::string message(tr(Language::En, main_menu::notice_info(r.screen()->notices.front()).message));
+  const ui::Shape* text = r.h.find_text(message);
+  ASSERT_NE(text, nullptr) << message;
+  const theme::Palette p = theme::Palette::for_theme(Theme::Dark);
+  std::optional<ui::Rect> card;
+  for (const ui::Shape& s : r.h.painter.of_kind(ui::ShapeKind::RectFilled)) {
+    if (s.colour == p.card && s.radius == 12.0F && s.rect.contains(text->rect.center())) card = s.rect;
+  }
+  ASSERT_TRUE(card.has_value());
+  // The stat row's dividers run from 4 below its top.
+  std::optional<float> row_top;
+  for (const ui::Shape& s : r.h.painter.of_kind(ui::ShapeKind::Polyline)) {
+    const bool vertical = s.points.size() == 2 && s.points[0].x == s.points[1].x;
+    if (vertical && s.stroke.colour == p.border_strong && s.points[0].y > card->max.y) {
+      row_top = s.points[0].y - 4.0F;
+      break;
+    }
+  }
+  ASSERT_TRUE(row_top.has_value());
+  EXPECT_FLOAT_EQ(*row_top, card->max.y) << "no space between the notices and the stat cards";
+}
+
 TEST(HomeScreen, LayoutBreakpoints) {
   HomeApp r;
   // The body is as wide as the panel less its scroll bar; find window widths for 700 and 500.

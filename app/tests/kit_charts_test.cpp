@@ -149,8 +149,6 @@ TEST(DeviationChart, NoDataCases) {
     EXPECT_TRUE(coloured(painter, ShapeKind::Polyline, theme::scale_colour(kDark.accent2, 0.7F)).empty());
     EXPECT_EQ(painter.of_kind(ShapeKind::Text).back().text == "Нет данных", c.no_data);
   }
-  EXPECT_EQ(minutes_seconds(750), "12:30");
-  EXPECT_EQ(minutes_seconds(65), "1:05");
 }
 
 // The painted charts and the song progress row register their area for accessibility.

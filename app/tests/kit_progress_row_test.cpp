@@ -1,6 +1,8 @@
 // Song progress row: shown values, time texts, the bar and its knob.
 #include <gtest/gtest.h>
 
+#include "kit/format.hpp"
+
 #include <cmath>
 
 #include "kit/widgets/meters.hpp"
@@ -33,8 +35,8 @@ TEST(SongProgressRow, ValuesAndTexts) {
   };
   for (const Case& c : cases) {
     const SongProgress p = SongProgress::of(c.elapsed, c.total);
-    EXPECT_EQ(progress_time_text(p.elapsed), c.left) << c.elapsed;
-    EXPECT_EQ(progress_time_text(p.total), c.right) << c.elapsed;
+    EXPECT_EQ(duration_text(p.elapsed), c.left) << c.elapsed;
+    EXPECT_EQ(duration_text(p.total), c.right) << c.elapsed;
     EXPECT_NEAR(p.fraction, c.fraction, 1e-6F) << c.elapsed;
   }
 }

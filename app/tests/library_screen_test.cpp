@@ -3,12 +3,16 @@
 // the folders dialog's path row.
 #include <gtest/gtest.h>
 
+#include <imgui.h>
+
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <thread>
 
 #include "kit/widgets/access.hpp"
 #include "kit/widgets/modal_dialog.hpp"
+#include "platform/pickers.hpp"
 #include "screens/library/screen.hpp"
 #include "tarlumen/app_testing/screen_harness.hpp"
 #include "tarlumen/testing/log_capture.hpp"
@@ -41,17 +45,6 @@ TEST(SongColumns, ShownByWidth) {
   EXPECT_EQ(c.difficulty, (lib::Column{x0 + 525.0F, x0 + 661.0F}));
   EXPECT_EQ(c.best, (lib::Column{x0 + 661.0F, x0 + 757.0F}));
   EXPECT_FLOAT_EQ(c.open_centre_x(), x0 + 781.0F);
-}
-
-TEST(SongList, DurationText) {
-  struct Case {
-    double seconds;
-    const char* want;
-  };
-  for (const Case c : {Case{59.6, "1:00"}, {59.4, "0:59"}, {0.5, "0:01"}, {3600.0, "60:00"}, {-1.0, "—"},
-                       {std::numeric_limits<double>::quiet_NaN(), "—"}, {std::numeric_limits<double>::infinity(), "—"}}) {
-    EXPECT_EQ(lib::duration_text(c.seconds), c.want) << c.seconds;
-  }
 }
 
 TEST(SongList, KeysMoveTheSelection) {
@@ -345,6 +338,135 @@ TEST(LibraryScreen, ImportMidiOpensAFreshFormEachTime) {
 TEST(LibraryScreen, DialogWidthFollowsTheWindow) {
   EXPECT_FLOAT_EQ(kit::dialog_content_width(560.0F, 656.0F), 560.0F);
   EXPECT_FLOAT_EQ(kit::dialog_content_width(560.0F, 640.0F), 544.0F);
+}
+
+
+// Types into the focused text field, as the window's text input would.
+void type_text(ScreenHarness& h, const std::string& text) {
+  h.context.make_current();
+  ImGui::GetIO().AddInputCharactersUTF8(text.c_str());
+  h.frame();
+}
+
+TEST(LibraryScreen, AHugeLengthIsItsMinutesAndSecondsNotZero) {
+  std::vector<storage::SongRow> rows = songs(1);
+  rows[0].duration = 1e23;  // #END far beyond 2^64 seconds
+  LibraryRun run(std::move(rows));
+  run.h.frames(2);
+  EXPECT_FALSE(run.drawn("0:00"));
+  const std::vector<std::string> texts = run.h.texts();
+  EXPECT_TRUE(std::ranges::any_of(texts, [](const std::string& t) { return t.starts_with("16666"); }))
+      << "1666666666666666526856:32, cut to its column";
+}
+
+TEST(LibraryScreen, UnicodeWhiteSpaceIsBlankForTheCountAndThePathField) {
+  kit::AccessRecorder access;
+  LibraryRun run(songs(25));
+  run.h.frames(2);
+  type_text(run.h, "\u00a0\u2003");  // no-break and em spaces into the focused search field
+  run.h.frame();
+  ASSERT_EQ(run.screen().query, "\u00a0\u2003");
+  EXPECT_TRUE(run.drawn("25"));
+  EXPECT_FALSE(run.drawn("25 of 25")) << "a blank query filters nothing";
+
+  const ui::Shape* folders = run.h.find_text("Folders");
+  ASSERT_NE(folders, nullptr);
+  run.h.click(folders->rect.center());
+  run.h.frames(3);  // the path field takes the focus
+  auto* dialog = std::get_if<lib::FoldersDialog>(&run.screen().modal);
+  ASSERT_NE(dialog, nullptr);
+  type_text(run.h, "\u00a0");
+  access.clear();
+  run.h.frame();
+  ASSERT_EQ(dialog->path_text, "\u00a0");
+  ASSERT_NE(access.find("Add path"), nullptr);
+  EXPECT_FALSE(access.find("Add path")->enabled);
+  run.h.frame({}, {ui::Key::Enter});
+  EXPECT_FALSE(dialog->add_task.has_value()) << "Enter adds nothing either";
+}
+
+TEST(LibraryScreen, EveryOpeningOfTheErrorsListStartsAtItsTop) {
+  LibraryRun run(songs(3));
+  std::vector<storage::ScanError> errors;
+  for (int i = 0; i < 30; ++i) {
+    errors.push_back({"/music/bad" + std::to_string(i) + ".txt", "bad file " + std::to_string(i), 1, 1});
+  }
+  run.h.app->library.scan_errors.set_loaded(std::move(errors));
+  const auto open = [&] {
+    run.h.frame();
+    const ui::Shape* link = run.h.find_text("Errors (30)");
+    ASSERT_NE(link, nullptr);
+    run.h.click(link->rect.center());
+    run.h.frames(8);  // the dialog settles in its place
+    ASSERT_TRUE(std::holds_alternative<lib::ErrorsModal>(run.screen().modal));
+  };
+  open();
+  const ui::Shape* first = run.h.find_text("bad file 0");
+  ASSERT_NE(first, nullptr);
+  const float top = first->rect.min.y;
+  run.h.mouse(ui::Vec2{640.0F, top + 40.0F}, false);  // over the list
+  run.h.frames(2);
+
+  run.h.context.make_current();
+  ImGui::GetIO().MouseWheel = -20.0F;
+  run.h.frame();
+
+  ImGui::GetIO().MouseWheel = 0.0F;
+  run.h.frames(2);
+  const ui::Shape* scrolled = run.h.find_text("bad file 0");
+  ASSERT_TRUE(scrolled == nullptr || scrolled->rect.min.y < top - 100.0F) << "the wheel scrolls the list";
+  run.h.frame({}, {ui::Key::Escape});
+  ASSERT_EQ(run.screen().modal.index(), 0U);
+  run.h.mouse(std::nullopt, false);
+  open();
+  const ui::Shape* again = run.h.find_text("bad file 0");
+  ASSERT_NE(again, nullptr);
+  EXPECT_FLOAT_EQ(again->rect.min.y, top);
+}
+
+// A desktop without any file or folder chooser.
+struct NoPickers final : platform::Pickers {
+  int calls = 0;
+  platform::PickResult pick_file(std::span<const std::string>) override { return pick(); }
+  platform::PickResult pick_folder() override { return pick(); }
+  platform::PickResult pick() {
+    ++calls;
+    return platform::PickResult::not_available();
+  }
+};
+
+TEST(LibraryScreen, WithoutAFileChooserBrowseSaysSoInAToast) {
+  auto pickers = std::make_shared<NoPickers>();
+  ScreenHarness h;
+  h.start([&](AppDeps& deps, storage::Storage&) { deps.pickers = pickers; });
+  h.set_language(Language::En);
+  h.app->library.songs.set_loaded(songs(2));
+  h.app->library.scan_errors.set_loaded({});
+  h.open(ScreenId::Library);
+  auto& screen = dynamic_cast<LibraryScreen&>(*h.app->current.screen);
+  const std::string notice(tr(Language::En, Text::no_file_chooser));
+  const auto click = [&](std::string_view text) {
+    h.frame();
+    const ui::Shape* shape = h.find_text(text);
+    ASSERT_NE(shape, nullptr) << text;
+    h.click(shape->rect.center());
+  };
+
+  click("Folders");
+  h.frames(2);
+  click("Choose a folder…");
+  EXPECT_EQ(pickers->calls, 1);
+  ASSERT_EQ(h.host->toasts.size(), 1U);
+  EXPECT_EQ(h.host->toasts.back(), std::pair(ToastLevel::Info, notice));
+  EXPECT_TRUE(std::holds_alternative<lib::FoldersDialog>(screen.modal)) << "its path field stays the way in";
+
+  h.frame({}, {ui::Key::Escape});
+  screen.apply(lib::LibraryAction{lib::LibraryAction::Kind::OpenMidiImport}, *h.app);
+  h.frames(2);
+  click("Browse…");
+  EXPECT_EQ(pickers->calls, 2);
+  ASSERT_EQ(h.host->toasts.size(), 2U);
+  EXPECT_EQ(h.host->toasts.back(), std::pair(ToastLevel::Info, notice));
 }
 
 }  // namespace

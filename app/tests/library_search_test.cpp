@@ -84,7 +84,10 @@ TEST(AddRootJob, OnlyExistingFoldersBecomeNormalisedRoots) {
   tree.folder("music/rock");
   tree.file("music/file.txt", "x");
   tree.link("music/linked", tree.at("music/rock"));
+  tree.folder("elsewhere/deep");
+  tree.link("music/away", tree.at("elsewhere/deep"));
   const std::string music = tree.at("music").native();
+  const std::string elsewhere = std::filesystem::canonical(tree.at("elsewhere")).native();
   struct Case {
     std::string path;
     app::library::RootCheck expected;
@@ -96,6 +99,8 @@ TEST(AddRootJob, OnlyExistingFoldersBecomeNormalisedRoots) {
       {music + "///", music, "trailing separators are cut"},
       {music + "/./rock/../rock/", music + "/rock", "normalised without touching the disk"},
       {music + "/linked", music + "/linked", "a link to a folder is a folder; the link is kept"},
+      {music + "/linked/..", music, "the link's parent on paper is the folder on the disk too"},
+      {music + "/away/..", elsewhere, "the folder checked is stored: the target's parent, not the link's"},
       {"/", std::string("/"), "the file-system root keeps its separator"},
       {music + "/file.txt", missing, "a file"},
       {music + "/nothing", missing, "nothing"},

@@ -96,10 +96,10 @@ TEST(MidiImportDialog, EnterInTheMidiFieldReadsAndSelectsTheDefaultTrack) {
 TEST(MidiImportDialog, BrowseFillsOnlyAnEmptyTitleAndArtist) {
   DialogRun run;
   int asked = 0;
-  run.screen.open_file = [&](const FileFilter& filter) -> std::optional<fs::path> {
+  run.screen.open_file = [&](const FileFilter& filter) {
     ++asked;
-    if (filter.name == "mid, midi") return run.midi;
-    return run.h.dir.path() / "backing.ogg";
+    if (filter.name == "mid, midi") return platform::PickResult::chosen(run.midi.string());
+    return platform::PickResult::chosen((run.h.dir.path() / "backing.ogg").string());
   };
   run.screen.artist = "Someone";
   run.frame();

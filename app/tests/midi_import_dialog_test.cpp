@@ -82,22 +82,26 @@ TEST(MidiImportTrackRow, NameNotesRangeAndLyrics) {
 }
 
 TEST(MidiImportPickFile, OneFilterNamedByItsExtensionsAndUtf8PathsOnly) {
+  using platform::PickKind;
+  using platform::PickResult;
   std::vector<FileFilter> asked;
-  std::optional<std::filesystem::path> answer = "/music/Song.MID";
+  PickResult answer = PickResult::chosen("/music/Song.MID");
   const OpenFileDialog dialog = [&](const FileFilter& filter) {
     asked.push_back(filter);
     return answer;
   };
-  EXPECT_EQ(pick_file(MIDI_EXTENSIONS, dialog), "/music/Song.MID");
+  EXPECT_EQ(pick_file(MIDI_EXTENSIONS, dialog).path, "/music/Song.MID");
   EXPECT_EQ(asked.back().name, "mid, midi");
   EXPECT_EQ(asked.back().extensions, (std::vector<std::string>{"mid", "midi"}));
   (void)pick_file(library::import::AUDIO_EXTENSIONS, dialog);
   EXPECT_EQ(asked.back().name, "mp3, ogg, flac, wav, m4a");
-  answer = "/music/\xff.mid";
-  EXPECT_EQ(pick_file(MIDI_EXTENSIONS, dialog), std::nullopt);
-  answer.reset();
-  EXPECT_EQ(pick_file(MIDI_EXTENSIONS, dialog), std::nullopt);
-  EXPECT_EQ(pick_file(MIDI_EXTENSIONS, OpenFileDialog{}), std::nullopt);
+  answer = PickResult::chosen("/music/\xff.mid");
+  EXPECT_EQ(pick_file(MIDI_EXTENSIONS, dialog).kind, PickKind::Cancelled);
+  answer = PickResult::cancelled();
+  EXPECT_EQ(pick_file(MIDI_EXTENSIONS, dialog).kind, PickKind::Cancelled);
+  answer = PickResult::not_available();
+  EXPECT_EQ(pick_file(MIDI_EXTENSIONS, dialog).kind, PickKind::NotAvailable);
+  EXPECT_EQ(pick_file(MIDI_EXTENSIONS, OpenFileDialog{}).kind, PickKind::NotAvailable);
 }
 
 }  // namespace

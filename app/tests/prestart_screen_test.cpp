@@ -180,13 +180,7 @@ TEST(PrestartRules, OctaveRuleChoiceThenSettingThenDifficulty) {
   }
 }
 
-TEST(PrestartRules, DurationsAndStartErrors) {
-  const std::pair<double, std::string_view> durations[] = {
-      {0.0, "0:00"},  {61.5, "1:02"}, {59.5, "1:00"},     {61.49, "1:01"},
-      {3600.0, "60:00"}, {-1.0, "—"},  {std::nan(""), "—"}, {std::numeric_limits<double>::infinity(), "—"},
-  };
-  for (const auto& [seconds, text] : durations) EXPECT_EQ(screens::duration_text(seconds), text) << seconds;
-
+TEST(PrestartRules, StartErrors) {
   const std::pair<std::string_view, Text> errors[] = {
       {"audio source failed", Text::could_not_play_audio_file},
       {"audio stream failed", Text::audio_unavailable},

@@ -373,21 +373,32 @@ TEST(SettingsScreen, AboutShowsTheFoldersAndTheDropouts) {
 
 TEST(SettingsScreen, TheLicenceHeadersOpenOntoTheShippedTexts) {
   EXPECT_TRUE(settings::lucide_license_text().starts_with("ISC License"));
-  EXPECT_TRUE(settings::inter_license_text().starts_with("PREAMBLE\nThe goals of the Open Font License (OFL)"));
+  // Every copy of the OFL carries the font's copyright line and the licence's title.
+  const std::string_view inter = settings::inter_license_text();
+  EXPECT_TRUE(inter.starts_with("Copyright 20")) << inter.substr(0, 80);
+  EXPECT_TRUE(inter.find(" The Inter Project Authors") < inter.find('\n'));
+  const std::size_t title = inter.find("\nSIL OPEN FONT LICENSE Version 1.1 - 26 February 2007\n");
+  ASSERT_NE(title, std::string_view::npos);
+  EXPECT_LT(title, inter.find("\nPREAMBLE\nThe goals of the Open Font License (OFL)"));
+  EXPECT_TRUE(inter.ends_with("OTHER DEALINGS IN THE FONT SOFTWARE.\n\n"));
   SettingsApp s;
   s.h.app->settings_section = SettingsSection::About;
   s.h.open(ScreenId::Settings);
   s.h.frames(2);
-  const auto shows_lucide = [&] {
+  const auto shows = [&](std::string_view start) {
     for (const std::string& t : s.h.texts()) {
-      if (t.starts_with("ISC License")) return true;
+      if (t.starts_with(start)) return true;
     }
     return false;
   };
-  EXPECT_FALSE(shows_lucide());  // closed at first
+  EXPECT_FALSE(shows("ISC License"));  // closed at first
   s.click_text("Lucide icons \xe2\x80\x94 ISC License");
   s.h.frame();
-  EXPECT_TRUE(shows_lucide());
+  EXPECT_TRUE(shows("ISC License"));
+  EXPECT_FALSE(shows("Copyright 20"));
+  s.click_text("Inter typeface \xe2\x80\x94 SIL Open Font License 1.1");
+  s.h.frame();
+  EXPECT_TRUE(shows("Copyright 20")) << "the Inter text opens on its copyright line";
 }
 
 TEST(SettingsScreen, TheLanguageAndTheProfilesButton) {

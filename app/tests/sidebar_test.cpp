@@ -145,6 +145,10 @@ TEST(Sidebar, CompactLayoutShowsIconsWithTooltipsOnly) {
   EXPECT_EQ(home->tooltip, "Главная");
   EXPECT_NE(f.access.find("Выход"), nullptr);
   EXPECT_NE(f.access.find("Настройки"), nullptr);
+  for (const std::uint8_t language : {0, 1}) {  // the bottom rows speak the text table
+    EXPECT_EQ(shell::sidebar_label(5, language), tr(language != 0, Text::settings));
+    EXPECT_EQ(shell::quit_label(language), tr(language != 0, Text::quit_game));
+  }
 }
 
 TEST(Sidebar, SelectedTunerRowPaintsTheForkInAccent) {

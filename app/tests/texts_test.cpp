@@ -26,7 +26,7 @@ TEST(Texts, EveryIdHasANonEmptyValidTextInBothLanguages) {
       EXPECT_EQ(text::trim(t), t) << "no surrounding spaces: " << t;
     }
   }
-  EXPECT_EQ(theme::kTextIdCount, 411);
+  EXPECT_EQ(theme::kTextIdCount, 412);
   EXPECT_TRUE(tr(true, text_at(theme::kTextIdCount)).empty());
 }
 

@@ -19,6 +19,7 @@ class ServiceAudioPort final : public AudioPort, public game::SessionAudio {
   std::optional<std::string> input_device() const override;
   std::optional<std::string> input_device_label() const override;
   std::string output_device() const override { return service_.engine.output.id; }
+  std::string output_device_label() const override { return service_.engine.output.name; }
   void set_noise_gate(float dbfs) override;
   float noise_gate() const override { return service_.noise_gate_dbfs; }
   InputLevel level() const override { return {service_.level.first, service_.level.second}; }

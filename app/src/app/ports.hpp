@@ -140,8 +140,9 @@ class AudioPort {
   // Names of the open devices; no input name when no input device is open.
   virtual std::optional<std::string> input_device() const = 0;
   virtual std::string output_device() const = 0;
-  // The input device's name as the user knows it (the popup shows it).
+  // The open devices' names as the user knows them (the device lists show the same).
   virtual std::optional<std::string> input_device_label() const { return input_device(); }
+  virtual std::string output_device_label() const { return output_device(); }
   // Keeps the gate and sends it to the analysis thread when there is one.
   virtual void set_noise_gate(float dbfs) = 0;
   // The gate last applied, in dBFS.

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ctime>
 #include <limits>
+#include <vector>
 
 #include "tarlumen/core/numeric.hpp"
 #include "tarlumen/goals/streak.hpp"
@@ -252,6 +253,53 @@ std::optional<std::tm> local_tm(std::int64_t unix_seconds) {
 }
 
 }  // namespace
+
+namespace {
+
+// The exact decimal digits of a whole number too big for 64 bits, divided by 60: the double is
+// mantissa · 2^exponent, doubled limb by limb in base 10^9, then divided from the top.
+std::string huge_minutes_seconds(double whole) {
+  constexpr std::uint64_t kBase = 1'000'000'000;
+  int exponent = 0;
+  const double fraction = std::frexp(whole, &exponent);
+  auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+  exponent -= 53;
+  std::vector<std::uint64_t> limbs;  // least significant first
+  for (; mantissa != 0; mantissa /= kBase) limbs.push_back(mantissa % kBase);
+  for (int i = 0; i < exponent; ++i) {
+    std::uint64_t carry = 0;
+    for (std::uint64_t& limb : limbs) {
+      const std::uint64_t v = limb * 2 + carry;
+      limb = v % kBase;
+      carry = v / kBase;
+    }
+    if (carry != 0) limbs.push_back(carry);
+  }
+  std::uint64_t rest = 0;
+  for (auto it = limbs.rbegin(); it != limbs.rend(); ++it) {
+    const std::uint64_t v = rest * kBase + *it;
+    *it = v / 60;
+    rest = v % 60;
+  }
+  while (limbs.size() > 1 && limbs.back() == 0) limbs.pop_back();
+  std::string out = std::to_string(limbs.back());
+  for (auto it = limbs.rbegin() + 1; it != limbs.rend(); ++it) {
+    const std::string digits = std::to_string(*it);
+    out.append(9 - digits.size(), '0').append(digits);
+  }
+  return out + (rest < 10 ? ":0" : ":") + std::to_string(rest);
+}
+
+}  // namespace
+
+std::string duration_text(double seconds) {
+  if (!std::isfinite(seconds) || seconds < 0.0) return "\u2014";
+  const double whole = std::round(seconds);
+  if (whole >= 18446744073709551616.0) return huge_minutes_seconds(whole);  // 2^64 and above
+  const auto total = static_cast<std::uint64_t>(whole);
+  const std::uint64_t s = total % 60;
+  return std::to_string(total / 60) + (s < 10 ? ":0" : ":") + std::to_string(s);
+}
 
 std::string local_date_time_text(std::int64_t unix_seconds) {
   const std::optional<std::tm> tm = local_tm(unix_seconds);

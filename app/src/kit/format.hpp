@@ -144,6 +144,10 @@ struct HistoryRowTexts {
   std::string grade;
 };
 
+// A length in seconds as minutes, ":" and two-digit seconds, taken to the nearest whole second
+// (minutes not limited: 3600 s is "60:00"); "—" when it is not finite or negative.
+std::string duration_text(double seconds);
+
 // Local date and time "%d.%m.%Y %H:%M", or "—" for a time outside the calendar's range.
 std::string local_date_time_text(std::int64_t unix_seconds);
 // Local date "%d.%m.%Y", or "—" as above.

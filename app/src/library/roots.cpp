@@ -28,6 +28,14 @@ RootCheck add_root_job(const std::filesystem::path& path) {
   const auto info = path.empty() ? std::nullopt : platform::target_info(path);
   if (!info || info->kind != platform::EntryKind::Directory) return std::unexpected(std::string(FOLDER_NOT_FOUND));
   auto text = root_path_text(path);
+  // The lexical form can name another folder than the one just checked ("link/.." is the
+  // target's parent on the disk, the link's own parent on paper): then the folder checked is
+  // stored, with its links resolved.
+  std::error_code ec;
+  if (text && !std::filesystem::equivalent(path, *text, ec)) {
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, ec);
+    text = ec ? std::nullopt : root_path_text(resolved);
+  }
   if (!text) return std::unexpected(std::string(FOLDER_NOT_FOUND));
   return std::move(*text);
 }

@@ -38,11 +38,10 @@ const std::array<SidebarItem, 5>& sidebar_items() {
 }
 
 std::string_view sidebar_label(std::uint8_t item, std::uint8_t language) {
-  if (item < 5) return tr(language != 0, sidebar_items()[item].text_id);
-  return language != 0 ? "Settings" : "Настройки";
+  return tr(language != 0, item < 5 ? sidebar_items()[item].text_id : Text::settings);
 }
 
-std::string_view quit_label(std::uint8_t language) { return language != 0 ? "Quit" : "Выход"; }
+std::string_view quit_label(std::uint8_t language) { return tr(language != 0, Text::quit_game); }
 
 float sidebar_window_width(float left, float right) { return kit::round_to_32nd(right) - kit::round_to_32nd(left); }
 

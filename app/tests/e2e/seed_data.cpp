@@ -5,6 +5,7 @@
 //   --lang ru|en        the profile's language (ru)
 //   --theme CODE        the profile's theme (dark)
 //   --report            only print {"profiles": n, "sessions": n, ...} and change nothing
+//   -h, --help          print the usage and change nothing
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -35,9 +36,11 @@ struct Options {
   app::Theme theme = app::Theme::Dark;
 };
 
+constexpr const char* kUsage =
+    "usage: seed_data DATA_DIR [--no-profile] [--no-songs] [--lang ru|en] [--theme CODE] [--report]\n";
+
 int usage(const std::string& problem) {
-  std::cerr << "seed_data: " << problem << "\nusage: seed_data DATA_DIR [--no-profile] [--no-songs] [--lang ru|en] "
-               "[--theme CODE] [--report]\n";
+  std::cerr << "seed_data: " << problem << "\n" << kUsage;
   return 2;
 }
 
@@ -170,7 +173,15 @@ int report(storage::Storage& db) {
 
 int main(int argc, char** argv) {
   Options options;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::cout << kUsage;
+      return 0;
+    }
+  }
   if (argc < 2) return usage("a data folder is needed");
+  // An option in the folder's place is a mistake, not a folder to create ("./-x" names one).
+  if (argv[1][0] == '-') return usage(std::string("unknown option ").append(argv[1]));
   options.dir = argv[1];
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];

@@ -105,11 +105,6 @@ theme::Colour DeviationPlot::mark_colour(float cents, const theme::Palette& pale
   return palette.error;
 }
 
-std::string minutes_seconds(std::uint64_t seconds) {
-  const std::uint64_t s = seconds % 60;
-  return std::to_string(seconds / 60) + ":" + (s < 10 ? "0" : "") + std::to_string(s);
-}
-
 std::string deviation_chart_label(std::size_t points) { return std::to_string(points) + " \u00b1100"; }
 
 void paint_deviation_chart(ui::Ui& ui, std::span<const DeviationPoint> points, double duration, float tolerance,
@@ -141,9 +136,9 @@ void paint_deviation_chart(ui::Ui& ui, std::span<const DeviationPoint> points, d
       const float f = static_cast<float>(k) / 4.0F;
       const float x = p.min.x + p.width() * f;
       painter.line({x, p.max.y}, {x, p.max.y + 4.0F}, {1.0F, palette.border_strong});
-      const auto s = sat_round<std::uint64_t>(std::max(static_cast<double>(f) * duration, 0.0));
       const float ax = k == 0 ? 0.0F : (k == 4 ? 1.0F : 0.5F);
-      anchored_text(painter, {x, r.max.y}, {ax, 1.0F}, ui::Family::Regular, 13.0F, palette.text_muted, minutes_seconds(s));
+      anchored_text(painter, {x, r.max.y}, {ax, 1.0F}, ui::Family::Regular, 13.0F, palette.text_muted,
+                    duration_text(static_cast<double>(f) * duration));
     }
     auto valid = [](const DeviationPoint& d) { return std::isfinite(d.time) && std::isfinite(d.cents); };
     const ui::Stroke line{1.5F, scale_colour(palette.accent2, 0.7F)};

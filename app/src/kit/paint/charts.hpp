@@ -43,9 +43,6 @@ struct DeviationPlot {
   theme::Colour mark_colour(float cents, const theme::Palette& palette) const;
 };
 
-// "0:00", "1:05", "12:30": whole seconds as minutes and two-digit seconds.
-std::string minutes_seconds(std::uint64_t seconds);
-
 // Accessibility label: the number of points passed in followed by " ±100".
 std::string deviation_chart_label(std::size_t points);
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "kit/current_palette.hpp"
-#include "kit/paint/charts.hpp"
+#include "kit/format.hpp"
 #include "kit/widgets/access.hpp"
 #include "kit/widgets/meters.hpp"
 #include "tarlumen/core/numeric.hpp"
@@ -21,8 +21,6 @@ SongProgress SongProgress::of(double elapsed, double total) {
   return p;
 }
 
-std::string progress_time_text(double seconds) { return minutes_seconds(sat_round<std::uint64_t>(seconds)); }
-
 ui::Response song_progress_row(ui::Ui& ui, double elapsed, double total, std::string_view label) {
   const ui::Response row = ui.allocate_exact_size({ui.available_width(), 28.0F});
   const ui::Rect& r = row.rect;
@@ -31,8 +29,8 @@ ui::Response song_progress_row(ui::Ui& ui, double elapsed, double total, std::st
   if (!rect_visible(ui, r)) return row;
   ui::Painter& painter = ui.painter();
   const float cy = r.center().y;
-  const std::string left = progress_time_text(p.elapsed);
-  const std::string right = progress_time_text(p.total);
+  const std::string left = duration_text(p.elapsed);
+  const std::string right = duration_text(p.total);
   const ui::Vec2 ls = painter.text_size(ui::Family::Medium, 14.0F, left);
   const ui::Vec2 rs = painter.text_size(ui::Family::Medium, 14.0F, right);
   const theme::Palette palette = current_palette(ui);

@@ -18,9 +18,6 @@ struct SongProgress {
   static SongProgress of(double elapsed, double total);
 };
 
-// Whole seconds (halves away from zero) as minutes and two-digit seconds; minutes never wrap.
-std::string progress_time_text(double seconds);
-
 ui::Response song_progress_row(ui::Ui& ui, double elapsed, double total, std::string_view label);
 
 }  // namespace tarlumen::app::kit

@@ -156,12 +156,12 @@ void device_picker(DeviceTaskSlot& slot, ui::Ui& ui, App& app) {
   });
   ui.add_space(8.0F);
   if (app.audio) {
-    const std::optional<std::string> in = app.audio->input_device();
+    const std::optional<std::string> in = app.audio->input_device_label();
     std::string line(tr(lang, Text::in_use_now));
     line += ": ";
     line += in ? *in : std::string("\u2014");
     line += " \u00b7 ";
-    line += app.audio->output_device();
+    line += app.audio->output_device_label();
     kit::muted_label(ui, line);
   } else {
     kit::icon_label(ui, kIconAlert, tr(lang, Text::audio_not_running), p.warning);

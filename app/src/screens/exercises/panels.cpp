@@ -207,7 +207,8 @@ std::optional<ExerciseAction> settings_panel(ui::Ui& ui, ExercisesScreen& screen
         }
         const std::string shown = tonic_text(lang, names, params.tonic);
         cell.disabled(!range, [&](ui::Ui& c) {
-          const auto chosen = kit::choice_list(c, {"exercise_tonic", shown, options, selected, c.available_width()});
+          const float width = std::min(kControlWidth, c.available_width());
+          const auto chosen = kit::choice_list(c, {"exercise_tonic", shown, options, selected, width});
           if (chosen && range) {
             params.tonic = *chosen == 0 ? std::nullopt
                                         : std::optional<std::uint8_t>(static_cast<std::uint8_t>(range->low + *chosen - 1));
@@ -254,7 +255,8 @@ std::optional<ExerciseAction> settings_panel(ui::Ui& ui, ExercisesScreen& screen
         const std::string shown = kit::shift_option_text(lang, params.shift_every);
         std::optional<std::size_t> selected;
         if (params.shift_every <= kMaxShift) selected = params.shift_every;
-        if (const auto chosen = kit::choice_list(cell, {"exercise_shift", shown, options, selected, cell.available_width()})) {
+        if (const auto chosen = kit::choice_list(cell, {"exercise_shift", shown, options, selected,
+                                                      std::min(kControlWidth, cell.available_width())})) {
           params.shift_every = static_cast<std::uint32_t>(*chosen);
         }
       });

@@ -22,12 +22,14 @@ core::Difficulty difficulty_from_setting(std::string_view code) {
   return core::Difficulty::Medium;
 }
 
-log::Field tonic_field(std::optional<std::uint8_t> tonic) {
-  return tonic ? log::Field("value", *tonic) : log::Field("value", "none");
-}
-
 void param_changed(std::string_view code, std::string_view param, log::Field value) {
   log::debug(kLogTarget, "exercise param changed", {{"code", code}, {"param", param}, std::move(value)});
+}
+
+// A tonic back on Auto has no MIDI number: the record leaves the value out.
+void tonic_changed(std::string_view code, std::optional<std::uint8_t> tonic) {
+  if (tonic) return param_changed(code, "tonic", {"value", *tonic});
+  log::debug(kLogTarget, "exercise param changed", {{"code", code}, {"param", "tonic"}});
 }
 
 }  // namespace
@@ -76,7 +78,7 @@ void ExercisesScreen::log_changes() {
     log::debug(kLogTarget, "exercise selected", {{"code", code}});
   } else {
     const core::ExerciseParams& old = logged_params;
-    if (params.tonic != old.tonic) param_changed(code, "tonic", tonic_field(params.tonic));
+    if (params.tonic != old.tonic) tonic_changed(code, params.tonic);
     if (params.tempo_bpm != old.tempo_bpm) param_changed(code, "tempo_bpm", {"value", params.tempo_bpm});
     if (params.hold_s != old.hold_s) param_changed(code, "hold_s", {"value", params.hold_s});
     if (params.repetitions != old.repetitions) param_changed(code, "repetitions", {"value", params.repetitions});

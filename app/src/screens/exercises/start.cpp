@@ -59,13 +59,12 @@ Navigation start_exercise(App& app, const core::ExerciseSong& exercise, const co
     app.host().toast(ToastLevel::Error, tr(lang, Text::audio_not_running_check_devices));
     return Navigation::none();
   }
-  log::info(kLogTarget, "exercise started",
-            {{"code", code},
-             {"difficulty", core::difficulty_code(difficulty)},
-             {"source", source},
-             params.tonic ? log::Field("tonic", *params.tonic) : log::Field("tonic", "none"),
-             {"tempo_bpm", params.tempo_bpm},
-             {"repetitions", static_cast<std::uint64_t>(params.repetitions)}});
+  // Auto (no tonic) leaves the field out: it is the optional MIDI number.
+  std::vector<log::Field> fields{{"code", code}, {"difficulty", core::difficulty_code(difficulty)}, {"source", source}};
+  if (params.tonic) fields.emplace_back("tonic", *params.tonic);
+  fields.emplace_back("tempo_bpm", params.tempo_bpm);
+  fields.emplace_back("repetitions", static_cast<std::uint64_t>(params.repetitions));
+  log::emit_fields(log::Level::Info, kLogTarget, "exercise started", std::move(fields));
   app.prepared_session.reset();
   game::GameSession session = game::GameSession::create(std::move(spec), app.unix_time());
   game::SessionAudio* audio = app.audio->session_audio();

@@ -288,7 +288,6 @@ std::optional<PauseAction> hud(ui::Ui& ui, const GameSession& session, Language 
                       theme::Stroke{1.0F, palette.border});
     ui.add_space(8.0F);
     ui.label(worded(Text::xp, multiplier_text(live.combo)), Family::Regular, 14.0F, palette.text_muted);
-    ui.add_space(8.0F);
   }
   ui.label(worded(Text::combo, std::to_string(live.combo)), Family::Semibold, 16.0F, palette.accent);
   kit::icon_glyph(ui, kComboGlyph, 20.0F, palette.accent);

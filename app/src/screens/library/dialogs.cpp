@@ -1,6 +1,7 @@
 // The folders dialog (the root list, the path field with its check, the folder chooser) and
 // the dialog of files with errors, both modal above the library screen.
 #include <algorithm>
+#include <utility>
 
 #include "app/app.hpp"
 #include "kit/widgets/access.hpp"
@@ -10,6 +11,7 @@
 #include "kit/widgets/setting_rows.hpp"
 #include "kit/widgets/spinner.hpp"
 #include "screens/library/screen.hpp"
+#include "tarlumen/core/text.hpp"
 #include "ui/list_scroll.hpp"
 #include "ui/scroll_view.hpp"
 #include "ui/toolkit.hpp"
@@ -19,12 +21,8 @@ namespace {
 
 constexpr float kDialogWidth = 560.0F;
 
-std::string trimmed(std::string_view text) {
-  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-  while (!text.empty() && space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && space(text.back())) text.remove_suffix(1);
-  return std::string(text);
-}
+// The search's white-space rule: Unicode White_Space, so a no-break space is blank too.
+std::string trimmed(std::string_view text) { return std::string(text::trim(text)); }
 
 void title(ui::Ui& ui, std::string_view text, const kit::Look& lk) {
   ui.label(text, theme::Family::Bold, 22.0F, lk.palette.text);
@@ -41,8 +39,8 @@ void LibraryScreen::close_dialog() {
 void LibraryScreen::dialogs(ui::Ui& ui, App& app) {
   if (auto* folders = std::get_if<FoldersDialog>(&modal)) {
     folders_dialog(ui, app, *folders);
-  } else if (std::holds_alternative<ErrorsModal>(modal)) {
-    errors_dialog(ui, app);
+  } else if (auto* errors = std::get_if<ErrorsModal>(&modal)) {
+    errors_dialog(ui, app, *errors);
   } else if (auto* import = std::get_if<MidiImportModal>(&modal)) {
     if ((*import)->ui(ui, app)) close_dialog();
   }
@@ -78,6 +76,7 @@ void LibraryScreen::folders_dialog(ui::Ui& ui, App& app, FoldersDialog& dialog) 
       } else {
         ui::ListScroll options;
         options.max_height = 320.0F;
+        if (std::exchange(dialog.from_top, false)) options.offset = 0.0F;
         ui::list_scroll(d, "library_roots", {d.available_width(), 320.0F}, options, [&](ui::Ui& list) {
           for (std::size_t i = 0; i < roots->size(); ++i) {
             const std::string& root = (*roots)[i];
@@ -151,12 +150,14 @@ void LibraryScreen::folders_dialog(ui::Ui& ui, App& app, FoldersDialog& dialog) 
     if (picked.kind == platform::PickKind::Chosen) {
       dialog.status.reset();
       dialog.start_add(picked.path, app);
+    } else if (picked.kind == platform::PickKind::NotAvailable) {
+      app.host().toast(ToastLevel::Info, tr(lang, Text::no_file_chooser));  // the path field stays the way in
     }
   }
   if (close || kit::clicked_or_escape(response)) close_dialog();
 }
 
-void LibraryScreen::errors_dialog(ui::Ui& ui, App& app) {
+void LibraryScreen::errors_dialog(ui::Ui& ui, App& app, ErrorsModal& dialog) {
   const Language lang = app.settings.lang;
   const kit::Look lk = kit::look(ui);
   bool close = false;
@@ -165,6 +166,7 @@ void LibraryScreen::errors_dialog(ui::Ui& ui, App& app) {
     if (const auto* errors = app.library.scan_errors.value(); errors != nullptr && !errors->empty()) {
       ui::ListScroll options;
       options.max_height = 320.0F;
+      if (std::exchange(dialog.from_top, false)) options.offset = 0.0F;
       ui::list_scroll(d, "library_error_rows", {d.available_width(), 320.0F}, options, [&](ui::Ui& list) {
         list.set_spacing({list.spacing().x, 2.0F});
         for (const auto& e : *errors) {

@@ -26,6 +26,7 @@ struct FoldersDialog {
   std::string path_text;                                            // the folder path field
   std::optional<Text> status;                                       // under the path row: a failed check
   bool focus_request = true;                                        // the path field takes the focus next
+  bool from_top = true;  // the root list starts at its top when first drawn, whatever an earlier opening scrolled
 
   // A new dialog whose root list is being read.
   static FoldersDialog open(App& app);

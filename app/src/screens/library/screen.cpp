@@ -9,15 +9,12 @@
 #include "kit/format.hpp"
 #include "kit/widget_support.hpp"
 #include "kit/widgets/header.hpp"
+#include "tarlumen/core/text.hpp"
 #include "tarlumen/core/log.hpp"
 #include "ui/list_scroll.hpp"
 
 namespace tarlumen::app::screens::library {
 namespace {
-
-bool blank(std::string_view text) {
-  return std::ranges::all_of(text, [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
-}
 
 std::uint64_t code_points(std::string_view text) {
   return static_cast<std::uint64_t>(std::ranges::count_if(text, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
@@ -91,7 +88,7 @@ void LibraryScreen::draw(ui::Ui& ui, App& app, ActionSlot& action) {
   // 3. The header.
   std::string detail;
   if (const auto* rows = app.library.songs.value()) {
-    detail = kit::count_of_text(lang, view.size(), rows->size(), !blank(query));
+    detail = kit::count_of_text(lang, view.size(), rows->size(), !text::trim(query).empty());
   }
   kit::ScreenHeader header;
   header.title = tr(lang, Text::songs);

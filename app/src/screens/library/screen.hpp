@@ -38,7 +38,9 @@ inline constexpr std::uint32_t kEmptyGlyph = 0xE122;
 inline constexpr std::uint32_t kRemoveGlyph = 0xE18E;
 
 // The open dialog. The MIDI import form is boxed: it is large and opens seldom.
-struct ErrorsModal {};
+struct ErrorsModal {
+  bool from_top = true;  // the list starts at its top when first drawn: no scroll from an earlier opening
+};
 using MidiImportModal = std::unique_ptr<midi_import::MidiImportScreen>;
 using LibraryModal = std::variant<std::monostate, FoldersDialog, ErrorsModal, MidiImportModal>;
 
@@ -74,9 +76,6 @@ struct SongColumns {
   float open_centre_x() const { return (x1 - 15.0F + right_limit) / 2.0F; }
 };
 SongColumns song_columns(float x0, float x1);
-
-// Minutes and two-digit seconds of a duration rounded to whole seconds; "—" when not finite or negative.
-std::string duration_text(double seconds);
 
 // What this frame's keys do to the selection.
 struct ListKeys {
@@ -134,7 +133,7 @@ class LibraryScreen final : public Screen {
  private:
   void song_keys(ui::Ui& ui, ActionSlot& action);
   void folders_dialog(ui::Ui& ui, App& app, FoldersDialog& dialog);
-  void errors_dialog(ui::Ui& ui, App& app);
+  void errors_dialog(ui::Ui& ui, App& app, ErrorsModal& dialog);
   void close_dialog();
   std::optional<float> reveal_offset_;
   const std::vector<storage::SongRow>* rows_ = nullptr;  // the song list of this frame  // the compact body's scroll, for reveal_list

@@ -39,13 +39,6 @@ SongColumns song_columns(float x0, float x1) {
   return c;
 }
 
-std::string duration_text(double seconds) {
-  if (!std::isfinite(seconds) || seconds < 0.0) return "—";
-  const auto whole = static_cast<std::uint64_t>(std::round(seconds));
-  const std::uint64_t s = whole % 60;
-  return std::to_string(whole / 60) + ":" + (s < 10 ? "0" : "") + std::to_string(s);
-}
-
 std::size_t moved_selection(std::optional<std::size_t> current, std::size_t count, const ListKeys& keys,
                             float list_height) {
   const auto page = static_cast<std::int64_t>(std::max(1.0F, std::floor(list_height / kRowHeight)));
@@ -211,7 +204,7 @@ void LibraryScreen::song_rows(ui::Ui& ui, App& app, const SongColumns& c, std::s
         kit::elided_text(painter, {{col.left, r.rect.min.y}, {col.right, r.rect.max.y}}, cy, text, theme::Family::Regular,
                          16.0F, p.text);
       };
-      if (c.length) cell(*c.length, duration_text(row.duration));
+      if (c.length) cell(*c.length, kit::duration_text(row.duration));
       if (c.range) {
         const std::optional<kit::NoteRange> range =
             row.range ? std::optional(kit::NoteRange{row.range->low, row.range->high}) : std::nullopt;

@@ -141,7 +141,6 @@ bool body(ui::Ui& ui, App& app, MainMenuScreen& screen, const std::vector<HomeNo
   bool placed = false;
   if (!notices.empty()) {
     placed |= notices_card(ui, lang, notices, focus && !quick_ready, action);
-    ui.add_space(16.0F);
   }
   if (app.active_profile) {
     stat_cards(ui, app, screen);

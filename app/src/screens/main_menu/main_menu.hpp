@@ -131,7 +131,6 @@ struct SongPreviewRow {
   std::size_t index = 0;  // in the App's loaded song list
   std::int64_t song_id = 0;
 };
-std::string duration_text(double seconds);
 SongPreviewRow song_preview_row(Language lang, const storage::SongRow& song, std::size_t index);
 std::string all_link_text(Language lang, std::uint64_t count);  // All 12 →
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/app.hpp"
+#include "kit/format.hpp"
 #include "screens/exercises/start.hpp"
 #include "screens/main_menu/main_menu.hpp"
 #include "tarlumen/core/log.hpp"
@@ -130,17 +131,8 @@ std::optional<Text> quick_start_warning(const QuickStartCache& cache) {
 
 // ---- Song rows -----------------------------------------------------------------------------
 
-std::string duration_text(double seconds) {
-  if (!std::isfinite(seconds)) return "—";
-  const auto total = sat_round<std::uint64_t>(std::max(seconds, 0.0));
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%llu:%02llu", static_cast<unsigned long long>(total / 60),
-                static_cast<unsigned long long>(total % 60));
-  return buf;
-}
-
 SongPreviewRow song_preview_row(Language lang, const storage::SongRow& song, std::size_t index) {
-  return {duration_text(song.duration), text_of(lang, Text::open_song) + ": " + song.title, index, song.id};
+  return {kit::duration_text(song.duration), text_of(lang, Text::open_song) + ": " + song.title, index, song.id};
 }
 
 std::string all_link_text(Language lang, std::uint64_t count) {

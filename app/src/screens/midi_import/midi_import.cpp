@@ -13,11 +13,9 @@ std::string trimmed(const std::string& value) { return std::string(text::trim(va
 }  // namespace
 
 OpenFileDialog platform_dialog(std::shared_ptr<platform::Pickers> pickers) {
-  return [pickers = std::move(pickers)](const FileFilter& filter) -> std::optional<std::filesystem::path> {
-    if (!pickers) return std::nullopt;
-    const platform::PickResult picked = pickers->pick_file(filter.extensions);
-    if (picked.kind != platform::PickKind::Chosen) return std::nullopt;
-    return std::filesystem::path(picked.path);
+  return [pickers = std::move(pickers)](const FileFilter& filter) -> platform::PickResult {
+    if (!pickers) return platform::PickResult::not_available();
+    return pickers->pick_file(filter.extensions);
   };
 }
 
@@ -56,6 +54,8 @@ bool MidiImportScreen::ui(ui::Ui& ui, App& app) {
   // 5-7. Its requests, in this order.
   if (requests.read) start_read(app);
   if (requests.import) start_import(app);
+  // Without a chooser the typed path is the way in; say so rather than do nothing.
+  if (requests.no_chooser) app.host().toast(ToastLevel::Info, tr(app.settings.lang, Text::no_file_chooser));
   return requests.cancel || close;
 }
 

@@ -45,15 +45,16 @@ struct FileFilter {
   std::string name;
   std::vector<std::string> extensions;
 };
-// The platform's open-file dialog: blocks until closed; the chosen path or none.
-using OpenFileDialog = std::function<std::optional<std::filesystem::path>(const FileFilter& filter)>;
+// The platform's open-file dialog: blocks until closed; the chosen path, a cancel, or "not
+// available" when there is no chooser to show.
+using OpenFileDialog = std::function<platform::PickResult(const FileFilter& filter)>;
 
 // The native dialog with one filter named by the extensions joined with ", " (no title, no start
-// folder); the chosen path when it is valid UTF-8, else none.
-std::optional<std::string> pick_file(std::span<const std::string_view> extensions, const OpenFileDialog& dialog);
+// folder). A chosen path that is not valid UTF-8 counts as a cancel; no dialog at all is "not
+// available".
+platform::PickResult pick_file(std::span<const std::string_view> extensions, const OpenFileDialog& dialog);
 
-// The platform's file chooser as an open-file dialog; a chooser that is not available or was
-// cancelled gives none.
+// The platform's file chooser as an open-file dialog.
 OpenFileDialog platform_dialog(std::shared_ptr<platform::Pickers> pickers);
 
 // The requests the form raised in one frame.
@@ -61,6 +62,7 @@ struct FormRequests {
   bool read = false;
   bool import = false;
   bool cancel = false;
+  bool no_chooser = false;  // Browse… found no file chooser to show
 };
 
 // A track list row: "2. Lead Vocal — notes: 312, C4–G5, has lyrics".
@@ -82,7 +84,7 @@ struct MidiImportScreen {
   std::optional<Text> error;
   bool result_pending = false;
   bool focus_request = true;
-  OpenFileDialog open_file;  // the platform's dialog; Browse… does nothing without one
+  OpenFileDialog open_file;  // the platform's dialog; without one Browse… says so
 
   // One frame: polls the jobs, draws the dialog, acts on its requests. True when it is to close.
   bool ui(ui::Ui& ui, App& app);

@@ -104,10 +104,12 @@ FormRequests MidiImportScreen::draw(ui::Ui& ui, Language lang, NoteNames names, 
         focus_request = false;
         if (field.entered) requests.read = true;
         if (kit::icon_button(cell, secondary(browse), "midi_import_midi_browse").clicked) {
-          if (auto chosen = pick_file(MIDI_EXTENSIONS, open_file)) {
-            midi_path = std::move(*chosen);
+          platform::PickResult chosen = pick_file(MIDI_EXTENSIONS, open_file);
+          if (chosen.kind == platform::PickKind::Chosen) {
+            midi_path = std::move(chosen.path);
             requests.read = true;
           }
+          requests.no_chooser = chosen.kind == platform::PickKind::NotAvailable;
         }
       });
       grid_row(grid, "", label_width, p, [&](ui::Ui& cell) {
@@ -161,7 +163,9 @@ FormRequests MidiImportScreen::draw(ui::Ui& ui, Language lang, NoteNames names, 
       grid_row(grid, tr(lang, Text::backing_audio_file), label_width, p, [&](ui::Ui& cell) {
         kit::text_field(cell, {"midi_import_audio", audio_path, field_width, {}, false});
         if (kit::icon_button(cell, secondary(browse), "midi_import_audio_browse").clicked) {
-          if (auto chosen = pick_file(app::library::import::AUDIO_EXTENSIONS, open_file)) audio_path = std::move(*chosen);
+          platform::PickResult chosen = pick_file(app::library::import::AUDIO_EXTENSIONS, open_file);
+          if (chosen.kind == platform::PickKind::Chosen) audio_path = std::move(chosen.path);
+          requests.no_chooser = chosen.kind == platform::PickKind::NotAvailable;
         }
       });
       grid_row(grid, tr(lang, Text::title), label_width, p,

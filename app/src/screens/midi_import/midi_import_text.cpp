@@ -67,17 +67,19 @@ std::string track_row_text(const MidiTrackInfo& track, Language lang, NoteNames 
   return row;
 }
 
-std::optional<std::string> pick_file(std::span<const std::string_view> extensions, const OpenFileDialog& dialog) {
-  if (!dialog) return std::nullopt;
+platform::PickResult pick_file(std::span<const std::string_view> extensions, const OpenFileDialog& dialog) {
+  if (!dialog) return platform::PickResult::not_available();
   FileFilter filter;
   for (const auto extension : extensions) {
     if (!filter.name.empty()) filter.name += ", ";
     filter.name += extension;
     filter.extensions.emplace_back(extension);
   }
-  const auto chosen = dialog(filter);
-  if (!chosen || !text::is_valid_utf8(chosen->native())) return std::nullopt;
-  return chosen->native();
+  platform::PickResult chosen = dialog(filter);
+  if (chosen.kind == platform::PickKind::Chosen && !text::is_valid_utf8(chosen.path)) {
+    return platform::PickResult::cancelled();
+  }
+  return chosen;
 }
 
 }  // namespace tarlumen::app::screens::midi_import

@@ -37,15 +37,6 @@ std::string_view difficulty_log_name(core::Difficulty difficulty) {
   return "Medium";
 }
 
-std::string duration_text(double seconds) {
-  if (!std::isfinite(seconds) || seconds < 0.0) return "—";
-  const auto whole = sat_round<std::uint64_t>(seconds);
-  char text[32];
-  std::snprintf(text, sizeof text, "%llu:%02llu", static_cast<unsigned long long>(whole / 60),
-                static_cast<unsigned long long>(whole % 60));
-  return text;
-}
-
 Text start_error_text(std::string_view error) {
   if (error == game::kSourceFailed) return Text::could_not_play_audio_file;
   if (error == game::kStreamFailed) return Text::audio_unavailable;

@@ -35,10 +35,6 @@ bool octave_rule(std::optional<bool> choice, std::optional<bool> setting, core::
 // "Easy", "Medium", "Hard": the difficulty as the log writes it.
 std::string_view difficulty_log_name(core::Difficulty difficulty);
 
-// Whole minutes, ":" and two-digit seconds, rounded half away from zero (61.5 s is 1:02);
-// "—" for a duration that is not finite or negative.
-std::string duration_text(double seconds);
-
 // The toast of a failed start: the source, the stream, no audio, anything else.
 Text start_error_text(std::string_view error);
 

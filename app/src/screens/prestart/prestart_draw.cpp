@@ -116,7 +116,7 @@ void info_strip(ui::Ui& ui, Frame& f) {
   ui.horizontal([&](ui::Ui& strip) {
     strip.set_spacing({8.0F, strip.spacing().y});
     kit::icon_glyph(strip, kGlyphClock, 18.0F, f.p().text_muted);
-    strip.label(duration_text(row.duration), Family::Medium, 16.0F, f.p().text);
+    strip.label(kit::duration_text(row.duration), Family::Medium, 16.0F, f.p().text);
     strip.add_space(8.0F);
     vertical_divider(strip, 18.0F, f.p());
     strip.add_space(8.0F);

@@ -1,12 +1,44 @@
 # The licence texts that the about section shows, embedded at configure time: Inter's OFL 1.1
 # as the fonts-inter package ships it (the licence paragraph of its copyright file, unfolded),
-# and Lucide's LICENSE from the same lucide-static package that fonts.cmake unpacks.
+# headed as the licence asks of every copy: the font's copyright line, the notice that names the
+# licence, and the licence's title; and Lucide's LICENSE from the same lucide-static package that
+# fonts.cmake unpacks.
 set(inter_copyright /usr/share/doc/fonts-inter/copyright)
 if(NOT EXISTS ${inter_copyright})
   message(FATAL_ERROR "${inter_copyright} is missing (run scripts/deps)")
 endif()
 file(STRINGS ${inter_copyright} copyright_lines)
-set(inter_text "")
+# The copyright holders of the font files: the Copyright field of the "Files: *" paragraph
+# (continuation lines included).
+set(inter_holders "")
+set(in_fonts FALSE)
+set(in_field FALSE)
+foreach(line IN LISTS copyright_lines)
+  if(line STREQUAL "Files: *")
+    set(in_fonts TRUE)
+  elseif(line MATCHES "^Files:" OR line STREQUAL "")
+    set(in_fonts FALSE)
+    set(in_field FALSE)
+  elseif(in_fonts AND line MATCHES "^Copyright: *(.+)$")
+    string(APPEND inter_holders "Copyright ${CMAKE_MATCH_1}\n")
+    set(in_field TRUE)
+  elseif(in_field AND line MATCHES "^ +(.+)$")
+    string(APPEND inter_holders "Copyright ${CMAKE_MATCH_1}\n")
+  else()
+    set(in_field FALSE)
+  endif()
+endforeach()
+if(inter_holders STREQUAL "")
+  message(FATAL_ERROR "no copyright line for the font files in ${inter_copyright}")
+endif()
+set(ofl_rule "-----------------------------------------------------------")
+set(inter_text "${inter_holders}\n"
+    "This Font Software is licensed under the SIL Open Font License, Version 1.1.\n"
+    "This license is copied below, and is also available with a FAQ at:\n"
+    "https://openfontlicense.org\n\n\n"
+    "${ofl_rule}\nSIL OPEN FONT LICENSE Version 1.1 - 26 February 2007\n${ofl_rule}\n\n")
+string(CONCAT inter_text ${inter_text})
+set(licence_lines "")
 set(in_licence FALSE)
 foreach(line IN LISTS copyright_lines)
   if(line MATCHES "^License: OFL-1.1$")
@@ -18,12 +50,13 @@ foreach(line IN LISTS copyright_lines)
     if(line STREQUAL ".")
       set(line "")
     endif()
-    string(APPEND inter_text "${line}\n")
+    string(APPEND licence_lines "${line}\n")
   endif()
 endforeach()
-if(inter_text STREQUAL "")
+if(licence_lines STREQUAL "")
   message(FATAL_ERROR "no OFL-1.1 licence text in ${inter_copyright}")
 endif()
+string(APPEND inter_text "${licence_lines}")
 set(TARLUMEN_INTER_LICENSE ${CMAKE_CURRENT_BINARY_DIR}/generated/inter_license.txt)
 file(WRITE ${TARLUMEN_INTER_LICENSE} "${inter_text}")
 

@@ -18,6 +18,9 @@ struct FakeAudioState {
   bool analysis_running = true;
   std::optional<std::string> input = "sdl:Mic";
   std::string output = "sdl:Speakers";
+  // The devices' names; without one the id stands for it.
+  std::optional<std::string> input_name;
+  std::optional<std::string> output_name;
   InputLevel level;
   float noise_gate = -50.0F;
   std::vector<AudioNoticeCode> notices;  // handed out by the next poll
@@ -52,6 +55,10 @@ class FakeAudioPort final : public AudioPort {
   bool analysis_running() const override { return s_->analysis_running; }
   std::optional<std::string> input_device() const override { return s_->input; }
   std::string output_device() const override { return s_->output; }
+  std::optional<std::string> input_device_label() const override {
+    return s_->input && s_->input_name ? s_->input_name : s_->input;
+  }
+  std::string output_device_label() const override { return s_->output_name.value_or(s_->output); }
   void set_noise_gate(float dbfs) override {
     s_->gates.push_back(dbfs);
     s_->noise_gate = dbfs;
