@@ -113,6 +113,37 @@ TEST(LibraryScreenApp, QueryKeysOpenAndTheFoldersDialog) {
   EXPECT_EQ(h.app->current_id(), ScreenId::MainMenu);
 }
 
+// The open button inside a song row takes its own click: it opens that song at once (a click
+// on the rest of the row only selects it).
+TEST(LibraryScreenApp, TheRowsOpenButtonOpensTheSong) {
+  kit::AccessRecorder access;
+  ScreenHarness h;
+  const testing::SongTree tree(h.dir.path() / "music");
+  tree.song("a/song.txt", "Alpha", "Band");
+  tree.song("b/song.txt", "Beta", "Band");
+  h.start([&](AppDeps&, storage::Storage& storage) { ASSERT_TRUE(storage.add_library_root(tree.root().string(), 1)); });
+  h.set_language(Language::En);
+  h.app->library.request_songs(h.app->db, h.app->active_profile_id());
+  h.app->restart_library_scan();
+  h.open(ScreenId::MainMenu);
+  h.app->navigate(Navigation::open(ScreenId::Library));
+  ASSERT_TRUE(frames_until(h, [&] {
+    const auto* rows = h.app->library.songs.value();
+    return !h.app->library.scan_task && rows != nullptr && rows->size() == 2;
+  }));
+  h.frames(2);
+  std::int64_t beta = 0;
+  for (const auto& row : *h.app->library.songs.value()) {
+    if (row.title == "Beta") beta = row.id;
+  }
+  const kit::AccessInfo* open = access.find("Open song: Beta");
+  ASSERT_NE(open, nullptr);
+  const ui::Rect box = open->rect;
+  h.click(box.center());
+  ASSERT_EQ(h.app->current_id(), ScreenId::PreStart);
+  EXPECT_EQ(h.app->current.argument, beta);
+}
+
 // A folder chooser that answers with one path and counts its calls.
 struct FixedFolderPicker final : platform::Pickers {
   std::string folder;

@@ -5,6 +5,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <string>
 
 #include "ui/colour.hpp"
@@ -130,9 +131,21 @@ Response Ui::sense(Rect r, Sense s, std::string_view name) {
   // alive in the toolkit: without this it drops the press after the second frame held.
   ImGui::KeepAliveID(id);
   if (!ImGui::ItemAdd(bb, id, nullptr, flags)) return out;  // clipped away
+  const ImRect& clip = window->ClipRect;
+  const Rect shown{{std::max(r.min.x, clip.Min.x / z), std::max(r.min.y, clip.Min.y / z)},
+                   {std::min(r.max.x, clip.Max.x / z), std::min(r.max.y, clip.Max.y / z)}};
+  context_->note_clickable(id, window->ID, shown);
+  // A widget inside this one (a row's button) takes the pointer where it lies, whichever was
+  // drawn first: this one is then neither hovered nor clicked there, unless a press that
+  // began on it is still held. Keyboard activation stays.
+  const ImVec2 mouse = g->IO.MousePos;
+  const bool yields = g->ActiveId != id && ImGui::IsMousePosValid(&mouse) &&
+                      context_->holds_clickable_at(id, window->ID, r, {mouse.x / z, mouse.y / z});
+  if (yields) g->IO.MousePos = {-FLT_MAX, -FLT_MAX};
   bool hovered = false;
   bool held = false;
   out.clicked = ImGui::ButtonBehavior(bb, id, &hovered, &held);
+  if (yields) g->IO.MousePos = mouse;
   out.hovered = hovered;
   out.pressed = held;
   out.double_clicked = hovered && enabled_ && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
