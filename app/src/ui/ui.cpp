@@ -10,9 +10,26 @@
 
 #include "ui/colour.hpp"
 #include "ui/context.hpp"
+#include "ui/frame_input.hpp"
 #include "ui/imgui_painter.hpp"
 
 namespace tarlumen::app::ui {
+
+namespace {
+
+// Enter or Space pressed this frame: from the frame's published key events, which keep every
+// press, else from the toolkit's key state.
+bool activation_pressed(const Context& context) {
+  const FrameKeys* published = context.find_widget_state<FrameKeys>();
+  if (published == nullptr || published->frame != ImGui::GetFrameCount()) {
+    return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false);
+  }
+  return std::any_of(published->keys.begin(), published->keys.end(), [](const KeyEvent& e) {
+    return e.pressed && !e.repeat && (e.key == Key::Enter || e.key == Key::Space);
+  });
+}
+
+}  // namespace
 
 Ui::Ui(Context* context, Painter& painter, Rect max_rect, Layout layout, Id id_seed)
     : context_(context), painter_(&painter), max_rect_(max_rect), layout_(layout), seed_(id_seed) {
@@ -151,7 +168,7 @@ Response Ui::sense(Rect r, Sense s, std::string_view name) {
   out.double_clicked = hovered && enabled_ && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
   out.focused = s == Sense::Focus && g->NavId == id && !g->NavDisableHighlight;
   // Enter activates the focused widget as Space does.
-  if (out.focused && enabled_ && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false)) out.clicked = true;
+  if (out.focused && enabled_ && activation_pressed(*context_)) out.clicked = true;
   return out;
 }
 
