@@ -246,5 +246,45 @@ TEST(LibraryScreenApp, WhileACheckRunsOnlyTheChooserStartsAnotherAndClosingAband
   EXPECT_FALSE(dialog->status.has_value());
 }
 
+// A check that succeeds while the path field is being edited again still empties the field:
+// the field's own copy of the text goes too, so it cannot write the path back.
+TEST(LibraryScreenApp, ASuccessfulCheckEmptiesTheFieldBeingEdited) {
+  kit::AccessRecorder access;
+  ScreenHarness h;
+  const testing::SongTree typed(h.dir.path() / "typed");
+  typed.song("b/song.txt", "Two", "Band");
+  h.start();
+  h.set_language(Language::En);
+  h.open(ScreenId::Library);
+  auto& screen = dynamic_cast<LibraryScreen&>(*h.app->current.screen);
+  screen.open_folders(*h.app);
+  h.frames(3);
+  auto* dialog = std::get_if<screens::library::FoldersDialog>(&screen.modal);
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(frames_until(h, [&] { return dialog->roots.value() != nullptr; }));
+  {
+    PoolGate gate(h.app->pool);
+    type_text(h, typed.root().string());
+    h.frame({}, {ui::Key::Enter});
+    ASSERT_TRUE(dialog->add_task.has_value());
+    // Back into the field while the check runs.
+    const kit::AccessInfo* field = access.find("Folder path");
+    ASSERT_NE(field, nullptr);
+    h.click(field->rect.center());
+  }
+  ASSERT_TRUE(frames_until(h, [&] {
+    const auto* roots = dialog->roots.value();
+    return !dialog->add_task && roots != nullptr && roots->size() == 1;
+  }));
+  access.clear();
+  h.frames(3);
+  EXPECT_EQ(dialog->path_text, "");
+  ASSERT_NE(access.find("Add path"), nullptr);
+  EXPECT_FALSE(access.find("Add path")->enabled);
+  // What is typed next starts from the empty field.
+  type_text(h, "x");
+  EXPECT_EQ(dialog->path_text, "x");
+}
+
 }  // namespace
 }  // namespace tarlumen::app
