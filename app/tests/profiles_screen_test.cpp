@@ -230,6 +230,16 @@ TEST(ProfilesScreen, TheRowsButtonsTakeTheirOwnClicksAndHover) {
   r.h.frames(40);
   ImGuiWindow* tip = ImGui::FindWindowByName("##Tooltip_00");
   EXPECT_TRUE(tip != nullptr && tip->Active) << "Delete shows its tooltip";
+  // The active profile's Delete is disabled and says why on hover.
+  r.h.mouse(std::nullopt, false);
+  r.h.frames(2);
+  EXPECT_FALSE(tip->Active);
+  r.h.mouse(button_of(0, "Delete").center(), false);
+  r.h.frames(40);
+  EXPECT_TRUE(tip->Active) << "the disabled Delete shows why";
+  r.h.click(button_of(0, "Delete").center());
+  EXPECT_TRUE(r.screen()->dialog.is_none()) << "a click on it does nothing";
+  EXPECT_EQ(r.h.app->current_id(), ScreenId::Profiles);
 
   access.clear();
   r.h.click(remove.center());
