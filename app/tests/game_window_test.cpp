@@ -2,10 +2,14 @@
 // loading, running with a trail and popups, the pause menu, the quit confirmation, the
 // latency page and the failure panel. The pictures are saved to be looked at; a few pixels
 // are probed (the now-mark, the darkened backdrop).
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <optional>
+#include <random>
+#include <span>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +18,8 @@
 #include "gallery_support.hpp"
 #include "screens/game/game_screen.hpp"
 #include "shell/app_window.hpp"
+#include "signals.hpp"
+#include "tarlumen/pitch/analyzer.hpp"
 #include "tarlumen/testing/temp_dir.hpp"
 #include "theme/palette.hpp"
 
@@ -139,6 +145,81 @@ TEST(GameWindow, EveryScenePaintsInEachThemeLanguageAndSize) {
       }
     }
   }
+}
+
+// A song sung by a voice that holds each note and fades out in 15 ms, through the
+// analyzer as the game sets it up and the session's judging, with the octave ignored: every
+// voiced trail point lies on the note sounding then (no strokes falling off the ends of the
+// notes, no stray dots), and the picture is saved for a look.
+TEST(GameWindow, AHeldVoiceFadingOutLeavesATrailOnItsNotes) {
+  if (!gallery_test::has_display()) return;
+  constexpr double kRate = 48000.0;
+  // Pitches whose notes came out with a fault at an end or a start.
+  constexpr std::uint8_t kPitches[] = {56, 60, 61, 56, 60, 61, 57, 64};
+  std::vector<core::Note> notes;
+  for (std::size_t i = 0; i < std::size(kPitches); ++i) {
+    notes.push_back({"la", 0.3 + static_cast<double>(i) * 0.85, 0.6, core::NoteKind::Normal, kPitches[i]});
+  }
+  std::vector<core::Track> tracks;
+  tracks.push_back(core::Track::create({core::Phrase::create(std::vector<core::Note>(notes)).value()}).value());
+  const auto song = std::make_shared<const core::Song>(core::Song::create({}, {}, std::move(tracks)).value());
+  const pitch::signals::VoiceShape shape{.vibrato_cents = 30, .jitter = 0.002, .amplitude = 0.5};
+  std::vector<float> voice(static_cast<std::size_t>(7.5 * kRate));
+  std::mt19937 rng(5);
+  std::normal_distribution<float> room(0.0F, 0.001F);  // quiet room noise, -60 dBFS
+  for (float& s : voice) s = room(rng);
+  for (const core::Note& n : notes) {
+    const auto first = static_cast<std::size_t>(n.start * kRate);
+    std::vector<float> tone = pitch::signals::voice(440.0 * std::exp2((n.midi - 69) / 12.0),
+                                                    static_cast<std::size_t>(n.duration * kRate), shape);
+    const std::size_t fade_in = 960;
+    const std::size_t fade_out = 720;  // 15 ms
+    for (std::size_t i = 0; i < tone.size(); ++i) {
+      float gain = 1.0F;
+      if (i < fade_in) gain = static_cast<float>(i) / fade_in;
+      if (i + fade_out >= tone.size()) gain = static_cast<float>(tone.size() - 1 - i) / fade_out;
+      if (first + i < voice.size()) voice[first + i] += gain * tone[i];
+    }
+  }
+
+  auto seam = std::make_shared<testing::FakeSessionAudio>();
+  GameSession s = GameSession::create({game::SessionTarget::song(song, 1), 0.0, true, core::Difficulty::Medium}, 1000);
+  ASSERT_TRUE(s.load_source(*seam).has_value());
+  s.state = SessionState::Running;
+  auto detector = pitch::detector::create(pitch::DetectorAlgorithm::Mpm, pitch::DetectorConfig{});
+  ASSERT_TRUE(detector.has_value());
+  pitch::Analyzer analyzer(std::move(*detector), {.hop = 480, .noise_gate_dbfs = -50.0F, .confidence_threshold = 0.6F,
+                                                 .smoothing = true});
+  for (std::size_t i = 0; i < voice.size(); i += 480) {
+    analyzer.process(std::span<const float>(voice).subspan(i, std::min<std::size_t>(480, voice.size() - i)),
+                     [&](const pitch::PitchFrame& f) { (void)s.judge_frame(f, f.time_s); });
+  }
+  int voiced = 0;
+  for (const game::TrailPoint& p : s.trail) {
+    if (!p.voiced) continue;
+    ++voiced;
+    const auto on = std::find_if(notes.begin(), notes.end(), [&](const core::Note& n) {
+      return p.time_s >= n.start - 0.005 && p.time_s <= n.start + n.duration + 0.005;
+    });
+    if (on == notes.end()) {
+      ADD_FAILURE() << "a point between the notes at " << p.time_s;
+      continue;
+    }
+    EXPECT_NEAR(p.sung_midi, on->midi, 0.7F) << "at " << p.time_s;
+  }
+  EXPECT_GT(voiced, 400);
+
+  seam->now = 7.0;
+  s.last_song_time_s = 7.0;
+  auto opened = gallery_test::open_app_window({}, {.start_audio = testing::seam_audio_starter(seam)});
+  ASSERT_TRUE(opened);
+  App& app = opened->app();
+  app.settings.lang = Language::En;
+  app.audio_restart_requested = false;
+  app.audio = std::make_unique<testing::SeamAudioPort>(seam);
+  app.current = ScreenEntry{ScreenId::Game, 0, GameScreen::create(std::move(s), 1.0)};
+  const auto image = opened->render(1280, 720, 4, std::string(TARLUMEN_APP_PNG_DIR) + "/game_sung_trail.png");
+  EXPECT_EQ(image.width, 1280);
 }
 
 }  // namespace

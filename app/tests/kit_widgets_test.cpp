@@ -218,6 +218,38 @@ TEST(WidgetIds, RepeatedLabelsInOneRegionAreEachClickable) {
   EXPECT_EQ(row_ids(true), row_ids(false));
 }
 
+// A button inside a clickable row takes its own clicks and hover whether the row registers
+// before it or after it; the rest of the row clicks the row.
+TEST(WidgetIds, AWidgetInsideAClickableRowTakesItsOwnPointer) {
+  for (const bool row_first : {true, false}) {
+    SCOPED_TRACE(row_first ? "row first" : "button first");
+    testing_kit::Harness h;
+    int row_clicks = 0;
+    int button_clicks = 0;
+    bool button_hovered = false;
+    const ui::Rect row_rect{{20.0F, 20.0F}, {420.0F, 92.0F}};
+    const ui::Rect button_rect = ui::Rect::from_min_size({360.0F, 38.0F}, {36.0F, 36.0F});
+    const auto body = [&](ui::Ui& ui) {
+      const auto row = [&] {
+        if (ui.allocate_rect(row_rect, ui::Sense::Focus, "row").clicked) ++row_clicks;
+      };
+      if (row_first) row();
+      const ui::Response b = ui.allocate_rect(button_rect, ui::Sense::Focus, "button");
+      button_hovered = b.hovered;
+      if (b.clicked) ++button_clicks;
+      if (!row_first) row();
+    };
+    h.frame(body);
+    h.click(button_rect.center(), body);
+    EXPECT_EQ(button_clicks, 1);
+    EXPECT_EQ(row_clicks, 0);
+    EXPECT_TRUE(button_hovered);
+    h.click({60.0F, 50.0F}, body);
+    EXPECT_EQ(button_clicks, 1);
+    EXPECT_EQ(row_clicks, 1);
+  }
+}
+
 // ---- Segmented toggle ---------------------------------------------------------------------------
 
 TEST(SegmentedToggle, LayoutThresholds) {

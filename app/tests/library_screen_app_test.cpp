@@ -113,6 +113,37 @@ TEST(LibraryScreenApp, QueryKeysOpenAndTheFoldersDialog) {
   EXPECT_EQ(h.app->current_id(), ScreenId::MainMenu);
 }
 
+// The open button inside a song row takes its own click: it opens that song at once (a click
+// on the rest of the row only selects it).
+TEST(LibraryScreenApp, TheRowsOpenButtonOpensTheSong) {
+  kit::AccessRecorder access;
+  ScreenHarness h;
+  const testing::SongTree tree(h.dir.path() / "music");
+  tree.song("a/song.txt", "Alpha", "Band");
+  tree.song("b/song.txt", "Beta", "Band");
+  h.start([&](AppDeps&, storage::Storage& storage) { ASSERT_TRUE(storage.add_library_root(tree.root().string(), 1)); });
+  h.set_language(Language::En);
+  h.app->library.request_songs(h.app->db, h.app->active_profile_id());
+  h.app->restart_library_scan();
+  h.open(ScreenId::MainMenu);
+  h.app->navigate(Navigation::open(ScreenId::Library));
+  ASSERT_TRUE(frames_until(h, [&] {
+    const auto* rows = h.app->library.songs.value();
+    return !h.app->library.scan_task && rows != nullptr && rows->size() == 2;
+  }));
+  h.frames(2);
+  std::int64_t beta = 0;
+  for (const auto& row : *h.app->library.songs.value()) {
+    if (row.title == "Beta") beta = row.id;
+  }
+  const kit::AccessInfo* open = access.find("Open song: Beta");
+  ASSERT_NE(open, nullptr);
+  const ui::Rect box = open->rect;
+  h.click(box.center());
+  ASSERT_EQ(h.app->current_id(), ScreenId::PreStart);
+  EXPECT_EQ(h.app->current.argument, beta);
+}
+
 // A folder chooser that answers with one path and counts its calls.
 struct FixedFolderPicker final : platform::Pickers {
   std::string folder;
@@ -213,6 +244,46 @@ TEST(LibraryScreenApp, WhileACheckRunsOnlyTheChooserStartsAnotherAndClosingAband
   ASSERT_TRUE(frames_until(h, [&] { return dialog->roots.value() != nullptr; }));
   EXPECT_EQ(*dialog->roots.value(), (std::vector<std::string>{first.root().string(), picked.root().string()}));
   EXPECT_FALSE(dialog->status.has_value());
+}
+
+// A check that succeeds while the path field is being edited again still empties the field:
+// the field's own copy of the text goes too, so it cannot write the path back.
+TEST(LibraryScreenApp, ASuccessfulCheckEmptiesTheFieldBeingEdited) {
+  kit::AccessRecorder access;
+  ScreenHarness h;
+  const testing::SongTree typed(h.dir.path() / "typed");
+  typed.song("b/song.txt", "Two", "Band");
+  h.start();
+  h.set_language(Language::En);
+  h.open(ScreenId::Library);
+  auto& screen = dynamic_cast<LibraryScreen&>(*h.app->current.screen);
+  screen.open_folders(*h.app);
+  h.frames(3);
+  auto* dialog = std::get_if<screens::library::FoldersDialog>(&screen.modal);
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(frames_until(h, [&] { return dialog->roots.value() != nullptr; }));
+  {
+    PoolGate gate(h.app->pool);
+    type_text(h, typed.root().string());
+    h.frame({}, {ui::Key::Enter});
+    ASSERT_TRUE(dialog->add_task.has_value());
+    // Back into the field while the check runs.
+    const kit::AccessInfo* field = access.find("Folder path");
+    ASSERT_NE(field, nullptr);
+    h.click(field->rect.center());
+  }
+  ASSERT_TRUE(frames_until(h, [&] {
+    const auto* roots = dialog->roots.value();
+    return !dialog->add_task && roots != nullptr && roots->size() == 1;
+  }));
+  access.clear();
+  h.frames(3);
+  EXPECT_EQ(dialog->path_text, "");
+  ASSERT_NE(access.find("Add path"), nullptr);
+  EXPECT_FALSE(access.find("Add path")->enabled);
+  // What is typed next starts from the empty field.
+  type_text(h, "x");
+  EXPECT_EQ(dialog->path_text, "x");
 }
 
 }  // namespace

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
+#include "kit/widgets/access.hpp"
 #include "kit/widgets/buttons.hpp"
 #include "kit/widgets/text_field.hpp"
 #include "screens/profiles/profiles.hpp"
@@ -195,6 +198,72 @@ TEST(ProfilesScreen, ARowAsksForRenameBeforeDeleteBeforeChoosing) {
   EXPECT_EQ(profiles::row_choice(false, true, true), RowChoice::Delete);
   EXPECT_EQ(profiles::row_choice(false, false, true), RowChoice::Select);
   EXPECT_EQ(profiles::row_choice(false, false, false), RowChoice::None);
+}
+
+// The row's own buttons take the pointer: a click on Rename or Delete of another profile asks
+// for that and does not choose the profile; they show their hover fill and tooltip; a click
+// on the rest of the row still chooses it.
+TEST(ProfilesScreen, TheRowsButtonsTakeTheirOwnClicksAndHover) {
+  kit::AccessRecorder access;
+  ProfilesApp r({"Anna", "Boris"});
+  r.h.frame();
+  const auto button_of = [&](std::size_t row, std::string_view label) {
+    std::vector<ui::Rect> found;
+    for (const kit::AccessInfo& a : access.records) {
+      if (a.label == label && std::find(found.begin(), found.end(), a.rect) == found.end()) found.push_back(a.rect);
+    }
+    EXPECT_GT(found.size(), row) << label;
+    return found.size() > row ? found[row] : ui::Rect{};
+  };
+  const ui::Rect remove = button_of(1, "Delete");
+  const ui::Rect rename = button_of(1, "Rename");
+
+  // Resting on Delete: the button's hover fill, then its tooltip once the delay has passed.
+  const theme::Palette p = theme::Palette::for_theme(Theme::Dark);
+  r.h.mouse(remove.center(), false);
+  r.h.frames(2);
+  bool filled = false;
+  for (const ui::Shape& s : r.h.painter.of_kind(ui::ShapeKind::RectFilled)) {
+    if (s.rect == remove && s.colour == p.raised) filled = true;
+  }
+  EXPECT_TRUE(filled) << "Delete shows its hover fill";
+  r.h.frames(40);
+  ImGuiWindow* tip = ImGui::FindWindowByName("##Tooltip_00");
+  EXPECT_TRUE(tip != nullptr && tip->Active) << "Delete shows its tooltip";
+  // The active profile's Delete is disabled and says why on hover.
+  r.h.mouse(std::nullopt, false);
+  r.h.frames(2);
+  EXPECT_FALSE(tip->Active);
+  r.h.mouse(button_of(0, "Delete").center(), false);
+  r.h.frames(40);
+  EXPECT_TRUE(tip->Active) << "the disabled Delete shows why";
+  r.h.click(button_of(0, "Delete").center());
+  EXPECT_TRUE(r.screen()->dialog.is_none()) << "a click on it does nothing";
+  EXPECT_EQ(r.h.app->current_id(), ScreenId::Profiles);
+
+  access.clear();
+  r.h.click(remove.center());
+  const auto* ask = std::get_if<ProfilesDialog::ConfirmDelete>(&r.screen()->dialog.value);
+  ASSERT_NE(ask, nullptr) << "Delete asks";
+  EXPECT_EQ(ask->id, r.ids[1]);
+  EXPECT_EQ(r.h.app->active_profile->name, "Anna");
+  r.screen()->execute(*r.h.app, {ProfileAction::Cancel{}});
+  r.h.frames(2);
+
+  r.h.click(rename.center());
+  const auto* renaming = std::get_if<ProfilesDialog::Rename>(&r.screen()->dialog.value);
+  ASSERT_NE(renaming, nullptr) << "Rename asks";
+  EXPECT_EQ(renaming->id, r.ids[1]);
+  EXPECT_EQ(renaming->text, "Boris");
+  r.screen()->execute(*r.h.app, {ProfileAction::Cancel{}});
+  r.h.frames(2);
+
+  // Elsewhere on the row: Boris is chosen.
+  const ui::Shape* name = r.h.find_text("Boris");
+  ASSERT_NE(name, nullptr);
+  r.h.click(name->rect.center());
+  ASSERT_TRUE(r.settle([&] { return r.h.app->current_id() != ScreenId::Profiles; }));
+  EXPECT_EQ(r.h.app->active_profile->name, "Boris");
 }
 
 TEST(ProfilesScreen, AFailedListLoadShowsTheMappedError) {

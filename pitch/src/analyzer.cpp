@@ -108,7 +108,14 @@ std::optional<PitchFrame> Analyzer::make_frame() {
   frame.time_s = static_cast<double>(centre) / static_cast<double>(rate_);
   frame.level_dbfs = level_dbfs(window);
 
-  if (!(noise_gate_dbfs_ > frame.level_dbfs)) {
+  // The frame stands for the window's centre: a voice that has ended before it (or not yet
+  // begun) fills only part of the window, whose pitch is then unreliable, and is not there.
+  // The margin keeps a steady sound at the gate, whose centre may be a little quieter, voiced.
+  constexpr float kCentreMarginDb = 3.0f;
+  const std::size_t centre_span = std::min<std::size_t>(hop_, w);
+  const float centre_dbfs = level_dbfs(window.subspan(w / 2 - centre_span / 2, centre_span));
+  const bool centre_quiet = noise_gate_dbfs_ - kCentreMarginDb > centre_dbfs;
+  if (!(noise_gate_dbfs_ > frame.level_dbfs) && !centre_quiet) {
     if (const Detection pitch = detector_->detect(window)) {
       if (pitch->clarity >= confidence_threshold_) {
         if (!leak_.check_frame(window, frame.level_dbfs, clock_)) {

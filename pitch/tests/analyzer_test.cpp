@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
+#include <vector>
 
 #include "signals.hpp"
 #include "tarlumen/pitch/analyzer.hpp"
@@ -171,6 +173,47 @@ struct Push {
   float midi;
   std::optional<float> out;
 };
+
+// A held voice that fades out in 15 ms (and in over 20 ms), between stretches of quiet room
+// noise, as the game configures the analyzer: every voiced frame lies within the voice and
+// on its pitch. A window that the voice fills only in part used to come out a harmonic too
+// high at the end (which the trail folds to a fall of five semitones) or an octave off at the
+// start (which the smoother then kept for three frames).
+TEST(Analyzer, AFadingHeldVoiceGivesNoFramesOffItsPitch) {
+  constexpr double kRate = 48000.0;
+  const signals::VoiceShape shape{.vibrato_cents = 30, .jitter = 0.002, .amplitude = 0.5};
+  for (const double hz : {207.7, 261.6, 277.2}) {
+    SCOPED_TRACE(hz);
+    std::mt19937 rng(5);
+    std::normal_distribution<float> room(0.0f, 0.001f);  // -60 dBFS
+    std::vector<float> input(static_cast<std::size_t>(0.2 * kRate));
+    const std::size_t start = input.size();
+    std::vector<float> voice = signals::voice(hz, static_cast<std::size_t>(0.6 * kRate), shape);
+    const std::size_t fade_in = static_cast<std::size_t>(0.02 * kRate);
+    const std::size_t fade_out = static_cast<std::size_t>(0.015 * kRate);
+    for (std::size_t i = 0; i < fade_in; ++i) voice[i] *= static_cast<float>(i) / static_cast<float>(fade_in);
+    for (std::size_t i = 0; i < fade_out; ++i) {
+      voice[voice.size() - fade_out + i] *= static_cast<float>(fade_out - 1 - i) / static_cast<float>(fade_out);
+    }
+    input.insert(input.end(), voice.begin(), voice.end());
+    const std::size_t end = input.size();
+    input.resize(end + static_cast<std::size_t>(0.25 * kRate), 0.0f);
+    for (float& s : input) s += room(rng);
+
+    Analyzer analyzer = make({.hop = 480, .noise_gate_dbfs = -50.0f, .confidence_threshold = 0.6f, .smoothing = true});
+    const float midi = 12.0f * std::log2(static_cast<float>(hz) / 440.0f) + 69.0f;
+    int voiced = 0;
+    for (const PitchFrame& f : run(analyzer, input)) {
+      if (!f.hz) continue;
+      ++voiced;
+      EXPECT_NEAR(12.0f * std::log2(*f.hz / 440.0f) + 69.0f, midi, 0.7f) << "at " << f.time_s;
+      // The voice sounds within the frame's centre hop (5 ms either side of its time).
+      EXPECT_GE(f.time_s, static_cast<double>(start) / kRate - 0.005);
+      EXPECT_LE(f.time_s, static_cast<double>(end) / kRate + 0.005);
+    }
+    EXPECT_GE(voiced, 55) << "the held part stays voiced";
+  }
+}
 
 TEST(PitchSmoother, Sequences) {
   constexpr std::optional<float> none;

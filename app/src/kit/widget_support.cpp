@@ -27,12 +27,7 @@ struct TooltipDelay {
   double seconds = 0.5;
 };
 
-// The key events of one frame, with the frame they belong to.
-struct FrameKeys {
-  int frame = -1;
-  std::vector<ui::KeyEvent> keys;
-  bool window_focused = true;
-};
+using ui::FrameKeys;
 
 int imgui_key(ui::Key key) {
   switch (key) {

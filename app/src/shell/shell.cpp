@@ -7,6 +7,7 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 
+#include <algorithm>
 #include <limits>
 
 #include "tarlumen/core/log.hpp"
@@ -83,6 +84,45 @@ class SdlLoopEvents final : public LoopEvents {
  private:
   std::uint32_t wake_event_;
 };
+
+// The toolkit keeps key state, not events: a key released in the frame that pressed it would
+// never show as down, and one pressed again in the frame that released it would look held.
+// Each key changes once a frame: the event that would change it again and every event after
+// it (so their order stays) wait for the next frame. `events` keeps this frame's; the rest is
+// returned.
+std::vector<SDL_Event> hold_repeated_key_changes(std::vector<SDL_Event>& events) {
+  std::vector<SDL_Scancode> changed;
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    const SDL_Event& e = events[i];
+    const bool change = (e.type == SDL_KEYDOWN && e.key.repeat == 0) || e.type == SDL_KEYUP;
+    if (!change) continue;
+    if (std::find(changed.begin(), changed.end(), e.key.keysym.scancode) != changed.end()) {
+      std::vector<SDL_Event> held(events.begin() + static_cast<std::ptrdiff_t>(i), events.end());
+      events.resize(i);
+      return held;
+    }
+    changed.push_back(e.key.keysym.scancode);
+  }
+  return {};
+}
+
+// One event into the toolkit. Keys carry the modifiers as they were at that event: the window
+// system's current state (which the toolkit's backend reads) may already be past later events
+// of the frame, and a Ctrl+A tapped between two frames would lose its Ctrl.
+void feed_toolkit(const SDL_Event& e) {
+  if (e.type != SDL_KEYDOWN && e.type != SDL_KEYUP) {
+    ImGui_ImplSDL2_ProcessEvent(&e);
+    return;
+  }
+  ImGuiIO& io = ImGui::GetIO();
+  const int code = e.key.keysym.scancode;
+  if (code >= 0 && code < IM_ARRAYSIZE(io.KeysDown)) io.KeysDown[code] = e.type == SDL_KEYDOWN;
+  const unsigned mod = e.key.keysym.mod;
+  io.KeyShift = (mod & KMOD_SHIFT) != 0;
+  io.KeyCtrl = (mod & KMOD_CTRL) != 0;
+  io.KeyAlt = (mod & KMOD_ALT) != 0;
+  io.KeySuper = (mod & KMOD_GUI) != 0;
+}
 
 }  // namespace
 
@@ -175,7 +215,7 @@ void Shell::run(FrameHandler& handler) {
   SdlLoopEvents events(impl_->wake_event);
   while (!closed_) {
     // Input and commands are carried out at once; otherwise the loop sleeps until a repaint is due.
-    wait_for_frame(events, *deadline_, had_input_ || collector_.pending());
+    wait_for_frame(events, *deadline_, had_input_ || collector_.pending() || !held_.empty());
     run_frame(handler);
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -192,10 +232,14 @@ void Shell::frame(FrameHandler& handler, int offscreen_width, int offscreen_heig
   Impl& im = *impl_;
   context_->make_current();
   had_input_ = false;
-  SDL_Event e;
-  while (SDL_PollEvent(&e) != 0) {
-    if (e.type == im.wake_event) continue;
-    ImGui_ImplSDL2_ProcessEvent(&e);
+  std::vector<SDL_Event> events = std::exchange(held_, {});
+  SDL_Event polled;
+  while (SDL_PollEvent(&polled) != 0) {
+    if (polled.type != im.wake_event) events.push_back(polled);
+  }
+  held_ = hold_repeated_key_changes(events);
+  for (const SDL_Event& e : events) {
+    feed_toolkit(e);
     had_input_ = true;
     if (e.type == SDL_QUIT) collector_.close();
     if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) collector_.close();
@@ -276,8 +320,9 @@ void Shell::frame(FrameHandler& handler, int offscreen_width, int offscreen_heig
     }
   }
   if (input.close_requested) closed_ = true;
-  // ImGui settles hover and focus one frame after the input that changed them.
-  if (had_input_) deadline_->request(now_ns());
+  // ImGui settles hover and focus one frame after the input that changed them; held events
+  // want their frame at once.
+  if (had_input_ || !held_.empty()) deadline_->request(now_ns());
 }
 
 RgbaImage read_framebuffer(int width, int height) {

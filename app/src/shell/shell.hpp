@@ -20,6 +20,8 @@
 #include "ui/context.hpp"
 #include "ui/painter.hpp"
 
+union SDL_Event;
+
 namespace tarlumen::app::shell {
 
 struct WindowOptions {
@@ -99,6 +101,7 @@ class Shell {
   bool had_input_ = true;
   std::uint64_t frames_drawn_ = 0;  // on screen, for the count logged when the loop ends
   std::vector<PictureCallback> pictures_;  // asked for, served by the next drawn frame
+  std::vector<SDL_Event> held_;  // window events kept for the next frame (a quick key release)
 };
 
 // The bound framebuffer's pixels (rows top to bottom, alpha 255); empty for a zero size.

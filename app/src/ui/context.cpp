@@ -136,6 +136,22 @@ void Context::note_focusable(std::uint32_t id, ImGuiWindow* window, Rect rect) {
   focusables_.push_back({id, window, rect});
 }
 
+void Context::note_clickable(std::uint32_t id, std::uint32_t window, Rect rect) {
+  clickables_.push_back({id, window, rect});
+}
+
+bool Context::holds_clickable_at(std::uint32_t id, std::uint32_t window, Rect rect, Vec2 pointer) const {
+  constexpr float kSlack = 0.5F;  // rounding of the edges
+  const auto inside = [&](const Clickable& c) {
+    return c.id != id && c.window == window && c.rect.min.x >= rect.min.x - kSlack &&
+           c.rect.min.y >= rect.min.y - kSlack && c.rect.max.x <= rect.max.x + kSlack &&
+           c.rect.max.y <= rect.max.y + kSlack && c.rect.width() * c.rect.height() < rect.width() * rect.height() &&
+           c.rect.contains(pointer);
+  };
+  return std::any_of(clickables_.begin(), clickables_.end(), inside) ||
+         std::any_of(last_clickables_.begin(), last_clickables_.end(), inside);
+}
+
 void Context::end_frame() {
   make_current();
   ImGuiContext& g = *imgui_;
@@ -179,6 +195,7 @@ void Context::end_frame() {
   }
   focus_request_.reset();
   focusables_.clear();
+  last_clickables_ = std::exchange(clickables_, {});
 }
 
 }  // namespace tarlumen::app::ui

@@ -100,6 +100,12 @@ class Context {
   void end_frame();
   // Called by regions for each widget that takes keyboard focus (`rect` in logical px).
   void note_focusable(std::uint32_t id, ImGuiWindow* window, Rect rect);
+  // Called by regions for each widget that takes clicks (`rect`: its visible part, logical px).
+  void note_clickable(std::uint32_t id, std::uint32_t window, Rect rect);
+  // Whether another clickable widget of `window` lies inside `rect` under `pointer`, as drawn
+  // in this frame so far or in the last one: the widget of `id` holds it (a row holding its
+  // buttons) and leaves the pointer to it, whichever of the two was drawn first.
+  bool holds_clickable_at(std::uint32_t id, std::uint32_t window, Rect rect, Vec2 pointer) const;
   // Tab moves only among the widgets of this window and its children this frame (a modal dialog).
   void trap_focus(ImGuiWindow* root) { focus_root_ = root; }
 
@@ -117,6 +123,13 @@ class Context {
     Rect rect;
   };
   std::vector<Focusable> focusables_;
+  struct Clickable {
+    std::uint32_t id;
+    std::uint32_t window;
+    Rect rect;
+  };
+  std::vector<Clickable> clickables_;       // this frame's, in drawing order
+  std::vector<Clickable> last_clickables_;  // the last frame's
   std::optional<Focusable> focus_request_;
   ImGuiWindow* focus_root_ = nullptr;
   bool animation_requested_ = false;

@@ -34,4 +34,12 @@ struct FrameInput {
   bool pressed(Key key) const { return presses(key) > 0; }
 };
 
+// The key events of the frame being drawn as the frame handler publishes them in the toolkit
+// context (kit::set_frame_keys), with the toolkit frame they belong to.
+struct FrameKeys {
+  int frame = -1;
+  std::vector<KeyEvent> keys;
+  bool window_focused = true;
+};
+
 }  // namespace tarlumen::app::ui

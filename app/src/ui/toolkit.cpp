@@ -65,6 +65,16 @@ void extend_content_to(const Context& context, float y) {
 
 Id last_item_id() { return ImGui::GetItemID(); }
 
+void empty_edited_text(Id field) {
+  if (ImGui::GetCurrentContext() == nullptr || field == 0) return;
+  ImGuiInputTextState* state = ImGui::GetInputTextState(field);
+  if (state == nullptr || state->TextW.Size == 0) return;
+  state->ClearText();
+  // Escape would bring back the text the editing began with.
+  state->InitialTextA.resize(1);
+  state->InitialTextA[0] = '\0';
+}
+
 Id hash_text(std::string_view text, Id seed) { return ImHashStr(text.data(), text.size(), seed); }
 
 namespace {

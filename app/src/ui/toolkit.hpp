@@ -36,6 +36,10 @@ void close_popups();
 void extend_content_to(const Context& context, float y);
 // The id of the toolkit widget submitted last (a text field drawn by the toolkit itself).
 Id last_item_id();
+// Empties what the text field `field` shows while it is being edited: the toolkit edits its
+// own copy of the text and writes it back to the caller's each frame, so a text the caller
+// emptied would come back. Nothing happens when the field is not being edited.
+void empty_edited_text(Id field);
 // The toolkit's hash of a text, as it makes ids.
 Id hash_text(std::string_view text, Id seed = 0);
 

@@ -5,13 +5,31 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <string>
 
 #include "ui/colour.hpp"
 #include "ui/context.hpp"
+#include "ui/frame_input.hpp"
 #include "ui/imgui_painter.hpp"
 
 namespace tarlumen::app::ui {
+
+namespace {
+
+// Enter or Space pressed this frame: from the frame's published key events, which keep every
+// press, else from the toolkit's key state.
+bool activation_pressed(const Context& context) {
+  const FrameKeys* published = context.find_widget_state<FrameKeys>();
+  if (published == nullptr || published->frame != ImGui::GetFrameCount()) {
+    return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false);
+  }
+  return std::any_of(published->keys.begin(), published->keys.end(), [](const KeyEvent& e) {
+    return e.pressed && !e.repeat && (e.key == Key::Enter || e.key == Key::Space);
+  });
+}
+
+}  // namespace
 
 Ui::Ui(Context* context, Painter& painter, Rect max_rect, Layout layout, Id id_seed)
     : context_(context), painter_(&painter), max_rect_(max_rect), layout_(layout), seed_(id_seed) {
@@ -130,15 +148,27 @@ Response Ui::sense(Rect r, Sense s, std::string_view name) {
   // alive in the toolkit: without this it drops the press after the second frame held.
   ImGui::KeepAliveID(id);
   if (!ImGui::ItemAdd(bb, id, nullptr, flags)) return out;  // clipped away
+  const ImRect& clip = window->ClipRect;
+  const Rect shown{{std::max(r.min.x, clip.Min.x / z), std::max(r.min.y, clip.Min.y / z)},
+                   {std::min(r.max.x, clip.Max.x / z), std::min(r.max.y, clip.Max.y / z)}};
+  context_->note_clickable(id, window->ID, shown);
+  // A widget inside this one (a row's button) takes the pointer where it lies, whichever was
+  // drawn first: this one is then neither hovered nor clicked there, unless a press that
+  // began on it is still held. Keyboard activation stays.
+  const ImVec2 mouse = g->IO.MousePos;
+  const bool yields = g->ActiveId != id && ImGui::IsMousePosValid(&mouse) &&
+                      context_->holds_clickable_at(id, window->ID, r, {mouse.x / z, mouse.y / z});
+  if (yields) g->IO.MousePos = {-FLT_MAX, -FLT_MAX};
   bool hovered = false;
   bool held = false;
   out.clicked = ImGui::ButtonBehavior(bb, id, &hovered, &held);
+  if (yields) g->IO.MousePos = mouse;
   out.hovered = hovered;
   out.pressed = held;
   out.double_clicked = hovered && enabled_ && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
   out.focused = s == Sense::Focus && g->NavId == id && !g->NavDisableHighlight;
   // Enter activates the focused widget as Space does.
-  if (out.focused && enabled_ && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false)) out.clicked = true;
+  if (out.focused && enabled_ && activation_pressed(*context_)) out.clicked = true;
   return out;
 }
 

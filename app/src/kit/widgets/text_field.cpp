@@ -99,6 +99,9 @@ TextFieldResponse text_field(ui::Ui& ui, const TextField& field, std::string& bu
 void hover_text_even_disabled(ui::Ui& ui, const ui::Response& response, std::string_view text) {
   ui::Response hovered = response;
   hovered.hovered = response.hovered || pointer_over(ui, response.rect);
+  // Its own wait, keyed by the text: the widget's own tooltip, not hovered while disabled,
+  // clears the wait kept under the widget's id every frame.
+  hovered.id = 0;
   hover_tooltip(ui, hovered, text);
 }
 

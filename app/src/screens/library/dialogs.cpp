@@ -59,6 +59,7 @@ void LibraryScreen::folders_dialog(ui::Ui& ui, App& app, FoldersDialog& dialog) 
         dialog.status = Text::folder_not_found;
       } else {
         dialog.path_text.clear();
+        ui::empty_edited_text(dialog.path_field);  // a field being edited again shows it empty too
         FoldersDialog::apply_added_root(*check, dialog.roots, app);
       }
     }
@@ -114,6 +115,7 @@ void LibraryScreen::folders_dialog(ui::Ui& ui, App& app, FoldersDialog& dialog) 
       ui::Ui left(row.context(), row.painter(), rest, ui::Layout::left_to_right(ui::Align::Center), row.make_id("#field"));
       const ui::Response field =
           kit::icon_text_field(left, "library_folder_path", kFolderGlyph, dialog.path_text, "", left.available_width());
+      dialog.path_field = field.id;
       kit::register_access({kit::Role::TextInput, std::string(tr(lang, Text::folder_path)), true, std::nullopt,
                             std::nullopt, {}, field.rect});
       if (std::exchange(dialog.focus_request, false)) ui::focus_last_item();

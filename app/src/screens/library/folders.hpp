@@ -4,6 +4,7 @@
 // waits: the database thread and the task pool answer through the dialog's slots.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@ struct FoldersDialog {
   std::optional<Text> status;                                       // under the path row: a failed check
   bool focus_request = true;                                        // the path field takes the focus next
   bool from_top = true;  // the root list starts at its top when first drawn, whatever an earlier opening scrolled
+  std::uint32_t path_field = 0;                                     // the path field's widget id, once drawn
 
   // A new dialog whose root list is being read.
   static FoldersDialog open(App& app);

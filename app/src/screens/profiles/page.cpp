@@ -63,7 +63,8 @@ void profile_row(ui::Ui& ui, App& app, ProfilesScreen& screen, const storage::Pr
     scoped.disabled(screen.action_pending(), [&](ui::Ui& d) {
       const ui::Response r = d.allocate_exact_size({d.available_width(), kRowHeight}, ui::Sense::Focus, "row");
       if (focus_first) take_focus(screen, r);
-      if (r.hovered) d.painter().rect_filled(r.rect, 12.0F, p.raised);
+      // The fill stays while the pointer rests on one of the row's buttons.
+      if (r.hovered || (d.enabled() && kit::pointer_over(d, r.rect))) d.painter().rect_filled(r.rect, 12.0F, p.raised);
       const float y = r.rect.max.y - 0.5F;
       d.painter().line({r.rect.min.x + 12.0F, y}, {r.rect.max.x - 12.0F, y}, {1.0F, p.border});
       if (kit::shows_focus(d, r)) kit::paint_focus_ring(d.painter(), r.rect, 12.0F, lk.selection_outline);

@@ -1,5 +1,6 @@
 // The analyzer: a sliding window over the microphone stream that yields one PitchFrame per hop.
-// Per frame: level, noise gate, detector, confidence threshold, playback-leak check, then the
+// Per frame: level, noise gate (over the window and over the hop at its centre, where the
+// frame's time lies), detector, confidence threshold, playback-leak check, then the
 // pitch smoother, whose output runs one hop late so every frame keeps its own window's time.
 #pragma once
 
