@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <memory>
+#include <string_view>
 
 #include "shell/shell.hpp"
+#include "tarlumen/app_testing/layout_check.hpp"
 #include "theme/fonts.hpp"
 #include "theme/palette.hpp"
 #include "ui/geometry.hpp"
@@ -45,11 +48,43 @@ struct Rgb {
   int r, g, b;
 };
 
-// Renders `frames` frames offscreen and writes the last one to `png` for a look; empty when
-// the frame could not be rendered or written.
+// Every picture a window test takes has its layout checked: each fault of the last frame (cut
+// text, a control out of its card, texts over each other) fails the test, named by `picture`
+// (its file name tells screen, state, theme, language and size) and the window size.
+inline void expect_whole_layout(const ui::LayoutRecord& record, std::string_view picture, int width, int height) {
+  const auto faults = ui::layout_faults(record);
+  for (const std::string& fault : faults) {
+    ADD_FAILURE() << "layout of " << picture << " at " << width << "x" << height << " scale " << record.zoom << ": "
+                  << fault;
+  }
+  std::cout << "layout checked " << picture << ": " << record.texts.size() << " texts, " << record.controls.size()
+            << " controls, " << faults.size() << " faults\n";
+}
+
+// Shell::render_offscreen with the last frame's layout recorded and checked.
+inline std::expected<shell::RgbaImage, shell::ShellError> render_checked(shell::Shell& window,
+                                                                         shell::FrameHandler& handler, int width,
+                                                                         int height, int frames,
+                                                                         std::string_view picture) {
+  if (frames > 1) {
+    auto warm = window.render_offscreen(handler, width, height, frames - 1);
+    if (!warm) return warm;
+  }
+  ui::LayoutRecord record;
+  std::expected<shell::RgbaImage, shell::ShellError> image;
+  {
+    const ui::LayoutProbe probe(record);
+    image = window.render_offscreen(handler, width, height, 1);
+  }
+  if (image) expect_whole_layout(record, picture, width, height);
+  return image;
+}
+
+// Renders `frames` frames offscreen (the last one checked) and writes it to `png` for a look;
+// empty when the frame could not be rendered or written.
 inline shell::RgbaImage render_png(shell::Shell& window, shell::FrameHandler& handler, int width, int height,
                                    int frames, const std::string& png) {
-  auto image = window.render_offscreen(handler, width, height, frames);
+  auto image = render_checked(window, handler, width, height, frames, std::filesystem::path(png).filename().string());
   EXPECT_TRUE(image.has_value());
   if (!image) return {};
   EXPECT_TRUE(shell::write_png(png, *image));

@@ -126,7 +126,12 @@ shell::RgbaImage render(Scene scene, Theme theme, Language lang, int width, int 
   std::expected<shell::RgbaImage, shell::ShellError> image = window->render_offscreen(handler, width, height, 4);
   for (int round = 0; round < 3 && scene == Scene::Rows; ++round) {
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
-    image = window->render_offscreen(handler, width, height, 3);
+    image = round < 2 ? window->render_offscreen(handler, width, height, 3)
+                      : gallery_test::render_checked(*window, handler, width, height, 3,
+                                                     std::filesystem::path(png).filename().string());
+  }
+  if (scene != Scene::Rows) {
+    image = gallery_test::render_checked(*window, handler, width, height, 1, std::filesystem::path(png).filename().string());
   }
   if (scene == Scene::Scanning && state.scan_task) state.scan_task->cancel->store(true);
   EXPECT_TRUE(image.has_value());

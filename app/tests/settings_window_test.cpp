@@ -114,7 +114,9 @@ shell::RgbaImage render(const Page& page, Theme theme, Language lang, int width,
     if (page.step == screens::WizardStep::Range) app.audio = std::make_unique<SingingAudioPort>();
     app.current = ScreenEntry{ScreenId::Wizard, 0, std::move(wizard)};
   }
-  auto image = window.render_offscreen(handler, width, height, 4);
+  const std::string picture = page.name + "_" + (theme == Theme::Dark ? "dark" : theme == Theme::Light ? "light" : "contrast") + "_" + (lang == Language::En ? "en" : "ru") + "_" +
+                              std::to_string(width) + "x" + std::to_string(height);
+  auto image = gallery_test::render_checked(window, handler, width, height, 4, picture);
   EXPECT_TRUE(image.has_value());
   return image ? std::move(*image) : shell::RgbaImage{};
 }

@@ -10,6 +10,7 @@
 #include "ui/colour.hpp"
 #include "ui/context.hpp"
 #include "ui/imgui_painter.hpp"
+#include "ui/layout_probe.hpp"
 
 namespace tarlumen::app::ui {
 
@@ -130,6 +131,11 @@ Response Ui::sense(Rect r, Sense s, std::string_view name) {
   // alive in the toolkit: without this it drops the press after the second frame held.
   ImGui::KeepAliveID(id);
   if (!ImGui::ItemAdd(bb, id, nullptr, flags)) return out;  // clipped away
+  if (probing()) {
+    const ImVec2 lo = window->DrawList->GetClipRectMin();
+    const ImVec2 hi = window->DrawList->GetClipRectMax();
+    probe_control(r, {{lo.x / z, lo.y / z}, {hi.x / z, hi.y / z}}, z);
+  }
   bool hovered = false;
   bool held = false;
   out.clicked = ImGui::ButtonBehavior(bb, id, &hovered, &held);
@@ -237,6 +243,7 @@ Response Ui::scroll_area(std::string_view id, Vec2 size, const std::function<voi
   ImGui::SetCursorScreenPos({r.min.x * z, r.min.y * z});
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0.0F, 0.0F});
   if (ImGui::BeginChild(name.c_str(), {r.width() * z, r.height() * z}, false, ImGuiWindowFlags_NoBackground)) {
+    const ProbeHolder holder(r, id, true);
     ImGuiPainter toolkit_painter(*context_, ImGui::GetWindowDrawList());
     toolkit_painter.set_opacity(painter_->opacity());
     // A painter that is not the toolkit's (tests and benchmarks record the shapes) keeps the
@@ -288,6 +295,7 @@ void panel(Context& context, std::string_view id, Rect rect, Colour fill, float 
                                       ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollWithMouse;
   if (ImGui::Begin(name.c_str(), nullptr, kFlags)) {
     ImGuiPainter painter(context, ImGui::GetWindowDrawList());
+    const ProbeHolder holder(rect, id);
     Ui ui(&context, painter, rect.shrink(margin), layout, ImGui::GetID("#region"));
     body(ui);
   }

@@ -1,0 +1,113 @@
+#include "tarlumen/app_testing/layout_check.hpp"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace tarlumen::app::ui {
+namespace {
+
+// Half a pixel at most is rounding (text positions are snapped to whole pixels).
+constexpr float kSlack = 1.0F;
+
+ui::Rect overlap(const ui::Rect& a, const ui::Rect& b) {
+  return {{std::max(a.min.x, b.min.x), std::max(a.min.y, b.min.y)}, {std::min(a.max.x, b.max.x), std::min(a.max.y, b.max.y)}};
+}
+
+bool empty(const ui::Rect& r, float slack = 0.0F) { return r.width() <= slack || r.height() <= slack; }
+
+std::string show(const ui::Rect& r) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "(%.0f,%.0f)-(%.0f,%.0f)", r.min.x, r.min.y, r.max.x, r.max.y);
+  return buf;
+}
+
+struct Cut {
+  bool left, right, top, bottom;
+  bool any() const { return left || right || top || bottom; }
+};
+
+Cut cut_by(const ui::Rect& item, const ui::Rect& bound) {
+  return {item.min.x < bound.min.x - kSlack, item.max.x > bound.max.x + kSlack, item.min.y < bound.min.y - kSlack,
+          item.max.y > bound.max.y + kSlack};
+}
+
+// Inside a scrolling area, content runs past its top and bottom edges on purpose.
+Cut allow_scroll(Cut c, int scroller) {
+  if (scroller >= 0) c.top = c.bottom = false;
+  return c;
+}
+
+const ui::ProbedHolder* holder_of(const ui::LayoutRecord& record, int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= record.holders.size()) return nullptr;
+  return &record.holders[static_cast<std::size_t>(index)];
+}
+
+// The texts drawn inside a control, to name it.
+std::string control_text(const ui::LayoutRecord& record, const ui::ProbedItem& control) {
+  std::string out;
+  for (const ui::ProbedItem& t : record.texts) {
+    if (t.layer != control.layer || empty(overlap(t.rect, control.rect), 0.5F)) continue;
+    if (!out.empty()) out += " / ";
+    out += t.text;
+    if (out.size() > 80) break;
+  }
+  return out.empty() ? "(no text)" : "\"" + out + "\"";
+}
+
+bool elided(const std::string& text) { return text.ends_with("\xE2\x80\xA6"); }
+
+}  // namespace
+
+std::vector<std::string> layout_faults(const ui::LayoutRecord& record) {
+  std::vector<std::string> out;
+  const ui::Rect screen{{0.0F, 0.0F}, record.screen};
+  std::vector<const ui::ProbedItem*> shown;
+  for (const ui::ProbedItem& t : record.texts) {
+    const ui::Rect seen = overlap(t.rect, t.clip);
+    const bool scrolled_out = t.scroller >= 0 && empty(seen);
+    if (scrolled_out) continue;
+    if (!empty(seen)) shown.push_back(&t);
+    if (elided(t.text)) continue;
+    const Cut by_clip = allow_scroll(cut_by(t.rect, t.clip), t.scroller);
+    const Cut by_window = cut_by(t.rect, screen);
+    const ui::ProbedHolder* h = holder_of(record, t.holder);
+    Cut by_holder = h != nullptr ? cut_by(t.rect, h->rect) : Cut{};
+    if (h != nullptr && h->scrolls) by_holder.top = by_holder.bottom = false;
+    if (by_window.any()) {
+      out.push_back("text \"" + t.text + "\" at " + show(t.rect) + " leaves the window " + show(screen));
+    } else if (by_clip.any()) {
+      out.push_back("text \"" + t.text + "\" at " + show(t.rect) + " is cut by its clip " + show(t.clip));
+    } else if (by_holder.any()) {
+      out.push_back("text \"" + t.text + "\" at " + show(t.rect) + " leaves its holder " + h->name + " " +
+                    show(h->rect));
+    }
+  }
+  for (const ui::ProbedItem& c : record.controls) {
+    const ui::ProbedHolder* h = holder_of(record, c.holder);
+    if (h == nullptr) continue;
+    if (c.scroller >= 0 && empty(overlap(c.rect, c.clip))) continue;  // scrolled out of view
+    Cut cut = cut_by(c.rect, h->rect);
+    if (h->scrolls) cut.top = cut.bottom = false;
+    if (cut.any()) {
+      out.push_back("control " + control_text(record, c) + " at " + show(c.rect) + " leaves its holder " + h->name +
+                    " " + show(h->rect));
+    } else if (cut_by(c.rect, screen).any() && c.scroller < 0) {
+      out.push_back("control " + control_text(record, c) + " at " + show(c.rect) + " leaves the window " + show(screen));
+    }
+  }
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    for (std::size_t j = i + 1; j < shown.size(); ++j) {
+      const ui::ProbedItem& a = *shown[i];
+      const ui::ProbedItem& b = *shown[j];
+      if (a.layer != b.layer) continue;
+      if (a.rect == b.rect && a.text == b.text) continue;  // one text drawn twice (a glow, a shadow)
+      const ui::Rect both = overlap(overlap(a.rect, a.clip), overlap(b.rect, b.clip));
+      if (empty(both, kSlack)) continue;
+      out.push_back("texts \"" + a.text + "\" at " + show(a.rect) + " and \"" + b.text + "\" at " + show(b.rect) +
+                    " overlap");
+    }
+  }
+  return out;
+}
+
+}  // namespace tarlumen::app::ui
