@@ -27,7 +27,9 @@ void place(ProbedItem& item) {
   for (auto it = g_open.rbegin(); it != g_open.rend(); ++it) {
     if (it->layer != item.layer) continue;
     if (item.holder < 0) item.holder = it->index;
-    if (item.scroller < 0 && g_record->holders[static_cast<std::size_t>(it->index)].scrolls) item.scroller = it->index;
+    if (item.scroller < 0 && g_record->holders[static_cast<std::size_t>(it->index)].scrolls != Scrolls::No) {
+      item.scroller = it->index;
+    }
   }
   if (item.holder >= 0) return;
   ImGuiContext* g = ImGui::GetCurrentContext();
@@ -37,7 +39,7 @@ void place(ProbedItem& item) {
   item.holder = static_cast<int>(g_record->holders.size());
   g_record->holders.push_back({{{w->Pos.x / z, w->Pos.y / z}, {(w->Pos.x + w->Size.x) / z, (w->Pos.y + w->Size.y) / z}},
                                std::string("window ") + w->Name,
-                               false});
+                               Scrolls::No});
 }
 
 }  // namespace
@@ -55,7 +57,7 @@ LayoutProbe::~LayoutProbe() {
 
 bool probing() { return g_record != nullptr; }
 
-ProbeHolder::ProbeHolder(Rect rect, std::string_view name, bool scrolls) {
+ProbeHolder::ProbeHolder(Rect rect, std::string_view name, Scrolls scrolls) {
   if (g_record == nullptr) return;
   index_ = static_cast<int>(g_record->holders.size());
   g_record->holders.push_back({rect, std::string(name), scrolls});

@@ -12,12 +12,15 @@
 
 namespace tarlumen::app::ui {
 
-// A panel, card, dialog or scroll area that items must stay inside; `scrolls` lets content
-// run past its top and bottom edge (it is scrolled into view).
+// How content may run past a holder's edges: not at all, past its top and bottom (a scroll
+// area) or past every edge (a view that moves its content through, like the note lane).
+enum class Scrolls : std::uint8_t { No, Vertically, Freely };
+
+// A panel, card, dialog or scroll area that items must stay inside.
 struct ProbedHolder {
   Rect rect;
   std::string name;
-  bool scrolls = false;
+  Scrolls scrolls = Scrolls::No;
 };
 
 struct ProbedItem {
@@ -53,7 +56,7 @@ bool probing();
 // height follows their content).
 class ProbeHolder {
  public:
-  ProbeHolder(Rect rect, std::string_view name, bool scrolls = false);
+  ProbeHolder(Rect rect, std::string_view name, Scrolls scrolls = Scrolls::No);
   ~ProbeHolder();
   ProbeHolder(const ProbeHolder&) = delete;
   ProbeHolder& operator=(const ProbeHolder&) = delete;

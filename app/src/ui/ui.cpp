@@ -243,7 +243,7 @@ Response Ui::scroll_area(std::string_view id, Vec2 size, const std::function<voi
   ImGui::SetCursorScreenPos({r.min.x * z, r.min.y * z});
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0.0F, 0.0F});
   if (ImGui::BeginChild(name.c_str(), {r.width() * z, r.height() * z}, false, ImGuiWindowFlags_NoBackground)) {
-    const ProbeHolder holder(r, id, true);
+    const ProbeHolder holder(r, id, Scrolls::Vertically);
     ImGuiPainter toolkit_painter(*context_, ImGui::GetWindowDrawList());
     toolkit_painter.set_opacity(painter_->opacity());
     // A painter that is not the toolkit's (tests and benchmarks record the shapes) keeps the

@@ -32,8 +32,10 @@ Cut cut_by(const ui::Rect& item, const ui::Rect& bound) {
 }
 
 // Inside a scrolling area, content runs past its top and bottom edges on purpose.
-Cut allow_scroll(Cut c, int scroller) {
-  if (scroller >= 0) c.top = c.bottom = false;
+Cut allow_scroll(Cut c, const ui::LayoutRecord& record, int scroller) {
+  if (scroller < 0) return c;
+  c.top = c.bottom = false;
+  if (record.holders[static_cast<std::size_t>(scroller)].scrolls == ui::Scrolls::Freely) c.left = c.right = false;
   return c;
 }
 
@@ -68,11 +70,12 @@ std::vector<std::string> layout_faults(const ui::LayoutRecord& record) {
     if (scrolled_out) continue;
     if (!empty(seen)) shown.push_back(&t);
     if (elided(t.text)) continue;
-    const Cut by_clip = allow_scroll(cut_by(t.rect, t.clip), t.scroller);
+    const Cut by_clip = allow_scroll(cut_by(t.rect, t.clip), record, t.scroller);
     const Cut by_window = cut_by(t.rect, screen);
     const ui::ProbedHolder* h = holder_of(record, t.holder);
-    Cut by_holder = h != nullptr ? cut_by(t.rect, h->rect) : Cut{};
-    if (h != nullptr && h->scrolls) by_holder.top = by_holder.bottom = false;
+    const Cut by_holder = h != nullptr ? allow_scroll(cut_by(t.rect, h->rect), record,
+                                                      h->scrolls == ui::Scrolls::No ? -1 : t.holder)
+                                       : Cut{};
     if (by_window.any()) {
       out.push_back("text \"" + t.text + "\" at " + show(t.rect) + " leaves the window " + show(screen));
     } else if (by_clip.any()) {
@@ -86,8 +89,7 @@ std::vector<std::string> layout_faults(const ui::LayoutRecord& record) {
     const ui::ProbedHolder* h = holder_of(record, c.holder);
     if (h == nullptr) continue;
     if (c.scroller >= 0 && empty(overlap(c.rect, c.clip))) continue;  // scrolled out of view
-    Cut cut = cut_by(c.rect, h->rect);
-    if (h->scrolls) cut.top = cut.bottom = false;
+    const Cut cut = allow_scroll(cut_by(c.rect, h->rect), record, h->scrolls == ui::Scrolls::No ? -1 : c.holder);
     if (cut.any()) {
       out.push_back("control " + control_text(record, c) + " at " + show(c.rect) + " leaves its holder " + h->name +
                     " " + show(h->rect));

@@ -55,9 +55,10 @@ void progress_view(ui::Ui& ui, const LatencyCalibration& test, const theme::Pale
   }
 }
 
-void status_column(ui::Ui& ui, App& app, const LatencyCalibration& test, const theme::Palette& p) {
+// The status lines wrap inside a cell `width` wide, so the button after them keeps its place.
+void status_column(ui::Ui& ui, App& app, const LatencyCalibration& test, const theme::Palette& p, float width) {
   const Language lang = app.settings.lang;
-  ui.scope(ui::Layout::top_down(), [&](ui::Ui& col) {
+  ui.scope_sized({std::max(width, 0.0F), ui.max_rect().height()}, ui::Layout::top_down(ui::Align::Min), [&](ui::Ui& col) {
     col.set_spacing({col.spacing().x, 4.0F});
     kit::place_label(col, {status_line(test.state, lang, app.latency_calibrated, app.latency_ms), Family::Semibold,
                            16.0F, p.text});
@@ -68,19 +69,21 @@ void status_column(ui::Ui& ui, App& app, const LatencyCalibration& test, const t
   });
 }
 
-void action_button(ui::Ui& ui, App& app, LatencyCalibration& test) {
+kit::IconButton action_of(const App& app, const LatencyCalibration& test) {
   const Language lang = app.settings.lang;
-  if (test.running()) {
-    if (kit::icon_button(ui, button_of(tr(lang, Text::abort), kIconAbort), "latency_action").clicked) {
-      test.abort(app);
-    }
-    return;
-  }
+  if (test.running()) return button_of(tr(lang, Text::abort), kIconAbort);
   const bool finished =
       std::holds_alternative<state::Done>(test.state) || std::holds_alternative<state::Failed>(test.state);
-  const kit::IconButton button =
-      button_of(tr(lang, finished ? Text::measure_again : Text::start), finished ? kIconAgain : kIconStart);
-  if (kit::icon_button(ui, button, "latency_action").clicked) test.start(app);
+  return button_of(tr(lang, finished ? Text::measure_again : Text::start), finished ? kIconAgain : kIconStart);
+}
+
+void action_button(ui::Ui& ui, App& app, LatencyCalibration& test, const kit::IconButton& button) {
+  if (!kit::icon_button(ui, button, "latency_action").clicked) return;
+  if (test.running()) {
+    test.abort(app);
+  } else {
+    test.start(app);
+  }
 }
 
 void manual_row(ui::Ui& ui, App& app, LatencyCalibration& test) {
@@ -128,8 +131,10 @@ void draw_panel(ui::Ui& ui, App& app, LatencyCalibration& test) {
     ui.horizontal([&](ui::Ui& row) {
       row.set_spacing({16.0F, row.spacing().y});
       progress_view(row, test, p);
-      status_column(row, app, test, p);
-      action_button(row, app, test);
+      const kit::IconButton button = action_of(app, test);
+      const float button_width = kit::icon_button_size(row.painter(), button).x;
+      status_column(row, app, test, p, row.available_width() - button_width - row.spacing().x);
+      action_button(row, app, test, button);
     }, kProgressSide);
     if (test.running()) app.host().request_repaint();
   } else {
