@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -42,6 +43,25 @@ inline std::unique_ptr<shell::Shell> open_hidden_shell() {
   ui::install_fonts((*opened)->context());
   ui::configure_toolkit((*opened)->context());
   return std::move(*opened);
+}
+
+// The sizes every screen is pictured at: the default window, the minimum one, the minimum at UI
+// scales 1.25 and 2, and a tall narrow one.
+struct PictureSize {
+  int width;
+  int height;
+  float ui_scale;
+  const char* name;
+};
+inline constexpr PictureSize kPictureSizes[] = {
+    {1280, 720, 1.0F, "1280"}, {960, 540, 1.0F, "960"}, {960, 540, 1.25F, "960_x1.25"},
+    {960, 540, 2.0F, "960_x2"}, {720, 1100, 1.0F, "720_tall"}};
+
+// `"ui_scale": s` for a settings JSON.
+inline std::string ui_scale_json(float scale) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "\"ui_scale\": %.2f", static_cast<double>(scale));
+  return buf;
 }
 
 struct Rgb {

@@ -43,7 +43,9 @@ Rect Ui::place(Vec2 size) const {
   const auto cross = [this](float lo, float hi, float extent) {
     switch (layout_.cross) {
       case Align::Min: return lo;
-      case Align::Center: return lo + (hi - lo - extent) / 2.0F;
+      // An item larger than the space starts at its start and takes more (the row grows),
+      // never reaching out before the region.
+      case Align::Center: return lo + std::max(0.0F, (hi - lo - extent) / 2.0F);
       case Align::Max: return hi - extent;
     }
     return lo;
@@ -130,12 +132,12 @@ Response Ui::sense(Rect r, Sense s, std::string_view name) {
   // Our ids do not come from the window's id stack, which is what keeps a held widget's id
   // alive in the toolkit: without this it drops the press after the second frame held.
   ImGui::KeepAliveID(id);
-  if (!ImGui::ItemAdd(bb, id, nullptr, flags)) return out;  // clipped away
   if (probing()) {
     const ImVec2 lo = window->DrawList->GetClipRectMin();
     const ImVec2 hi = window->DrawList->GetClipRectMax();
     probe_control(r, {{lo.x / z, lo.y / z}, {hi.x / z, hi.y / z}}, z);
   }
+  if (!ImGui::ItemAdd(bb, id, nullptr, flags)) return out;  // clipped away
   bool hovered = false;
   bool held = false;
   out.clicked = ImGui::ButtonBehavior(bb, id, &hovered, &held);
@@ -306,7 +308,9 @@ void panel(Context& context, std::string_view id, Rect rect, Colour fill, float 
 
 void foreground(Context& context, const std::function<void(Ui&)>& body) {
   ImGuiPainter painter(context, ImGui::GetForegroundDrawList());
-  Ui ui(nullptr, painter, Rect::from_min_size({0.0F, 0.0F}, screen_size(context)), Layout::top_down());
+  const Rect screen = Rect::from_min_size({0.0F, 0.0F}, screen_size(context));
+  const ProbeHolder holder(screen, "foreground");
+  Ui ui(nullptr, painter, screen, Layout::top_down());
   body(ui);
 }
 

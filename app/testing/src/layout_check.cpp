@@ -56,8 +56,6 @@ std::string control_text(const ui::LayoutRecord& record, const ui::ProbedItem& c
   return out.empty() ? "(no text)" : "\"" + out + "\"";
 }
 
-bool elided(const std::string& text) { return text.ends_with("\xE2\x80\xA6"); }
-
 }  // namespace
 
 std::vector<std::string> layout_faults(const ui::LayoutRecord& record) {
@@ -66,12 +64,11 @@ std::vector<std::string> layout_faults(const ui::LayoutRecord& record) {
   std::vector<const ui::ProbedItem*> shown;
   for (const ui::ProbedItem& t : record.texts) {
     const ui::Rect seen = overlap(t.rect, t.clip);
+    // Scrolled out of view, a text is still checked against the card it belongs to.
     const bool scrolled_out = t.scroller >= 0 && empty(seen);
-    if (scrolled_out) continue;
     if (!empty(seen)) shown.push_back(&t);
-    if (elided(t.text)) continue;
-    const Cut by_clip = allow_scroll(cut_by(t.rect, t.clip), record, t.scroller);
-    const Cut by_window = cut_by(t.rect, screen);
+    const Cut by_clip = scrolled_out ? Cut{} : allow_scroll(cut_by(t.rect, t.clip), record, t.scroller);
+    const Cut by_window = scrolled_out ? Cut{} : allow_scroll(cut_by(t.rect, screen), record, t.scroller);
     const ui::ProbedHolder* h = holder_of(record, t.holder);
     const Cut by_holder = h != nullptr ? allow_scroll(cut_by(t.rect, h->rect), record,
                                                       h->scrolls == ui::Scrolls::No ? -1 : t.holder)
@@ -88,12 +85,11 @@ std::vector<std::string> layout_faults(const ui::LayoutRecord& record) {
   for (const ui::ProbedItem& c : record.controls) {
     const ui::ProbedHolder* h = holder_of(record, c.holder);
     if (h == nullptr) continue;
-    if (c.scroller >= 0 && empty(overlap(c.rect, c.clip))) continue;  // scrolled out of view
     const Cut cut = allow_scroll(cut_by(c.rect, h->rect), record, h->scrolls == ui::Scrolls::No ? -1 : c.holder);
     if (cut.any()) {
       out.push_back("control " + control_text(record, c) + " at " + show(c.rect) + " leaves its holder " + h->name +
                     " " + show(h->rect));
-    } else if (cut_by(c.rect, screen).any() && c.scroller < 0) {
+    } else if (allow_scroll(cut_by(c.rect, screen), record, c.scroller).any()) {
       out.push_back("control " + control_text(record, c) + " at " + show(c.rect) + " leaves the window " + show(screen));
     }
   }

@@ -1,7 +1,8 @@
-// The layout faults of one recorded frame: a text run cut by its clip rectangle or the window
-// or the card or panel holding it (unless shortened with "…" on purpose, or scrolled past the
-// edge of a scrolling area), a
-// control that leaves the card or panel holding it, two text runs over each other.
+// The layout faults of one recorded frame: a text run cut by its clip rectangle or the window,
+// or out of the card or panel holding it; a control out of the card or panel holding it; two
+// text runs over each other. Content of a scrolling area may run past its top and bottom (and
+// is still checked against its card when scrolled out of view); a view that moves content
+// through it (the note lane) lets it out at every edge.
 #pragma once
 
 #include <string>
