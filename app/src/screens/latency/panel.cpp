@@ -12,6 +12,7 @@
 #include "screens/latency/calibration.hpp"
 #include "theme/texts.hpp"
 #include "ui/ui.hpp"
+#include "ui/wrap_row.hpp"
 
 namespace tarlumen::app::latency {
 
@@ -26,6 +27,7 @@ constexpr std::uint32_t kIconNoMic = 0xE119;
 constexpr std::uint32_t kIconSave = 0xE06C;
 constexpr float kProgressSide = 72.0F;
 constexpr float kSliderMaxWidth = 240.0F;
+constexpr float kSliderMinWidth = 120.0F;
 constexpr double kStepMs = 5.0;
 
 kit::IconButton button_of(std::string_view label, std::optional<std::uint32_t> icon, bool secondary = false) {
@@ -92,26 +94,35 @@ void manual_row(ui::Ui& ui, App& app, LatencyCalibration& test) {
   const std::string step = whole_text(kStepMs) + " " + ms;
   const std::string minus = "\u2212 " + step;
   const std::string plus = "+ " + step;
+  const kit::IconButton plus_button = button_of(plus, std::nullopt, true);
   ui.disabled(test.running(), [&](ui::Ui& inner) {
-    inner.horizontal([&](ui::Ui& row) {
-      if (kit::icon_button(row, button_of(minus, std::nullopt, true), "latency_minus").clicked) {
-        test.manual_ms -= kStepMs;
-      }
-      float value = static_cast<float>(test.manual_ms);
-      const std::string suffix = " " + ms;
-      const kit::Slider slider{.value = value,
-                               .min = -300.0F,
-                               .max = 300.0F,
-                               .step = static_cast<float>(kStepMs),
-                               .prefix = {},
-                               .suffix = suffix,
-                               .decimals = 0,
-                               .id = "latency_manual",
-                               .width = std::min(row.available_width(), kSliderMaxWidth)};
-      if (kit::themed_slider(row, slider, lang).changed) test.manual_ms = value;
-      if (kit::icon_button(row, button_of(plus, std::nullopt, true), "latency_plus").clicked) {
-        test.manual_ms += kStepMs;
-      }
+    // Where the three do not fit in one line (large UI scales) they wrap.
+    ui::wrap_row(inner, "latency_manual_row", inner.spacing(), 0.0F, [&](ui::WrapRow& row) {
+      row.item([&](ui::Ui& cell) {
+        if (kit::icon_button(cell, button_of(minus, std::nullopt, true), "latency_minus").clicked) {
+          test.manual_ms -= kStepMs;
+        }
+      });
+      // Room is kept for the plus button after the slider while the line has it.
+      const float plus_width = kit::icon_button_size(inner.painter(), plus_button).x + inner.spacing().x;
+      const float width = std::min(kSliderMaxWidth, std::max(row.width_left() - plus_width, kSliderMinWidth));
+      row.item([&](ui::Ui& cell) {
+        float value = static_cast<float>(test.manual_ms);
+        const std::string suffix = " " + ms;
+        const kit::Slider slider{.value = value,
+                                 .min = -300.0F,
+                                 .max = 300.0F,
+                                 .step = static_cast<float>(kStepMs),
+                                 .prefix = {},
+                                 .suffix = suffix,
+                                 .decimals = 0,
+                                 .id = "latency_manual",
+                                 .width = std::min(width, cell.available_width())};
+        if (kit::themed_slider(cell, slider, lang).changed) test.manual_ms = value;
+      });
+      row.item([&](ui::Ui& cell) {
+        if (kit::icon_button(cell, plus_button, "latency_plus").clicked) test.manual_ms += kStepMs;
+      });
     });
   });
   test.manual_ms = normalise_manual_ms(test.manual_ms);
