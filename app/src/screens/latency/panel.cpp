@@ -60,14 +60,16 @@ void progress_view(ui::Ui& ui, const LatencyCalibration& test, const theme::Pale
 // The status lines wrap inside a cell `width` wide, so the button after them keeps its place.
 void status_column(ui::Ui& ui, App& app, const LatencyCalibration& test, const theme::Palette& p, float width) {
   const Language lang = app.settings.lang;
-  ui.scope_sized({std::max(width, 0.0F), ui.max_rect().height()}, ui::Layout::top_down(ui::Align::Min), [&](ui::Ui& col) {
+  const float w = std::max(width, 0.0F);
+  const std::string status = status_line(test.state, lang, app.latency_calibrated, app.latency_ms);
+  const std::string claps = std::string(tr(lang, Text::claps_heard)) + ": " + std::to_string(test.onsets.size());
+  // As high as the row, or as its wrapped lines need (the row then grows).
+  float needed = ui.painter().text_size(Family::Semibold, 16.0F, status, w).y;
+  if (test.running()) needed += 4.0F + ui.painter().text_size(Family::Regular, 16.0F, claps, w).y;
+  ui.scope_sized({w, std::max(ui.max_rect().height(), needed)}, ui::Layout::top_down(ui::Align::Min), [&](ui::Ui& col) {
     col.set_spacing({col.spacing().x, 4.0F});
-    kit::place_label(col, {status_line(test.state, lang, app.latency_calibrated, app.latency_ms), Family::Semibold,
-                           16.0F, p.text});
-    if (test.running()) {
-      kit::place_label(col, {std::string(tr(lang, Text::claps_heard)) + ": " + std::to_string(test.onsets.size()),
-                             Family::Regular, 16.0F, p.text});
-    }
+    kit::place_label(col, {status, Family::Semibold, 16.0F, p.text});
+    if (test.running()) kit::place_label(col, {claps, Family::Regular, 16.0F, p.text});
   });
 }
 
