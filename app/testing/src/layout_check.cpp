@@ -66,7 +66,9 @@ std::vector<std::string> layout_faults(const ui::LayoutRecord& record) {
     const ui::Rect seen = overlap(t.rect, t.clip);
     // Scrolled out of view, a text is still checked against the card it belongs to.
     const bool scrolled_out = t.scroller >= 0 && empty(seen);
-    if (!empty(seen)) shown.push_back(&t);
+    // Content moving through a view (the note lane's names) passes under what is drawn over it.
+    const bool moving = t.scroller >= 0 && record.holders[static_cast<std::size_t>(t.scroller)].scrolls == ui::Scrolls::Freely;
+    if (!empty(seen) && !moving) shown.push_back(&t);
     const Cut by_clip = scrolled_out ? Cut{} : allow_scroll(cut_by(t.rect, t.clip), record, t.scroller);
     const Cut by_window = scrolled_out ? Cut{} : allow_scroll(cut_by(t.rect, screen), record, t.scroller);
     const ui::ProbedHolder* h = holder_of(record, t.holder);

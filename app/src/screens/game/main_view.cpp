@@ -117,9 +117,11 @@ void paint_popups(ui::Painter& painter, ui::Rect lane, float now_x, const GameSe
     if (!place) continue;
     const theme::Colour colour = theme::scale_colour(grade_colour(it->grade, palette), place->alpha);
     const float y = lane.min.y + place->y_offset;
-    kit::paint_pictogram(painter, now_x + 22.0F, y, 22.0F, grade_pictogram(it->grade), colour);
     const std::string_view word = tr(lang, grade_text(it->grade));
     const float h = painter.text_size(Family::Bold, 22.0F, word).y;
+    // In a low lane (large UI scales) the older grades that would run past its bottom are left out.
+    if (y + h / 2.0F > lane.max.y) break;
+    kit::paint_pictogram(painter, now_x + 22.0F, y, 22.0F, grade_pictogram(it->grade), colour);
     painter.text({now_x + 44.0F, y - h / 2.0F}, Family::Bold, 22.0F, colour, word);
   }
   painter.pop_clip();
