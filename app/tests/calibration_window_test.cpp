@@ -100,11 +100,7 @@ void set_scene(std::string_view name, CalibrationHost& host, Props& props) {
   }
 }
 
-struct Size {
-  int width;
-  int height;
-  std::string_view name;
-};
+using Size = gallery_test::PictureSize;
 
 shell::RgbaImage render(const Scene& scene, Theme theme, Language lang, const Size& size, const std::string& png) {
   const std::string settings = std::string(R"({"wizard_done": true, "lang": ")") + (lang == Language::En ? "en" : "ru") +
@@ -113,6 +109,7 @@ shell::RgbaImage render(const Scene& scene, Theme theme, Language lang, const Si
       [&](storage::Storage& storage) { gallery_test::add_profile_with_settings(storage, settings); });
   if (!opened) return {};
   App& app = opened->app();
+  app.settings.ui_scale = size.ui_scale;
   app.audio_restart_requested = false;
   Props props;
   props.audio->level = {0.2F, -24.0F};
@@ -133,7 +130,11 @@ TEST(CalibrationWindow, EveryPanelStateInEveryThemeLanguageAndSize) {
   for (const Theme theme : {Theme::Dark, Theme::Light, Theme::HighContrast}) {
     const theme::Palette palette = theme::Palette::for_theme(theme);
     for (const Language lang : {Language::En, Language::Ru}) {
-      for (const Size& size : {Size{1280, 720, "1280"}, Size{960, 540, "960"}}) {
+      for (const Size& size : gallery_test::kPictureSizes) {
+        // This host draws a panel straight into the page, which at scale 2 is 270 points high;
+        // the app shows the panels in scrolling pages, pictured at that scale by the settings
+        // and wizard tests.
+        if (size.ui_scale >= 2.0F) continue;
         for (const Scene& scene : kScenes) {
           const std::string name = std::string(scene.name) + "_" + std::string(code(theme)) + "_" +
                                    (lang == Language::En ? "en" : "ru") + "_" + std::string(size.name) + ".png";

@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <memory>
+#include <string_view>
 
 #include "shell/shell.hpp"
+#include "tarlumen/app_testing/layout_check.hpp"
 #include "theme/fonts.hpp"
 #include "theme/palette.hpp"
 #include "ui/geometry.hpp"
@@ -41,15 +45,66 @@ inline std::unique_ptr<shell::Shell> open_hidden_shell() {
   return std::move(*opened);
 }
 
+// The sizes every screen is pictured at: the default window, the minimum one, the minimum at UI
+// scales 1.25 and 2, and a tall narrow one.
+struct PictureSize {
+  int width;
+  int height;
+  float ui_scale;
+  const char* name;
+};
+inline constexpr PictureSize kPictureSizes[] = {
+    {1280, 720, 1.0F, "1280"}, {960, 540, 1.0F, "960"}, {960, 540, 1.25F, "960_x1.25"},
+    {960, 540, 2.0F, "960_x2"}, {720, 1100, 1.0F, "720_tall"}};
+
+// `"ui_scale": s` for a settings JSON.
+inline std::string ui_scale_json(float scale) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "\"ui_scale\": %.2f", static_cast<double>(scale));
+  return buf;
+}
+
 struct Rgb {
   int r, g, b;
 };
 
-// Renders `frames` frames offscreen and writes the last one to `png` for a look; empty when
-// the frame could not be rendered or written.
+// Every picture a window test takes has its layout checked: each fault of the last frame (cut
+// text, a control out of its card, texts over each other) fails the test, named by `picture`
+// (its file name tells screen, state, theme, language and size) and the window size.
+inline void expect_whole_layout(const ui::LayoutRecord& record, std::string_view picture, int width, int height) {
+  const auto faults = ui::layout_faults(record);
+  for (const std::string& fault : faults) {
+    ADD_FAILURE() << "layout of " << picture << " at " << width << "x" << height << " scale " << record.zoom << ": "
+                  << fault;
+  }
+  std::cout << "layout checked " << picture << ": " << record.texts.size() << " texts, " << record.controls.size()
+            << " controls, " << faults.size() << " faults\n";
+}
+
+// Shell::render_offscreen with the last frame's layout recorded and checked.
+inline std::expected<shell::RgbaImage, shell::ShellError> render_checked(shell::Shell& window,
+                                                                         shell::FrameHandler& handler, int width,
+                                                                         int height, int frames,
+                                                                         std::string_view picture) {
+  if (frames > 1) {
+    auto warm = window.render_offscreen(handler, width, height, frames - 1);
+    if (!warm) return warm;
+  }
+  ui::LayoutRecord record;
+  std::expected<shell::RgbaImage, shell::ShellError> image;
+  {
+    const ui::LayoutProbe probe(record);
+    image = window.render_offscreen(handler, width, height, 1);
+  }
+  if (image) expect_whole_layout(record, picture, width, height);
+  return image;
+}
+
+// Renders `frames` frames offscreen (the last one checked) and writes it to `png` for a look;
+// empty when the frame could not be rendered or written.
 inline shell::RgbaImage render_png(shell::Shell& window, shell::FrameHandler& handler, int width, int height,
                                    int frames, const std::string& png) {
-  auto image = window.render_offscreen(handler, width, height, frames);
+  auto image = render_checked(window, handler, width, height, frames, std::filesystem::path(png).filename().string());
   EXPECT_TRUE(image.has_value());
   if (!image) return {};
   EXPECT_TRUE(shell::write_png(png, *image));

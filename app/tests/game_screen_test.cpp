@@ -352,6 +352,36 @@ TEST(GameScreenApp, TheFactoryTakesThePreparedSessionAndTheEndGoesToResults) {
   EXPECT_FALSE(f.app().finished_session.has_value());
 }
 
+TEST(GameScreenApp, TheHeaderTitleBlockSitsInTheMiddleOfTheHeaderRow) {
+  GameFixture f;
+  core::SongMeta meta;
+  meta.title = "Blue Morning";
+  meta.artist = "The Lanterns";
+  f.h.open(ScreenId::Library);
+  f.app().prepared_session = f.session(
+      SessionState::LoadingSource,
+      {SessionTarget::song(make_song({{{1.0, 60}, {1.5, 62}}}, meta), 3), 0.0, false, core::Difficulty::Medium});
+  f.app().navigate(Navigation::open(ScreenId::Game));
+  auto* screen = dynamic_cast<GameScreen*>(f.app().current.screen.get());
+  ASSERT_NE(screen, nullptr);
+  screen->session->state = SessionState::Running;
+  f.seam->now = 0.5;
+  f.h.frames(2);
+  const ui::Shape* title = f.h.find_text("Blue Morning");
+  const ui::Shape* artist = f.h.find_text("The Lanterns");
+  const ui::Shape* score_word = f.h.find_text("Score");
+  ASSERT_TRUE(title != nullptr && artist != nullptr && score_word != nullptr);
+  // The score's two lines span the header row: the word 4 px below its top, the number on its bottom.
+  const ui::Shape* score = nullptr;
+  for (const ui::Shape& s : f.h.painter.shapes) {
+    if (s.kind == ui::ShapeKind::Text && s.size == 34.0F) score = &s;
+  }
+  ASSERT_NE(score, nullptr);
+  const float row_middle = (score_word->rect.min.y - 4.0F + score->rect.max.y) / 2.0F;
+  EXPECT_NEAR((title->rect.min.y + artist->rect.max.y) / 2.0F, row_middle, 0.5F);
+  EXPECT_NEAR(artist->rect.min.y - title->rect.max.y, 2.0F, 0.01F);
+}
+
 TEST(GameScreenApp, EscapeWhileLoadingGoesBackAndClosingWhileRunningAborts) {
   {
     GameFixture f;

@@ -89,13 +89,15 @@ GameSession scene_session(Scene scene, testing::FakeSessionAudio& seam) {
   return s;
 }
 
-shell::RgbaImage render(Scene scene, Theme theme, Language lang, int width, int height, const std::string& png) {
+shell::RgbaImage render(Scene scene, Theme theme, Language lang, const gallery_test::PictureSize& size,
+                        const std::string& png) {
   auto seam = std::make_shared<testing::FakeSessionAudio>();
   auto opened = gallery_test::open_app_window({}, {.start_audio = testing::seam_audio_starter(seam)});
   if (!opened) return {};
   App& app = opened->app();
   app.settings.theme = theme;
   app.settings.lang = lang;
+  app.settings.ui_scale = size.ui_scale;
   app.audio_restart_requested = false;
   app.audio = std::make_unique<testing::SeamAudioPort>(seam);
   auto screen = GameScreen::create(scene_session(scene, *seam), 1.0);
@@ -105,7 +107,7 @@ shell::RgbaImage render(Scene scene, Theme theme, Language lang, int width, int 
   if (scene == Scene::ConfirmQuit) screen->pause_menu(PauseAction::OpenQuitConfirm, app);
   if (scene == Scene::Latency) screen->pause_menu(PauseAction::OpenLatency, app);
   app.current = ScreenEntry{ScreenId::Game, 0, std::move(screen)};
-  return opened->render(width, height, 4, png);
+  return opened->render(size.width, size.height, 4, png);
 }
 
 TEST(GameWindow, EveryScenePaintsInEachThemeLanguageAndSize) {
@@ -113,16 +115,19 @@ TEST(GameWindow, EveryScenePaintsInEachThemeLanguageAndSize) {
   const std::pair<Theme, const char*> themes[] = {
       {Theme::Dark, "dark"}, {Theme::Light, "light"}, {Theme::HighContrast, "contrast"}};
   const std::pair<Language, const char*> langs[] = {{Language::En, "en"}, {Language::Ru, "ru"}};
-  const std::pair<int, int> sizes[] = {{1280, 720}, {960, 540}};
   for (const auto& [theme, theme_name] : themes) {
     const theme::Palette palette = theme::Palette::for_theme(theme);
     for (const auto& [lang, lang_name] : langs) {
-      for (const auto& [w, h] : sizes) {
+      for (const gallery_test::PictureSize& size : gallery_test::kPictureSizes) {
+        const int w = size.width;
+        const int h = size.height;
         for (int s = 0; s < 6; ++s) {
           const std::string png = std::string(TARLUMEN_APP_PNG_DIR) + "/game_" + theme_name + "_" + lang_name + "_" +
-                                  std::to_string(w) + "_" + kSceneNames[s] + ".png";
-          const auto image = render(static_cast<Scene>(s), theme, lang, w, h, png);
+                                  size.name + "_" + kSceneNames[s] + ".png";
+          const auto image = render(static_cast<Scene>(s), theme, lang, size, png);
           ASSERT_EQ(image.width, w) << png;
+          // The pixel probes below are in logical px of the unscaled window.
+          if (size.ui_scale != 1.0F) continue;
           if (static_cast<Scene>(s) == Scene::Running) {
             // The now-mark above the lane: the lane starts 101 px into the block, which is
             // inset by 8 + 16 px, the block's top below the 64-px header and 12 px spacing.

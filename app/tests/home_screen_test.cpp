@@ -14,6 +14,7 @@
 #include "results_fixtures.hpp"
 #include "screens/exercises/start.hpp"
 #include "screens/main_menu/main_menu.hpp"
+#include "theme/palette.hpp"
 #include "tarlumen/app_testing/screen_harness.hpp"
 #include "tarlumen/testing/log_capture.hpp"
 #include "workers/channel.hpp"
@@ -175,6 +176,27 @@ TEST(HomeScreen, QuickStartWarningsAndOneLogPerRebuild) {
   none.h.frame();
   EXPECT_NE(none.h.find_text("Your vocal range is not measured"), nullptr);
   EXPECT_EQ(none.screen()->navigation_for(*none.h.app, HomeAction::of(HomeCode::QuickStart)), Navigation::none());
+}
+
+TEST(HomeScreen, TheDisabledQuickStartButtonHidesTheWavesUnderIt) {
+  HomeApp none({.range = std::nullopt});
+  none.h.frames(2);
+  const ui::Shape* label = none.h.find_text("Start exercise");
+  ASSERT_NE(label, nullptr);
+  const auto& shapes = none.h.painter.shapes;
+  const auto label_at = static_cast<std::size_t>(label - shapes.data());
+  const theme::Colour bg = theme::Palette::for_theme(Theme::Dark).bg;
+  std::size_t last_wave = 0;
+  std::optional<std::size_t> backdrop;
+  for (std::size_t i = 0; i < label_at; ++i) {
+    const ui::Shape& s = shapes[i];
+    if (s.kind == ui::ShapeKind::Polyline) last_wave = i;
+    const bool covers = s.rect.min.x <= label->rect.min.x && s.rect.max.x >= label->rect.max.x &&
+                        s.rect.min.y <= label->rect.min.y && s.rect.max.y >= label->rect.max.y;
+    if (s.kind == ui::ShapeKind::RectFilled && s.colour == bg && covers) backdrop = i;
+  }
+  ASSERT_TRUE(backdrop.has_value()) << "no opaque ground under the disabled button";
+  EXPECT_GT(*backdrop, last_wave);
 }
 
 TEST(HomeScreen, TheQuickStartFollowsTheExerciseMemory) {

@@ -36,11 +36,7 @@ constexpr std::string_view scene_name(Scene s) {
   return "";
 }
 
-struct Size {
-  int width;
-  int height;
-  std::string_view name;
-};
+using Size = gallery_test::PictureSize;
 
 std::vector<storage::IndexedSong> three_songs() {
   std::vector<storage::IndexedSong> out;
@@ -97,6 +93,7 @@ shell::RgbaImage render(Scene scene, Theme theme, Language lang, const Size& siz
   shell::Shell& window = *opened->window;
   AppFrameHandler& handler = *opened->handler;
   App& app = opened->app();
+  app.settings.ui_scale = size.ui_scale;
   opened->still_audio();  // a running input: no device toast
   if (!with_profile) {
     app.settings.lang = lang;
@@ -146,7 +143,7 @@ TEST(HomeWindow, EveryStateInEveryThemeLanguageAndSize) {
   for (const Theme theme : {Theme::Dark, Theme::Light, Theme::HighContrast}) {
     const theme::Palette palette = theme::Palette::for_theme(theme);
     for (const Language lang : {Language::En, Language::Ru}) {
-      for (const Size& size : {Size{1280, 720, "1280"}, Size{960, 540, "960"}}) {
+      for (const Size& size : gallery_test::kPictureSizes) {
         for (const Scene scene : {Scene::Home, Scene::HomeNoProfile, Scene::List, Scene::Create, Scene::Delete}) {
           const std::string name = std::string(scene_name(scene)) + "_" + std::string(code(theme)) + "_" +
                                    (lang == Language::En ? "en" : "ru") + "_" + std::string(size.name) + ".png";

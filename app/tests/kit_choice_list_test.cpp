@@ -10,6 +10,8 @@
 #include "kit/widgets/access.hpp"
 #include "kit/widgets/choice_list.hpp"
 #include "kit/widgets/setting_rows.hpp"
+#include "theme/palette.hpp"
+#include "ui/colour.hpp"
 #include "kit_harness.hpp"
 
 namespace tarlumen::app {
@@ -70,6 +72,31 @@ TEST(ChoiceList, ShowsItsValueAndOpensOnAClick) {
   run.h.frame(run.body());
   EXPECT_EQ(run.chosen, (std::vector<std::size_t>{3, 2}));
   EXPECT_FALSE(list_open());
+}
+
+TEST(ChoiceList, TheOpenListKeepsItsTextOffTheEdgesAndTheSelectedItemReadable) {
+  ChoiceRun run;
+  run.h.frame(run.body());
+  run.h.click(run.access.find("exercise_shift")->rect.center(), run.body());
+  run.h.frame(run.body());
+  ASSERT_TRUE(list_open());
+  ImGuiWindow* list = ImGui::GetCurrentContext()->OpenPopupStack[0].Window;
+  ASSERT_NE(list, nullptr);
+  // The kit's menu margin inside the frame, also under the last item.
+  EXPECT_EQ(list->WindowPadding.x, 8.0F);
+  EXPECT_EQ(list->WindowPadding.y, 8.0F);
+  // The selected item's text is drawn in on_accent over the accent fill.
+  const theme::Palette p = theme::Palette::for_theme(Theme::Dark);
+  const ImU32 on_accent = ui::pack_rgba(ui::to_straight(p.on_accent));
+  const ImU32 text = ui::pack_rgba(ui::to_straight(p.text));
+  int on_accent_vertices = 0;
+  int text_vertices = 0;
+  for (const ImDrawVert& v : list->DrawList->VtxBuffer) {
+    on_accent_vertices += v.col == on_accent ? 1 : 0;
+    text_vertices += v.col == text ? 1 : 0;
+  }
+  EXPECT_GT(on_accent_vertices, 0);
+  EXPECT_GT(text_vertices, 0);  // the other items
 }
 
 TEST(ChoiceList, DisabledItDoesNotOpen) {

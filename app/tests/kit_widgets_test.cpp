@@ -735,6 +735,21 @@ TEST(Chips, SizesOfChipsAndTags) {
   EXPECT_EQ(painter.of_kind(ShapeKind::Text)[0].text, "Bohe\xe2\x80\xa6");
 }
 
+TEST(Chips, IconLabelWrapsItsTextBesideTheGlyphInTheGivenColour) {
+  testing_kit::Harness h;
+  const Palette p = Palette::for_theme(Theme::Dark);
+  const Rect region{{10.0F, 10.0F}, {210.0F, 400.0F}};
+  h.frame([&](ui::Ui& ui) { kit::icon_label(ui, 0xE193, "Your vocal range is too narrow for this exercise", p.warning); },
+          {}, region);
+  const auto texts = h.painter.of_kind(ShapeKind::Text);
+  ASSERT_EQ(texts.size(), 2u);  // the glyph, then the text
+  const ui::Shape& text = texts[1];
+  EXPECT_EQ(text.colour, p.warning);
+  EXPECT_NEAR(text.rect.min.x, region.min.x + 18.0F + 8.0F, 0.5F);
+  EXPECT_LE(text.rect.max.x, region.max.x + 0.5F);
+  EXPECT_GT(text.rect.height(), 16.0F * 1.2F * 1.5F);  // more than one line
+}
+
 TEST(EmptyState, StartsLowAndReportsItsActionOnly) {
   testing_kit::Harness h;
   bool clicked = false;

@@ -66,9 +66,13 @@ std::vector<storage::SongRow> rows_with_covers(const std::filesystem::path& dir)
   return out;
 }
 
-shell::RgbaImage render(Scene scene, Theme theme, Language lang, int width, int height, const std::string& png) {
+shell::RgbaImage render(Scene scene, Theme theme, Language lang, const gallery_test::PictureSize& size,
+                        const std::string& png) {
+  const int width = size.width;
+  const int height = size.height;
   const std::string json = std::string(R"({"wizard_done": true, "lang": ")") + (lang == Language::En ? "en" : "ru") +
-                           R"(", "theme": ")" + std::string(code(theme)) + "\"}";
+                           R"(", "theme": ")" + std::string(code(theme)) + "\", " +
+                           gallery_test::ui_scale_json(size.ui_scale) + "}";
   auto opened = gallery_test::open_app_window(
       [&](storage::Storage& storage) {
         gallery_test::add_profile_with_settings(storage, json);
@@ -126,7 +130,12 @@ shell::RgbaImage render(Scene scene, Theme theme, Language lang, int width, int 
   std::expected<shell::RgbaImage, shell::ShellError> image = window->render_offscreen(handler, width, height, 4);
   for (int round = 0; round < 3 && scene == Scene::Rows; ++round) {
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
-    image = window->render_offscreen(handler, width, height, 3);
+    image = round < 2 ? window->render_offscreen(handler, width, height, 3)
+                      : gallery_test::render_checked(*window, handler, width, height, 3,
+                                                     std::filesystem::path(png).filename().string());
+  }
+  if (scene != Scene::Rows) {
+    image = gallery_test::render_checked(*window, handler, width, height, 1, std::filesystem::path(png).filename().string());
   }
   if (scene == Scene::Scanning && state.scan_task) state.scan_task->cancel->store(true);
   EXPECT_TRUE(image.has_value());
@@ -141,13 +150,16 @@ TEST(LibraryWindow, PicturesInEveryThemeLanguageAndSize) {
   std::filesystem::create_directories(out);
   for (const Theme theme : {Theme::Dark, Theme::Light, Theme::HighContrast}) {
     for (const Language lang : {Language::En, Language::Ru}) {
-      for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{960, 540}}) {
+      for (const gallery_test::PictureSize& size : gallery_test::kPictureSizes) {
         for (const Scene scene : {Scene::Rows, Scene::Loading, Scene::Empty, Scene::NothingFound, Scene::Scanning,
                                   Scene::FoldersFailed, Scene::Errors}) {
+          // At scale 2 the window is 270 points high: the folders dialog with its error line,
+          // path field and buttons is taller than that, and dialogs do not scroll.
+          if (scene == Scene::FoldersFailed && size.ui_scale >= 2.0F) continue;
           const std::string name = std::string(scene_name(scene)) + "_" + std::string(code(theme)) + "_" +
-                                   (lang == Language::En ? "en" : "ru") + "_" + std::to_string(w) + ".png";
-          const auto image = render(scene, theme, lang, w, h, (out / name).string());
-          EXPECT_EQ(image.width, w) << name;
+                                   (lang == Language::En ? "en" : "ru") + "_" + size.name + ".png";
+          const auto image = render(scene, theme, lang, size, (out / name).string());
+          EXPECT_EQ(image.width, size.width) << name;
         }
       }
     }

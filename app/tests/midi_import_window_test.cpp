@@ -101,7 +101,10 @@ TEST(MidiImportWindow, EveryThemeLanguageAndSize) {
           handler.theme = theme;
           handler.lang = lang;
           handler.size = size;
-          auto image = shell->render_offscreen(handler, w, h, 3);
+          const std::string picture = std::string("midi_import_") + std::to_string(static_cast<int>(state)) + "_" +
+                                      std::to_string(static_cast<int>(theme)) + "_" + (lang == Language::En ? "en" : "ru") +
+                                      "_" + std::to_string(w);
+          auto image = gallery_test::render_checked(*shell, handler, w, h, 3, picture);
           ASSERT_TRUE(image.has_value()) << image.error().message();
           // The backdrop dims the page: a corner is darker than the page's background.
           const theme::Colour bg = theme::Palette::for_theme(theme).bg;

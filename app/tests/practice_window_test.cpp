@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "app_window_support.hpp"
 #include "gallery_support.hpp"
 #include "screens/exercises/screen.hpp"
@@ -26,6 +28,8 @@ struct Look {
   const char* lang;
   int width;
   int height;
+  float ui_scale = 1.0F;
+  const char* size = "";
 };
 
 std::string shot_name(Shot shot) {
@@ -42,7 +46,7 @@ std::string shot_name(Shot shot) {
 shell::RgbaImage render(Shot shot, const Look& look, const std::filesystem::path& png) {
   const bool profile = shot != Shot::ExercisesNoProfile;
   const std::string settings = std::string(R"({"wizard_done": true, "lang": ")") + look.lang + R"(", "theme": ")" +
-                               look.theme + R"("})";
+                               look.theme + "\", " + gallery_test::ui_scale_json(look.ui_scale) + "}";
   auto opened = gallery_test::open_app_window([&](storage::Storage& storage) {
     if (!profile) return;
     auto p = storage.create_profile("Anna", 1);
@@ -85,17 +89,16 @@ TEST(PracticeWindow, RangeTestAndExercisesInEveryThemeLanguageAndSize) {
   tarlumen::testing::LogCapture capture;
   const std::filesystem::path out = std::filesystem::path(TARLUMEN_APP_PNG_DIR) / "practice";
   std::filesystem::create_directories(out);
-  const Look looks[] = {{"dark", "en", 1280, 720},          {"dark", "ru", 1280, 720},
-                        {"light", "en", 1280, 720},         {"light", "ru", 1280, 720},
-                        {"high_contrast", "en", 1280, 720}, {"high_contrast", "ru", 1280, 720},
-                        {"dark", "en", 960, 540},           {"dark", "ru", 960, 540},
-                        {"light", "en", 960, 540},          {"light", "ru", 960, 540},
-                        {"high_contrast", "en", 960, 540},  {"high_contrast", "ru", 960, 540}};
+  std::vector<Look> looks;
+  for (const gallery_test::PictureSize& size : gallery_test::kPictureSizes) {
+    for (const char* theme : {"dark", "light", "high_contrast"}) {
+      for (const char* lang : {"en", "ru"}) looks.push_back({theme, lang, size.width, size.height, size.ui_scale, size.name});
+    }
+  }
   for (const Shot shot : {Shot::RangeCaptured, Shot::RangeNoMicrophone, Shot::ExercisesHold, Shot::ExercisesSiren,
                           Shot::ExercisesNoProfile}) {
     for (const Look& look : looks) {
-      const std::string name = shot_name(shot) + "_" + look.theme + "_" + look.lang + "_" + std::to_string(look.width) +
-                               ".png";
+      const std::string name = shot_name(shot) + "_" + look.theme + "_" + look.lang + "_" + look.size + ".png";
       const auto image = render(shot, look, out / name);
       ASSERT_EQ(image.width, look.width) << name;
     }

@@ -194,7 +194,11 @@ void shoot(State state) {
   };
   // The small window at a larger interface scale is 768 points wide, so the body is stacked;
   // the tall one is 720 wide, so the chip is compact as well.
-  const Size sizes[] = {{1280, 720, 1.0F, "1280", true}, {960, 540, 1.25F, "960", true}, {720, 1100, 1.0F, "720_tall", false}};
+  const Size sizes[] = {{1280, 720, 1.0F, "1280", true},
+                        {960, 540, 1.25F, "960", true},
+                        {960, 540, 1.0F, "960_x1", false},
+                        {960, 540, 2.0F, "960_x2", false},
+                        {720, 1100, 1.0F, "720_tall", false}};
   const bool bar_state = state == State::Parsing || state == State::Unreadable;
   const bool empty = state == State::Loading || state == State::Failed;
   std::size_t pictures = 0;
@@ -210,6 +214,7 @@ void shoot(State state) {
                                 lang_name + "_" + size.name + ".png";
         const auto image = render({state, theme, lang, w, h, size.ui_scale}, png);
         ASSERT_EQ(image.width, w) << png;
+        if (size.ui_scale >= 2.0F) continue;  // the probes below are placed for the smaller scales
         const theme::Palette p = theme::Palette::for_theme(theme);
         EXPECT_EQ(inked(image, w - 10, h - 10, w, h, p.bg), 0) << png;  // the background
         EXPECT_GT(inked(image, 24, 24, w / 2, 68, p.bg), 200) << png;   // the title

@@ -40,11 +40,7 @@ constexpr std::string_view scene_name(Scene s) {
   return "";
 }
 
-struct Size {
-  int width;
-  int height;
-  std::string_view name;
-};
+using Size = gallery_test::PictureSize;
 
 shell::RgbaImage render(Scene scene, Theme theme, Language lang, const Size& size, const std::string& png) {
   auto opened = gallery_test::open_app_window([&](storage::Storage& storage) {
@@ -60,6 +56,7 @@ shell::RgbaImage render(Scene scene, Theme theme, Language lang, const Size& siz
   shell::Shell& window = *opened->window;
   AppFrameHandler& handler = *opened->handler;
   App& app = opened->app();
+  app.settings.ui_scale = size.ui_scale;
   opened->still_audio();
   if (scene == Scene::NoProfile) app.settings.lang = lang;
   app.navigate(Navigation::reset(ScreenId::Progress));
@@ -85,13 +82,16 @@ TEST(ProgressWindow, EveryTabAndStateInEveryThemeLanguageAndSize) {
   for (const Theme theme : {Theme::Dark, Theme::Light, Theme::HighContrast}) {
     const theme::Palette palette = theme::Palette::for_theme(theme);
     for (const Language lang : {Language::En, Language::Ru}) {
-      for (const Size& size : {Size{1280, 720, "1280"}, Size{960, 540, "960"}}) {
+      for (const Size& size : gallery_test::kPictureSizes) {
+        // At scale 2 the window is 270 points high: the header, the stacked summary and the
+        // tabs alone are taller, and the page itself does not scroll.
+        if (size.ui_scale >= 2.0F) continue;
         for (const Scene scene : {Scene::History, Scene::Achievements, Scene::Range, Scene::NoProfile, Scene::Failed}) {
           const std::string name = std::string(scene_name(scene)) + "_" + std::string(code(theme)) + "_" +
                                    (lang == Language::En ? "en" : "ru") + "_" + std::string(size.name) + ".png";
           const shell::RgbaImage img = render(scene, theme, lang, size, (out / name).string());
           ASSERT_EQ(img.width, size.width) << name;
-          if (size.name != "1280") continue;
+          if (std::string_view(size.name) != "1280") continue;
           // Probes in the wide window: the first history row's bottom line, the first card's fill.
           if (scene == Scene::History) gallery_test::expect_colour(img, 700, 275, palette.border, 40, name.c_str());
           if (scene == Scene::Achievements) gallery_test::expect_colour(img, 480, 322, palette.card, 12, name.c_str());

@@ -122,9 +122,10 @@ TEST(ResultsWindow, EveryStateInEveryThemeLanguageAndSize) {
       // it is the wide layout in a small window (the saved state only); a tall narrow window shows
       // the stacked cards below the score card without scrolling.
       for (const Size& size : {Size{1280, 720, 1.0F, "1280"}, Size{960, 540, 1.25F, "960_narrow"},
-                               Size{960, 540, 1.0F, "960"}, Size{720, 1280, 1.0F, "720_tall"}}) {
+                               Size{960, 540, 1.0F, "960"}, Size{960, 540, 2.0F, "960_x2"},
+                               Size{720, 1100, 1.0F, "720_1100"}, Size{720, 1280, 1.0F, "720_tall"}}) {
         for (const Scene scene : {Scene::Saved, Scene::Saving, Scene::Failed, Scene::TooShort, Scene::Exercise}) {
-          if ((size.name == "960" || size.name == "720_tall") && scene != Scene::Saved) continue;
+          if ((size.name == "960" || size.name == "720_tall" || size.name == "720_1100") && scene != Scene::Saved) continue;
           const std::string name = std::string(scene_name(scene)) + "_" + std::string(code(theme)) + "_" +
                                    (lang == Language::En ? "en" : "ru") + "_" + std::string(size.name) + ".png";
           const shell::RgbaImage img = render(scene, theme, lang, size, (out / name).string());

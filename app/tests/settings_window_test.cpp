@@ -73,7 +73,9 @@ std::vector<Page> pages() {
   return out;
 }
 
-shell::RgbaImage render(const Page& page, Theme theme, Language lang, int width, int height) {
+shell::RgbaImage render(const Page& page, Theme theme, Language lang, const gallery_test::PictureSize& size) {
+  const int width = size.width;
+  const int height = size.height;
   tarlumen::testing::TempDir dir;
   auto storage = storage::Storage::open(dir.path() / "tarlumen.db");
   EXPECT_TRUE(storage.has_value());
@@ -82,7 +84,7 @@ shell::RgbaImage render(const Page& page, Theme theme, Language lang, int width,
   settings += lang == Language::En ? "en" : "ru";
   settings += R"(", "theme": ")";
   settings += code(theme);
-  settings += R"(", "monitor": true})";
+  settings += R"(", "monitor": true, )" + gallery_test::ui_scale_json(size.ui_scale) + "}";
   EXPECT_TRUE(storage->set_profile_settings(profile->id, settings).has_value());
   EXPECT_TRUE(storage->set_app_state("active_profile_id", std::to_string(profile->id)).has_value());
   (void)storage->record_range(profile->id, 48, 67, 1);
@@ -114,7 +116,9 @@ shell::RgbaImage render(const Page& page, Theme theme, Language lang, int width,
     if (page.step == screens::WizardStep::Range) app.audio = std::make_unique<SingingAudioPort>();
     app.current = ScreenEntry{ScreenId::Wizard, 0, std::move(wizard)};
   }
-  auto image = window.render_offscreen(handler, width, height, 4);
+  const std::string picture = page.name + "_" + (theme == Theme::Dark ? "dark" : theme == Theme::Light ? "light" : "contrast") + "_" + (lang == Language::En ? "en" : "ru") + "_" +
+                              size.name;
+  auto image = gallery_test::render_checked(window, handler, width, height, 4, picture);
   EXPECT_TRUE(image.has_value());
   return image ? std::move(*image) : shell::RgbaImage{};
 }
@@ -160,23 +164,19 @@ TEST_P(SettingsWizardWindow, InEveryThemeLanguageAndSize) {
   const Page& page = GetParam();
   const std::filesystem::path out = TARLUMEN_APP_PNG_DIR "/settings_wizard";
   std::filesystem::create_directories(out);
-  struct Size {
-    int width;
-    int height;
-  };
-  for (const Size size : {Size{1280, 720}, Size{960, 540}}) {
+  for (const gallery_test::PictureSize& size : gallery_test::kPictureSizes) {
     std::vector<shell::RgbaImage> images;
     for (const Theme theme : {Theme::Dark, Theme::Light, Theme::HighContrast}) {
       for (const Language lang : {Language::En, Language::Ru}) {
-        shell::RgbaImage img = render(page, theme, lang, size.width, size.height);
+        shell::RgbaImage img = render(page, theme, lang, size);
         ASSERT_EQ(img.width, size.width) << page.name;
-        if (theme == Theme::Dark && lang == Language::En && size.width == 1280) {
+        if (theme == Theme::Dark && lang == Language::En && size.width == 1280) {  // the first size
           EXPECT_TRUE(shell::write_png((out / (page.name + "_dark_en_1280.png")).string(), img));
         }
         images.push_back(std::move(img));
       }
     }
-    const std::string name = page.name + "_" + std::to_string(size.width) + ".png";
+    const std::string name = page.name + "_" + size.name + ".png";
     EXPECT_TRUE(shell::write_png((out / name).string(), contact_sheet(images, 2)));
     std::cout << "written " << (out / name).string() << "\n";
   }

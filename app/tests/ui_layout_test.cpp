@@ -101,6 +101,18 @@ TEST_F(Layouts, LeftToRightAndRightToLeftRows) {
   EXPECT_EQ(rtl.available_width(), 148 - 12);
 }
 
+TEST_F(Layouts, AnItemTallerThanItsRowStartsAtTheRowTopAndTheRowGrows) {
+  // A choice of stacked segments (96 px) in a 36-px settings row must not reach above it.
+  Ui ui = make(Layout::top_down());
+  ui.add_space(50);
+  Rect item;
+  const Rect row = ui.horizontal([&](Ui& r) { item = r.allocate_exact_size({80, 96}).rect; }, 36.0F).rect;
+  EXPECT_EQ(item.min.y, 50.0F);
+  EXPECT_EQ(row.min.y, 50.0F);
+  EXPECT_EQ(row.max.y, 146.0F);
+  EXPECT_EQ(ui.cursor().y, 146.0F);  // what follows goes below it
+}
+
 TEST_F(Layouts, ExactSizeIsKeptEvenWhenLargerThanTheSpaceLeft) {
   Ui ui = make(Layout::top_down());
   ui.add_space(90);

@@ -60,6 +60,15 @@ Look look_of(Theme theme) {
   return {theme, Palette::for_theme(theme), v.widgets.inactive.outline, v.selection_outline};
 }
 
+ui::ListLook list_look(ui::Ui& ui) {
+  const Palette p = look(ui).palette;
+  float margin = 8.0F;
+  if (ui.context() != nullptr) {
+    margin = ui.context()->read([](const ui::ToolkitState& s) { return s.active_style().spacing.menu_margin; });
+  }
+  return {p.card, p.text, p.raised, p.accent_fill, p.on_accent, margin};
+}
+
 Look look(ui::Ui& ui) { return look_of(ui.context() != nullptr ? ui::current_theme(*ui.context()) : Theme::Dark); }
 
 void set_tooltip_delay(ui::Context& context, double seconds) {

@@ -10,6 +10,7 @@
 #include "theme/choices.hpp"
 #include "theme/palette.hpp"
 #include "theme/style.hpp"
+#include "ui/popup_list.hpp"
 #include "ui/frame_input.hpp"
 #include "ui/ui.hpp"
 
@@ -28,6 +29,9 @@ struct Look {
 };
 
 Look look_of(Theme theme);
+// The popup lists' look: Palette.card, text, raised under the pointer, the selected item in
+// on_accent over accent_fill, the toolkit's menu margin inside.
+ui::ListLook list_look(ui::Ui& ui);
 // The current theme of the region's context (Dark without a context).
 Look look(ui::Ui& ui);
 

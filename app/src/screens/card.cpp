@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kit/widget_support.hpp"
+#include "ui/layout_probe.hpp"
 
 namespace tarlumen::app::screens {
 
@@ -23,9 +24,11 @@ void card(ui::Ui& ui, std::string_view id, float& height, const CardStyle& style
   const ui::Rect inner{{x + m, y + m}, {std::max(x + m, x + width - m), y + m + 1.0e6F}};
   ui::Ui content(ui.context(), ui.painter(), inner, ui::Layout::top_down(), ui.make_id(id));
   content.set_spacing(ui.spacing());
+  ui::ProbeHolder holder({{x, y}, {x + width, y + std::max(height, 1.0e6F)}}, id);
   body(content);
   const float bottom = std::max(content.min_rect().max.y, inner.min.y) + m;
   const ui::Rect taken{{x, y}, {x + width, bottom}};
+  holder.set_rect(height > 0.0F ? ui::Rect{{x, y}, {x + width, y + height}} : taken);
   ui.allocate_rect(taken);
   height = taken.height();
 }

@@ -15,6 +15,7 @@
 #include "theme/texts.hpp"
 #include "ui/context.hpp"
 #include "ui/imgui_painter.hpp"
+#include "ui/layout_probe.hpp"
 #include "ui/theme.hpp"
 #include "ui/toolkit.hpp"
 
@@ -190,6 +191,7 @@ std::optional<SidebarEntry> sidebar(std::optional<bool>& remembered, ui::Context
     ImGui::BeginChild("tarlumen_sidebar_scroll", {rect.width() * z, rect.height() * z}, false,
                       ImGuiWindowFlags_NoBackground);
     const float scroll = ImGui::GetScrollY() / z;
+    const ui::ProbeHolder holder(rect, "sidebar", ui::Scrolls::Vertically);
     ui::ImGuiPainter painter(context, ImGui::GetWindowDrawList());
     const ui::Rect inner{{rect.min.x + 12.0F, rect.min.y + 16.0F}, {rect.max.x - 12.0F, rect.max.y - 16.0F}};
     ui::Ui contents(&context, painter, inner.translate({0.0F, -scroll}), ui::Layout::top_down(),

@@ -12,7 +12,7 @@
 namespace tarlumen::app::ui {
 
 ComboResponse combo_popup(Ui& ui, std::string_view id, Rect rect, std::span<const std::string> options,
-                          std::size_t current) {
+                          std::size_t current, const ListLook& look) {
   ComboResponse out;
   out.face.rect = rect;
   Context* context = ui.context();
@@ -34,11 +34,12 @@ ComboResponse combo_popup(Ui& ui, std::string_view id, Rect rect, std::span<cons
   if (pressed) ImGui::OpenPopup(popup.c_str());
   ImGui::SetNextWindowPos({rect.min.x * z, (rect.max.y + 4.0F) * z});
   ImGui::SetNextWindowSizeConstraints({rect.width() * z, 0.0F}, {FLT_MAX, FLT_MAX});
+  const ListStyle style(look);
   if (ImGui::BeginPopup(popup.c_str())) {
     out.open = true;
     for (std::size_t i = 0; i < options.size(); ++i) {
       ImGui::PushID(static_cast<int>(i));
-      if (ImGui::Selectable(options[i].c_str(), i == current)) out.chosen = i;
+      if (list_item(options[i].c_str(), i == current, look)) out.chosen = i;
       if (i == current && ImGui::IsWindowAppearing()) ImGui::SetItemDefaultFocus();
       ImGui::PopID();
     }

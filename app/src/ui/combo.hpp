@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "ui/popup_list.hpp"
 #include "ui/ui.hpp"
 
 namespace tarlumen::app::ui {
@@ -19,6 +20,6 @@ struct ComboResponse {
 };
 
 ComboResponse combo_popup(Ui& ui, std::string_view id, Rect rect, std::span<const std::string> options,
-                          std::size_t current);
+                          std::size_t current, const ListLook& look);
 
 }  // namespace tarlumen::app::ui

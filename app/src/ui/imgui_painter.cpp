@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ui/context.hpp"
+#include "ui/layout_probe.hpp"
 #include "ui/font_atlas.hpp"
 
 namespace tarlumen::app::ui {
@@ -85,6 +86,13 @@ void ImGuiPainter::text(Vec2 pos, Family family, float size, Colour colour, std:
   // Whole pixels keep the glyphs sharp.
   const ImVec2 at{std::round(pos.x * zoom_), std::round(pos.y * zoom_)};
   list_->AddText(font, size * zoom_, at, im(faded(colour)), text.data(), text.data() + text.size(), wrap_width * zoom_);
+  if (probing()) {
+    const ImVec2 s = font->CalcTextSizeA(size * zoom_, FLT_MAX, wrap_width * zoom_, text.data(), text.data() + text.size());
+    const ImVec2 lo = list_->GetClipRectMin();
+    const ImVec2 hi = list_->GetClipRectMax();
+    probe_text({{at.x / zoom_, at.y / zoom_}, {(at.x + s.x) / zoom_, (at.y + s.y) / zoom_}},
+               {{lo.x / zoom_, lo.y / zoom_}, {hi.x / zoom_, hi.y / zoom_}}, text, zoom_);
+  }
 }
 
 Vec2 ImGuiPainter::text_size(Family family, float size, std::string_view text, float wrap_width) {

@@ -1,5 +1,6 @@
 // The list scroll area over a toolkit child window.
 #include "ui/list_scroll.hpp"
+#include "ui/layout_probe.hpp"
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -75,6 +76,7 @@ ListScrollState list_scroll(Ui& ui, std::string_view id, Vec2 size, const ListSc
                         ImGuiWindowFlags_NoBackground)) {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     if (options.offset && window->Appearing) ImGui::SetScrollY(*options.offset * z);
+    const ProbeHolder holder(r, id, Scrolls::Vertically);
     ImGuiPainter own(*context, ImGui::GetWindowDrawList());
     own.set_opacity(parent_painter.opacity());
     const bool own_painter = parent_painter.toolkit_backed();

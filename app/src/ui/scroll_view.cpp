@@ -1,5 +1,6 @@
 // The settable scroll area over a toolkit child window.
 #include "ui/scroll_view.hpp"
+#include "ui/layout_probe.hpp"
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -48,6 +49,7 @@ Response scroll_view(Ui& ui, std::string_view id, Vec2 size, ScrollView& view, c
   if (ImGui::BeginChild(name.c_str(), {r.width() * z, r.height() * z}, false,
                         ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NavFlattened)) {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
+    const ProbeHolder holder(r, id, Scrolls::Vertically);
     // The scroll was clamped to last frame's content when the window began.
     view.offset = window->Scroll.y / z;
     view.max_offset = window->ScrollMax.y / z;

@@ -12,6 +12,7 @@
 #include "ui/context.hpp"
 #include "ui/frame_input.hpp"
 #include "ui/imgui_painter.hpp"
+#include "ui/layout_probe.hpp"
 
 namespace tarlumen::app::ui {
 
@@ -60,7 +61,9 @@ Rect Ui::place(Vec2 size) const {
   const auto cross = [this](float lo, float hi, float extent) {
     switch (layout_.cross) {
       case Align::Min: return lo;
-      case Align::Center: return lo + (hi - lo - extent) / 2.0F;
+      // An item larger than the space starts at its start and takes more (the row grows),
+      // never reaching out before the region.
+      case Align::Center: return lo + std::max(0.0F, (hi - lo - extent) / 2.0F);
       case Align::Max: return hi - extent;
     }
     return lo;
@@ -147,6 +150,11 @@ Response Ui::sense(Rect r, Sense s, std::string_view name) {
   // Our ids do not come from the window's id stack, which is what keeps a held widget's id
   // alive in the toolkit: without this it drops the press after the second frame held.
   ImGui::KeepAliveID(id);
+  if (probing()) {
+    const ImVec2 lo = window->DrawList->GetClipRectMin();
+    const ImVec2 hi = window->DrawList->GetClipRectMax();
+    probe_control(r, {{lo.x / z, lo.y / z}, {hi.x / z, hi.y / z}}, z);
+  }
   if (!ImGui::ItemAdd(bb, id, nullptr, flags)) return out;  // clipped away
   const ImRect& clip = window->ClipRect;
   const Rect shown{{std::max(r.min.x, clip.Min.x / z), std::max(r.min.y, clip.Min.y / z)},
@@ -267,6 +275,7 @@ Response Ui::scroll_area(std::string_view id, Vec2 size, const std::function<voi
   ImGui::SetCursorScreenPos({r.min.x * z, r.min.y * z});
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0.0F, 0.0F});
   if (ImGui::BeginChild(name.c_str(), {r.width() * z, r.height() * z}, false, ImGuiWindowFlags_NoBackground)) {
+    const ProbeHolder holder(r, id, Scrolls::Vertically);
     ImGuiPainter toolkit_painter(*context_, ImGui::GetWindowDrawList());
     toolkit_painter.set_opacity(painter_->opacity());
     // A painter that is not the toolkit's (tests and benchmarks record the shapes) keeps the
@@ -318,6 +327,7 @@ void panel(Context& context, std::string_view id, Rect rect, Colour fill, float 
                                       ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollWithMouse;
   if (ImGui::Begin(name.c_str(), nullptr, kFlags)) {
     ImGuiPainter painter(context, ImGui::GetWindowDrawList());
+    const ProbeHolder holder(rect, id);
     Ui ui(&context, painter, rect.shrink(margin), layout, ImGui::GetID("#region"));
     body(ui);
   }
@@ -328,7 +338,9 @@ void panel(Context& context, std::string_view id, Rect rect, Colour fill, float 
 
 void foreground(Context& context, const std::function<void(Ui&)>& body) {
   ImGuiPainter painter(context, ImGui::GetForegroundDrawList());
-  Ui ui(nullptr, painter, Rect::from_min_size({0.0F, 0.0F}, screen_size(context)), Layout::top_down());
+  const Rect screen = Rect::from_min_size({0.0F, 0.0F}, screen_size(context));
+  const ProbeHolder holder(screen, "foreground");
+  Ui ui(nullptr, painter, screen, Layout::top_down());
   body(ui);
 }
 

@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "kit/format.hpp"
+#include "ui/layout_probe.hpp"
 #include "tarlumen/core/numeric.hpp"
 
 namespace tarlumen::app::kit {
@@ -248,6 +249,8 @@ std::uint64_t paint_note_lane(ui::Painter& painter, ui::Rect lane, const LaneVie
                               const theme::Palette& palette, NoteNames names) {
   if (!(lane.width() > 0.0F) || !(lane.height() > 0.0F)) return 0;
   const LaneMap map{lane, view, song_time};
+  // Notes and their names move through the lane and out at its edges.
+  const ui::ProbeHolder holder(lane, "note lane", ui::Scrolls::Freely);
   painter.push_clip(lane);
   painter.rect_filled(lane, 0.0F, palette.card);
   paint_key_stripes(painter, lane, view, palette);

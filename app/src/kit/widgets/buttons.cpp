@@ -86,6 +86,12 @@ Colour primary_fill(const Palette& p, bool hovered, bool pressed) {
   return mix_towards(p.accent_fill, p.on_accent, t);
 }
 
+ui::Vec2 icon_button_size(ui::Painter& painter, const IconButton& b) {
+  const ui::Vec2 label = painter.text_size(Family::Semibold, 16.0F, b.label);
+  const ui::Vec2 hint = b.hint ? painter.text_size(Family::Medium, 13.0F, *b.hint) : ui::Vec2{};
+  return icon_button_size(b, label.x, hint.x);
+}
+
 ui::Response icon_button(ui::Ui& ui, const IconButton& b, std::string_view id) {
   const Look lk = look(ui);
   const Palette& p = lk.palette;

@@ -28,6 +28,8 @@ struct IconButton {
 
 // Width and height of a button from its measured label and hint widths.
 ui::Vec2 icon_button_size(const IconButton& button, float label_width, float hint_width);
+// The size `icon_button` will take, measured with the painter (to keep room for it in a row).
+ui::Vec2 icon_button_size(ui::Painter& painter, const IconButton& button);
 
 // Each colour channel mixed from `from` towards `to` by t, rounded and clamped; alpha opaque.
 Colour mix_towards(Colour from, Colour to, double t);

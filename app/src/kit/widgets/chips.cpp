@@ -58,13 +58,13 @@ void elided_text(ui::Painter& painter, ui::Rect cell, float y, std::string_view 
 }
 
 void icon_label(ui::Ui& ui, std::uint32_t glyph, std::string_view text, Colour glyph_colour) {
-  const Palette p = look(ui).palette;
   const ui::Layout lay = ui.layout().direction == ui::Direction::RightToLeft ? ui::Layout::right_to_left(ui::Align::Min)
                                                                               : ui::Layout::left_to_right(ui::Align::Min);
   ui.scope(lay, [&](ui::Ui& row) {
     row.set_spacing({8.0F, row.spacing().y});
     icon_glyph(row, glyph, 18.0F, glyph_colour);
-    place_label(row, {std::string(text), Family::Regular, 16.0F, p.text});
+    // The text wraps in the width left beside the glyph and takes the glyph's colour.
+    place_label(row, {std::string(text), Family::Regular, 16.0F, glyph_colour}, Overflow::Wrap);
   });
 }
 

@@ -23,7 +23,8 @@ ui::Response tag(ui::Ui& ui, std::string_view text);
 void elided_text(ui::Painter& painter, ui::Rect cell, float y, std::string_view text, theme::Family family, float size,
                  Colour colour);
 
-void icon_label(ui::Ui& ui, std::uint32_t glyph, std::string_view text, Colour glyph_colour);
+// An 18-px glyph, 8 px, then the text wrapped to the width left, both in `colour`.
+void icon_label(ui::Ui& ui, std::uint32_t glyph, std::string_view text, Colour colour);
 void badge_row(ui::Ui& ui, std::uint32_t glyph, std::string_view caption, std::string_view value);
 // True in the frame in which the action button was clicked.
 bool empty_state(ui::Ui& ui, std::uint32_t glyph, std::string_view message, std::optional<std::string_view> action);

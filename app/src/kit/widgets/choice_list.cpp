@@ -19,11 +19,6 @@ constexpr float kHeight = 36.0F;
 constexpr float kRadius = 8.0F;
 constexpr std::uint32_t kChevronDown = 0xE06D;
 
-ImVec4 vec4(Colour premultiplied) {
-  const Colour c = ui::to_straight(premultiplied);
-  return {c.r / 255.0F, c.g / 255.0F, c.b / 255.0F, c.a / 255.0F};
-}
-
 }  // namespace
 
 std::optional<std::size_t> choice_list(ui::Ui& ui, const ChoiceList& list) {
@@ -55,15 +50,13 @@ std::optional<std::size_t> choice_list(ui::Ui& ui, const ChoiceList& list) {
   const float z = context->zoom();
   ImGui::SetNextWindowPos({r.rect.min.x * z, (r.rect.max.y + 2.0F) * z});
   ImGui::SetNextWindowSizeConstraints({width * z, 0.0F}, {width * z, 320.0F * z});
-  ImGui::PushStyleColor(ImGuiCol_PopupBg, vec4(p.card));
-  ImGui::PushStyleColor(ImGuiCol_Text, vec4(p.text));
-  ImGui::PushStyleColor(ImGuiCol_Header, vec4(p.accent_fill));
-  ImGui::PushStyleColor(ImGuiCol_HeaderHovered, vec4(p.raised));
+  const ui::ListLook items = list_look(ui);
+  const ui::ListStyle style(items);
   if (ImGui::BeginPopup(popup.c_str())) {
     for (std::size_t i = 0; i < list.options.size(); ++i) {
       const bool selected = list.selected == i;
       ImGui::PushID(static_cast<int>(i));
-      if (ImGui::Selectable(list.options[i].c_str(), selected)) chosen = i;
+      if (ui::list_item(list.options[i].c_str(), selected, items)) chosen = i;
       // Space picks through the toolkit's navigation; Enter does here, as on every other widget.
       if (ImGui::IsItemFocused() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false)) {
         chosen = i;
@@ -78,7 +71,6 @@ std::optional<std::size_t> choice_list(ui::Ui& ui, const ChoiceList& list) {
     }
     ImGui::EndPopup();
   }
-  ImGui::PopStyleColor(4);
   return chosen;
 }
 

@@ -16,7 +16,7 @@ ComboBoxResult combo_box(ui::Ui& ui, std::string_view id, std::span<const std::s
   for (const std::string& o : options) widest = std::max(widest, painter.text_size(theme::Family::Regular, 16.0F, o).x);
   const ui::Vec2 size{round_to_32nd(widest + 24.0F + 20.0F), 36.0F};
   const ui::Rect rect = ui.allocate_exact_size(size).rect;
-  const ui::ComboResponse r = ui::combo_popup(ui, id, rect, options, current);
+  const ui::ComboResponse r = ui::combo_popup(ui, id, rect, options, current, list_look(ui));
   painter.rect_filled(rect, 12.0F, r.open || r.face.hovered ? lk.palette.raised : lk.palette.input);
   painter.rect_stroke(rect, 12.0F, lk.inactive_outline, ui::StrokeKind::Inside);
   const std::string_view label = current < options.size() ? std::string_view(options[current]) : std::string_view{};

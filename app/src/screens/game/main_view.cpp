@@ -117,9 +117,11 @@ void paint_popups(ui::Painter& painter, ui::Rect lane, float now_x, const GameSe
     if (!place) continue;
     const theme::Colour colour = theme::scale_colour(grade_colour(it->grade, palette), place->alpha);
     const float y = lane.min.y + place->y_offset;
-    kit::paint_pictogram(painter, now_x + 22.0F, y, 22.0F, grade_pictogram(it->grade), colour);
     const std::string_view word = tr(lang, grade_text(it->grade));
     const float h = painter.text_size(Family::Bold, 22.0F, word).y;
+    // In a low lane (large UI scales) the older grades that would run past its bottom are left out.
+    if (y + h / 2.0F > lane.max.y) break;
+    kit::paint_pictogram(painter, now_x + 22.0F, y, 22.0F, grade_pictogram(it->grade), colour);
     painter.text({now_x + 44.0F, y - h / 2.0F}, Family::Bold, 22.0F, colour, word);
   }
   painter.pop_clip();
@@ -231,15 +233,23 @@ NoteNames lane_note_names(NoteNames setting, bool exercise) {
 void title_block(ui::Ui& ui, std::string_view title, std::string_view subtitle) {
   const theme::Palette palette = kit::current_palette(ui);
   const float width = std::max(0.0F, ui.available_width());
-  ui.scope(ui::Layout::top_down(), [&](ui::Ui& block) {
+  ui::Painter& p = ui.painter();
+  const std::string shown_title = kit::truncate_to_width(p, Family::Semibold, 20.0F, title, width);
+  const std::string shown_subtitle =
+      subtitle.empty() ? std::string() : kit::truncate_to_width(p, Family::Regular, 14.0F, subtitle, width);
+  // As tall and as wide as its lines, so the row centres it vertically.
+  float height = p.row_height(Family::Semibold, 20.0F);
+  float used = p.text_size(Family::Semibold, 20.0F, shown_title).x;
+  if (!subtitle.empty()) {
+    height += 2.0F + p.row_height(Family::Regular, 14.0F);
+    used = std::max(used, p.text_size(Family::Regular, 14.0F, shown_subtitle).x);
+  }
+  ui.scope_sized({std::min(used, width), height}, ui::Layout::top_down(), [&](ui::Ui& block) {
     block.set_spacing({0.0F, 0.0F});
-    ui::Painter& p = block.painter();
-    block.label(kit::truncate_to_width(p, Family::Semibold, 20.0F, title, width), Family::Semibold, 20.0F,
-                palette.text);
+    block.label(shown_title, Family::Semibold, 20.0F, palette.text);
     if (!subtitle.empty()) {
       block.add_space(2.0F);
-      block.label(kit::truncate_to_width(p, Family::Regular, 14.0F, subtitle, width), Family::Regular, 14.0F,
-                  palette.text_muted);
+      block.label(shown_subtitle, Family::Regular, 14.0F, palette.text_muted);
     }
   });
 }

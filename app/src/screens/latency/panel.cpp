@@ -12,6 +12,7 @@
 #include "screens/latency/calibration.hpp"
 #include "theme/texts.hpp"
 #include "ui/ui.hpp"
+#include "ui/wrap_row.hpp"
 
 namespace tarlumen::app::latency {
 
@@ -26,6 +27,7 @@ constexpr std::uint32_t kIconNoMic = 0xE119;
 constexpr std::uint32_t kIconSave = 0xE06C;
 constexpr float kProgressSide = 72.0F;
 constexpr float kSliderMaxWidth = 240.0F;
+constexpr float kSliderMinWidth = 120.0F;
 constexpr double kStepMs = 5.0;
 
 kit::IconButton button_of(std::string_view label, std::optional<std::uint32_t> icon, bool secondary = false) {
@@ -55,32 +57,37 @@ void progress_view(ui::Ui& ui, const LatencyCalibration& test, const theme::Pale
   }
 }
 
-void status_column(ui::Ui& ui, App& app, const LatencyCalibration& test, const theme::Palette& p) {
+// The status lines wrap inside a cell `width` wide, so the button after them keeps its place.
+void status_column(ui::Ui& ui, App& app, const LatencyCalibration& test, const theme::Palette& p, float width) {
   const Language lang = app.settings.lang;
-  ui.scope(ui::Layout::top_down(), [&](ui::Ui& col) {
+  const float w = std::max(width, 0.0F);
+  const std::string status = status_line(test.state, lang, app.latency_calibrated, app.latency_ms);
+  const std::string claps = std::string(tr(lang, Text::claps_heard)) + ": " + std::to_string(test.onsets.size());
+  // As high as the row, or as its wrapped lines need (the row then grows).
+  float needed = ui.painter().text_size(Family::Semibold, 16.0F, status, w).y;
+  if (test.running()) needed += 4.0F + ui.painter().text_size(Family::Regular, 16.0F, claps, w).y;
+  ui.scope_sized({w, std::max(ui.max_rect().height(), needed)}, ui::Layout::top_down(ui::Align::Min), [&](ui::Ui& col) {
     col.set_spacing({col.spacing().x, 4.0F});
-    kit::place_label(col, {status_line(test.state, lang, app.latency_calibrated, app.latency_ms), Family::Semibold,
-                           16.0F, p.text});
-    if (test.running()) {
-      kit::place_label(col, {std::string(tr(lang, Text::claps_heard)) + ": " + std::to_string(test.onsets.size()),
-                             Family::Regular, 16.0F, p.text});
-    }
+    kit::place_label(col, {status, Family::Semibold, 16.0F, p.text});
+    if (test.running()) kit::place_label(col, {claps, Family::Regular, 16.0F, p.text});
   });
 }
 
-void action_button(ui::Ui& ui, App& app, LatencyCalibration& test) {
+kit::IconButton action_of(const App& app, const LatencyCalibration& test) {
   const Language lang = app.settings.lang;
-  if (test.running()) {
-    if (kit::icon_button(ui, button_of(tr(lang, Text::abort), kIconAbort), "latency_action").clicked) {
-      test.abort(app);
-    }
-    return;
-  }
+  if (test.running()) return button_of(tr(lang, Text::abort), kIconAbort);
   const bool finished =
       std::holds_alternative<state::Done>(test.state) || std::holds_alternative<state::Failed>(test.state);
-  const kit::IconButton button =
-      button_of(tr(lang, finished ? Text::measure_again : Text::start), finished ? kIconAgain : kIconStart);
-  if (kit::icon_button(ui, button, "latency_action").clicked) test.start(app);
+  return button_of(tr(lang, finished ? Text::measure_again : Text::start), finished ? kIconAgain : kIconStart);
+}
+
+void action_button(ui::Ui& ui, App& app, LatencyCalibration& test, const kit::IconButton& button) {
+  if (!kit::icon_button(ui, button, "latency_action").clicked) return;
+  if (test.running()) {
+    test.abort(app);
+  } else {
+    test.start(app);
+  }
 }
 
 void manual_row(ui::Ui& ui, App& app, LatencyCalibration& test) {
@@ -89,26 +96,35 @@ void manual_row(ui::Ui& ui, App& app, LatencyCalibration& test) {
   const std::string step = whole_text(kStepMs) + " " + ms;
   const std::string minus = "\u2212 " + step;
   const std::string plus = "+ " + step;
+  const kit::IconButton plus_button = button_of(plus, std::nullopt, true);
   ui.disabled(test.running(), [&](ui::Ui& inner) {
-    inner.horizontal([&](ui::Ui& row) {
-      if (kit::icon_button(row, button_of(minus, std::nullopt, true), "latency_minus").clicked) {
-        test.manual_ms -= kStepMs;
-      }
-      float value = static_cast<float>(test.manual_ms);
-      const std::string suffix = " " + ms;
-      const kit::Slider slider{.value = value,
-                               .min = -300.0F,
-                               .max = 300.0F,
-                               .step = static_cast<float>(kStepMs),
-                               .prefix = {},
-                               .suffix = suffix,
-                               .decimals = 0,
-                               .id = "latency_manual",
-                               .width = std::min(row.available_width(), kSliderMaxWidth)};
-      if (kit::themed_slider(row, slider, lang).changed) test.manual_ms = value;
-      if (kit::icon_button(row, button_of(plus, std::nullopt, true), "latency_plus").clicked) {
-        test.manual_ms += kStepMs;
-      }
+    // Where the three do not fit in one line (large UI scales) they wrap.
+    ui::wrap_row(inner, "latency_manual_row", inner.spacing(), 0.0F, [&](ui::WrapRow& row) {
+      row.item([&](ui::Ui& cell) {
+        if (kit::icon_button(cell, button_of(minus, std::nullopt, true), "latency_minus").clicked) {
+          test.manual_ms -= kStepMs;
+        }
+      });
+      // Room is kept for the plus button after the slider while the line has it.
+      const float plus_width = kit::icon_button_size(inner.painter(), plus_button).x + inner.spacing().x;
+      const float width = std::min(kSliderMaxWidth, std::max(row.width_left() - plus_width, kSliderMinWidth));
+      row.item([&](ui::Ui& cell) {
+        float value = static_cast<float>(test.manual_ms);
+        const std::string suffix = " " + ms;
+        const kit::Slider slider{.value = value,
+                                 .min = -300.0F,
+                                 .max = 300.0F,
+                                 .step = static_cast<float>(kStepMs),
+                                 .prefix = {},
+                                 .suffix = suffix,
+                                 .decimals = 0,
+                                 .id = "latency_manual",
+                                 .width = std::min(width, cell.available_width())};
+        if (kit::themed_slider(cell, slider, lang).changed) test.manual_ms = value;
+      });
+      row.item([&](ui::Ui& cell) {
+        if (kit::icon_button(cell, plus_button, "latency_plus").clicked) test.manual_ms += kStepMs;
+      });
     });
   });
   test.manual_ms = normalise_manual_ms(test.manual_ms);
@@ -128,8 +144,10 @@ void draw_panel(ui::Ui& ui, App& app, LatencyCalibration& test) {
     ui.horizontal([&](ui::Ui& row) {
       row.set_spacing({16.0F, row.spacing().y});
       progress_view(row, test, p);
-      status_column(row, app, test, p);
-      action_button(row, app, test);
+      const kit::IconButton button = action_of(app, test);
+      const float button_width = kit::icon_button_size(row.painter(), button).x;
+      status_column(row, app, test, p, row.available_width() - button_width - row.spacing().x);
+      action_button(row, app, test, button);
     }, kProgressSide);
     if (test.running()) app.host().request_repaint();
   } else {

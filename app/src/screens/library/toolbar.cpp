@@ -12,6 +12,7 @@
 #include "kit/widgets/spinner.hpp"
 #include "screens/library/screen.hpp"
 #include "ui/toolkit.hpp"
+#include "ui/wrap_row.hpp"
 
 namespace tarlumen::app::screens::library {
 namespace {
@@ -35,46 +36,54 @@ Text sort_text(LibrarySort sort) {
 void LibraryScreen::toolbar(ui::Ui& ui, App& app, ActionSlot& action) {
   const Language lang = app.settings.lang;
   const float start_width = ui.available_width();
-  ui.horizontal([&](ui::Ui& row) {
-    row.set_spacing({12.0F, 8.0F});
+  ui::wrap_row(ui, "library_toolbar", {12.0F, 8.0F}, 0.0F, [&](ui::WrapRow& row) {
     // 1. The search field.
-    const float width = std::min(std::max(row.available_width() - toolbar_tail_width - 16.0F, 180.0F), 420.0F);
-    const ui::Response search =
-        kit::icon_text_field(row, "library_search", kSearchGlyph, query, tr(lang, Text::artist_or_title), width);
-    kit::register_access({kit::Role::TextInput, std::string(tr(lang, Text::search)), row.enabled(), std::nullopt,
-                          std::nullopt, {}, search.rect});
-    search_id = search.id;
-    if (kit::ctrl_key_presses(row, ui::Key::F) > 0 || focus_search) {
-      focus_search = false;
-      ui::focus_last_item();
-    }
-    const float tail_start = row.cursor().x;
-    // 2. The sort order.
-    sort_options(row, app, 0.0F);
-    // 3. Rescan, or a spinner while a scan runs.
-    if (!app.library.scan_task) {
-      if (kit::icon_square_button(row, kRescanGlyph, tr(lang, Text::rescan)).clicked) {
-        action = LibraryAction{LibraryAction::Kind::Rescan};
+    row.item([&](ui::Ui& cell) {
+      const float width = std::min(std::max(cell.available_width() - toolbar_tail_width - 16.0F, 180.0F), 420.0F);
+      const ui::Response search =
+          kit::icon_text_field(cell, "library_search", kSearchGlyph, query, tr(lang, Text::artist_or_title), width);
+      kit::register_access({kit::Role::TextInput, std::string(tr(lang, Text::search)), cell.enabled(), std::nullopt,
+                            std::nullopt, {}, search.rect});
+      search_id = search.id;
+      if (kit::ctrl_key_presses(cell, ui::Key::F) > 0 || focus_search) {
+        focus_search = false;
+        ui::focus_last_item();
       }
-    } else {
-      const ui::Response box = row.allocate_exact_size({36.0F, 36.0F}, ui::Sense::Hover);
-      kit::paint_spinner(row, ui::Rect::from_min_size({box.rect.center().x - 9.0F, box.rect.center().y - 9.0F}, {18.0F, 18.0F}));
-      kit::hover_tooltip(row, box, tr(lang, Text::scanning_folders));
-    }
+    });
+    float tail = 0.0F;
+    // 2. The sort order.
+    tail += row.item([&](ui::Ui& cell) { sort_options(cell, app, 0.0F); }).width();
+    // 3. Rescan, or a spinner while a scan runs.
+    tail += 12.0F + row.item([&](ui::Ui& cell) {
+      if (!app.library.scan_task) {
+        if (kit::icon_square_button(cell, kRescanGlyph, tr(lang, Text::rescan)).clicked) {
+          action = LibraryAction{LibraryAction::Kind::Rescan};
+        }
+      } else {
+        const ui::Response box = cell.allocate_exact_size({36.0F, 36.0F}, ui::Sense::Hover);
+        kit::paint_spinner(cell, ui::Rect::from_min_size({box.rect.center().x - 9.0F, box.rect.center().y - 9.0F},
+                                                          {18.0F, 18.0F}));
+        kit::hover_tooltip(cell, box, tr(lang, Text::scanning_folders));
+      }
+    }).width();
     // 4. Folders.
-    const std::string_view folders = tr(lang, Text::folders);
-    const bool folders_clicked =
-        start_width < 800.0F ? kit::icon_square_button(row, kFolderGlyph, folders).clicked
-                             : kit::icon_button(row, {std::nullopt, folders, 0.0F, kFolderGlyph, true, false}).clicked;
-    if (folders_clicked) action = LibraryAction{LibraryAction::Kind::OpenFolders};
+    tail += 12.0F + row.item([&](ui::Ui& cell) {
+      const std::string_view folders = tr(lang, Text::folders);
+      const bool clicked =
+          start_width < 800.0F ? kit::icon_square_button(cell, kFolderGlyph, folders).clicked
+                               : kit::icon_button(cell, {std::nullopt, folders, 0.0F, kFolderGlyph, true, false}).clicked;
+      if (clicked) action = LibraryAction{LibraryAction::Kind::OpenFolders};
+    }).width();
     // 5. Import MIDI.
-    const std::string_view import = tr(lang, Text::import_midi);
-    const bool import_clicked =
-        start_width < 440.0F ? kit::icon_square_button(row, kImportGlyph, import).clicked
-                             : kit::icon_button(row, {std::nullopt, import, 0.0F, kImportGlyph, false, true}).clicked;
-    if (import_clicked) action = LibraryAction{LibraryAction::Kind::OpenMidiImport};
+    tail += 12.0F + row.item([&](ui::Ui& cell) {
+      const std::string_view import = tr(lang, Text::import_midi);
+      const bool clicked =
+          start_width < 440.0F ? kit::icon_square_button(cell, kImportGlyph, import).clicked
+                               : kit::icon_button(cell, {std::nullopt, import, 0.0F, kImportGlyph, false, true}).clicked;
+      if (clicked) action = LibraryAction{LibraryAction::Kind::OpenMidiImport};
+    }).width();
     // 6. The tail's width for the next frame's search field.
-    toolbar_tail_width = row.cursor().x - tail_start - 12.0F;
+    toolbar_tail_width = tail;
   });
 }
 
@@ -145,8 +154,11 @@ void LibraryScreen::footer_status(ui::Ui& ui, App& app, ActionSlot& action) {
   const std::string text = std::string(tr(lang, Text::scanning)) + ": " + std::string(tr(lang, Text::files_seen)) + " " +
                            std::to_string(progress.files_seen.load()) + ", " + std::string(tr(lang, Text::songs_parsed)) +
                            " " + std::to_string(progress.parsed.load());
-  label(text, lk.palette.text);
-  if (kit::icon_button(ui, {std::nullopt, tr(lang, Text::stop), 0.0F, std::nullopt, true, false}).clicked) {
+  // The line is shortened with "…" so that the Stop button keeps its place in the footer.
+  const kit::IconButton stop{std::nullopt, tr(lang, Text::stop), 0.0F, std::nullopt, true, false};
+  const float room = ui.available_width() - ui.spacing().x - kit::icon_button_size(ui.painter(), stop).x;
+  label(kit::truncate_to_width(ui.painter(), theme::Family::Regular, 16.0F, text, std::max(room, 0.0F)), lk.palette.text);
+  if (kit::icon_button(ui, stop).clicked) {
     action = LibraryAction{LibraryAction::Kind::StopScan};
   }
 }

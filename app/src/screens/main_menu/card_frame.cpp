@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ui/behind.hpp"
+#include "ui/layout_probe.hpp"
 
 namespace tarlumen::app::main_menu {
 
@@ -16,6 +17,7 @@ ui::Rect card_frame(ui::Ui& ui, std::string_view id, const CardFrame& frame, con
                               {std::max(m.max.x - frame.right, m.min.x + frame.left), std::max(m.max.y, m.min.y + frame.top)}};
     ui::Ui inner(outer.context(), outer.painter(), inner_rect, ui::Layout::top_down(), outer.make_id(id));
     inner.set_spacing({12.0F, frame.spacing});
+    ui::ProbeHolder holder({m.min, {m.max.x, m.min.y + 1.0e6F}}, id);
     if (!outer.enabled()) {
       inner.disabled(true, body);
     } else {
@@ -24,6 +26,7 @@ ui::Rect card_frame(ui::Ui& ui, std::string_view id, const CardFrame& frame, con
     const float content_bottom = inner.min_rect().max.y;
     const float bottom = std::max(content_bottom + frame.bottom, m.min.y + frame.min_height);
     card = {m.min, {m.max.x, bottom}};
+    holder.set_rect(card);
     outer.allocate_rect(card);
   });
   slot.paint([&] {

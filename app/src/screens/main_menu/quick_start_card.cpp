@@ -11,12 +11,15 @@
 #include "kit/widgets/labels.hpp"
 #include "screens/main_menu/card_frame.hpp"
 #include "screens/main_menu/main_menu.hpp"
+#include "ui/behind.hpp"
 #include "ui/theme.hpp"
 #include "ui/toolkit.hpp"
 
 namespace tarlumen::app::main_menu {
 
 namespace {
+
+constexpr float kButtonRadius = 12.0F;  // the icon button's corners
 
 using theme::Colour;
 using theme::Family;
@@ -122,16 +125,26 @@ bool quick_start_card(ui::Ui& ui, App& app, MainMenuScreen& screen, bool focus, 
         }
         col.add_space(12.0F);
         const bool ready = cache.exercise() != nullptr;
+        // A disabled button is drawn at half strength: a plain card under it keeps the card's
+        // waves from showing through.
+        ui::BehindSlot under(col.painter());
+        ui::Rect button_rect;
         col.disabled(!ready, [&](ui::Ui& d) {
           d.scope(ui::Layout::left_to_right(), [&](ui::Ui& row) {
             const ui::Response button = kit::icon_button(
                 row, {std::nullopt, tr(lang, Text::start_exercise), 0.0F, glyph::kStart, false, false}, "quick_start");
+            button_rect = button.rect;
             if (focus && ready && button.id != 0) {
               ui::inject_focus(button.id);
               placed = true;
             }
             if (button.clicked && ready) action = HomeAction::of(HomeCode::QuickStart);
           });
+        });
+        under.paint([&] {
+          if (ready) return;
+          col.painter().rect_filled(button_rect, kButtonRadius, p.bg);
+          col.painter().rect_filled(button_rect, kButtonRadius, fill);
         });
       },
       [&](ui::Rect card) {

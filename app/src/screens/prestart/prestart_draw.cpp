@@ -21,6 +21,7 @@
 #include "tarlumen/core/numeric.hpp"
 #include "ui/context.hpp"
 #include "ui/toolkit.hpp"
+#include "ui/wrap_row.hpp"
 
 namespace tarlumen::app::screens {
 namespace {
@@ -234,15 +235,19 @@ bool range_card(ui::Ui& ui, Frame& f) {
     }
     if (!voice) {
       c.add_space(4.0F);
-      c.horizontal([&](ui::Ui& line) {
-        line.set_spacing({8.0F, line.spacing().y});
-        kit::icon_glyph(line, kGlyphNoRange, 18.0F, f.p().text_muted);
-        line.label(f.t(Text::vocal_range_not_measured), Family::Regular, 16.0F, f.p().text);
-        line.add_space(12.0F);
-        kit::IconButton button;
-        button.label = f.t(Text::take_range_test);
-        button.secondary = true;
-        if (kit::icon_button(line, button).clicked) f.ask(PrestartRequest::RangeTest);
+      // The button moves under the notice where the card is too narrow for both.
+      ui::wrap_row(c, "prestart-no-range", {8.0F, 8.0F}, 0.0F, [&](ui::WrapRow& line) {
+        line.item([&](ui::Ui& cell) {
+          kit::icon_glyph(cell, kGlyphNoRange, 18.0F, f.p().text_muted);
+          cell.label(f.t(Text::vocal_range_not_measured), Family::Regular, 16.0F, f.p().text);
+        });
+        line.item([&](ui::Ui& cell) {
+          cell.add_space(4.0F);  // 12 px after the notice
+          kit::IconButton button;
+          button.label = f.t(Text::take_range_test);
+          button.secondary = true;
+          if (kit::icon_button(cell, button).clicked) f.ask(PrestartRequest::RangeTest);
+        });
       });
     }
   });

@@ -7,6 +7,7 @@
 
 #include "app/app.hpp"
 #include "kit/current_palette.hpp"
+#include "ui/layout_probe.hpp"
 #include "kit/widgets/buttons.hpp"
 #include "kit/widgets/chips.hpp"
 #include "kit/widgets/header.hpp"
@@ -78,6 +79,7 @@ ui::Rect card_frame(ui::Ui& ui, float width, float inner_height, float margin, c
   const float in = margin + edge;
   const ui::Rect inner{{r.min.x + in, r.min.y + in}, {std::max(r.max.x - in, r.min.x + in), r.max.y - in}};
   ui::Ui content(ui.context(), ui.painter(), inner, ui::Layout::top_down(), area.id != 0 ? area.id : ui.make_id("#card"));
+  const ui::ProbeHolder holder(r, "card");
   body(content);
   return r;
 }

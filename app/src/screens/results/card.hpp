@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "kit/widget_support.hpp"
+#include "ui/layout_probe.hpp"
 #include "ui/ui.hpp"
 
 namespace tarlumen::app::screens::results {
@@ -43,6 +44,7 @@ inline ui::Rect card(ui::Ui& ui, float width, float inner_height, const CardStyl
                        {std::max(r.max.x - style.margin.right - edge, r.min.x + style.margin.left + edge),
                         r.max.y - style.margin.bottom - edge}};
   ui::Ui content(ui.context(), ui.painter(), inner, ui::Layout::top_down(), area.id != 0 ? area.id : ui.make_id("#card"));
+  const ui::ProbeHolder holder(r, "card");
   body(content);
   return r;
 }

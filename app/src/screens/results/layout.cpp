@@ -208,7 +208,7 @@ ResultsAction body(ui::Ui& ui, const ResultsState& state, App& app, const Palett
                         look.high_contrast() ? std::optional<theme::Stroke>(look.inactive_outline) : std::nullopt,
                         {kCardMargin, kCardMargin, kCardMargin, kCardMargin}};
   const ui::Rect score = card(ui, width, score_card_height(mode), score_style, [&](ui::Ui& inner) {
-    score_card(inner, result, app, palette, state, input_time);
+    score_card(inner, result, app, palette, state, mode, input_time);
   });
 
   // The chart and the breakdown.

@@ -190,9 +190,10 @@ void streak_row(ui::Ui& ui, const finish::SaveOutcome& outcome, Language lang, c
 ResultsAction bottom_bar(ui::Ui& ui, const ResultsState& state, Language lang, bool narrow, bool focus_again);
 ResultsAction bottom_left(ui::Ui& ui, const ResultsState& state, Language lang, bool narrow);
 
-// The score card (its contents; the caller draws the frame) and its parts.
+// The score card (its contents; the caller draws the frame) and its parts. `mode` is the one
+// the caller sized the card by, so the card and its contents never disagree.
 void score_card(ui::Ui& ui, const scoring::SessionResult& result, App& app, const theme::Palette& palette,
-                const ResultsState& state, double input_time);
+                const ResultsState& state, CardMode mode, double input_time);
 void score_row(ui::Ui& ui, const scoring::SessionResult& result, App& app, const theme::Palette& palette,
                const ResultsState& state, CardMode mode, double input_time);
 void score_column(ui::Ui& ui, const scoring::SessionResult& result, Language lang, const theme::Palette& palette,

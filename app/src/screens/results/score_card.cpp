@@ -40,9 +40,8 @@ std::optional<std::string> record_of(Language lang, std::uint32_t score, const S
 }  // namespace
 
 void score_card(ui::Ui& ui, const scoring::SessionResult& result, App& app, const Palette& palette,
-                const ResultsState& state, double input_time) {
+                const ResultsState& state, CardMode mode, double input_time) {
   const float width = ui.available_width();
-  const CardMode mode = card_mode(width);
   ui.set_spacing({0.0F, 0.0F});
   ui.scope_sized({width, kRowHeight}, ui::Layout::left_to_right(ui::Align::Center), [&](ui::Ui& row) {
     row.set_spacing({0.0F, 0.0F});

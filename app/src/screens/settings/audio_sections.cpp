@@ -10,6 +10,7 @@
 #include "screens/settings/card.hpp"
 #include "screens/settings/sections.hpp"
 #include "screens/settings/values.hpp"
+#include "ui/wrap_row.hpp"
 
 namespace tarlumen::app::settings {
 namespace {
@@ -61,16 +62,20 @@ void audio_section(ui::Ui& ui, std::optional<std::string_view> heading, ProfileS
 }
 
 void range_buttons(ui::Ui& ui, bool english, Navigation& navigation) {
-  ui.horizontal([&](ui::Ui& row) {
-    kit::IconButton range;
-    range.label = tr(english, Text::range_test);
-    range.icon = kGlyphRangeTest;
-    if (kit::icon_button(row, range, "range_test").clicked) navigation = Navigation::open(ScreenId::RangeTest);
-    kit::IconButton wizard;
-    wizard.label = tr(english, Text::run_setup_again);
-    wizard.icon = kGlyphWizard;
-    if (kit::icon_button(row, wizard, "run_wizard").clicked) navigation = Navigation::open(ScreenId::Wizard);
-  }, 44.0F);
+  ui::wrap_row(ui, "range_buttons", ui.spacing(), 44.0F, [&](ui::WrapRow& row) {
+    row.item([&](ui::Ui& cell) {
+      kit::IconButton range;
+      range.label = tr(english, Text::range_test);
+      range.icon = kGlyphRangeTest;
+      if (kit::icon_button(cell, range, "range_test").clicked) navigation = Navigation::open(ScreenId::RangeTest);
+    });
+    row.item([&](ui::Ui& cell) {
+      kit::IconButton wizard;
+      wizard.label = tr(english, Text::run_setup_again);
+      wizard.icon = kGlyphWizard;
+      if (kit::icon_button(cell, wizard, "run_wizard").clicked) navigation = Navigation::open(ScreenId::Wizard);
+    });
+  });
 }
 
 void saved_range_section(ui::Ui& ui, std::string_view summary, std::optional<storage::NoteRange> saved_range,

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "kit/current_palette.hpp"
+#include "ui/layout_probe.hpp"
 #include "kit/widgets/labels.hpp"
 #include "kit/widgets/setting_rows.hpp"
 
@@ -20,6 +21,7 @@ void card(ui::Ui& ui, CardHeights& heights, std::string_view key, const std::fun
   const ui::Rect inner{{area.rect.min.x + kCardMargin, area.rect.min.y + kCardMargin},
                        {area.rect.max.x - kCardMargin, area.rect.min.y + kCardMargin + 1.0e6F}};
   ui::Ui content(ui.context(), ui.painter(), inner, ui::Layout::top_down(), ui.make_id(key));
+  const ui::ProbeHolder holder(area.rect, key);
   body(content);
   const float used = std::ceil(content.min_rect().height());
   if (std::abs(used - it->second) > 0.5F) {
