@@ -196,7 +196,8 @@ void Shell::run(FrameHandler& handler) {
     run_frame(handler);
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  log::info(kTarget, "frame loop ended", {{"frames", frames_drawn_ - frames_before}, {"seconds", seconds}});
+  log::info(kTarget, "frame loop ended",
+            {{"frames", frames_drawn_ - frames_before}, {"seconds", seconds}, {"slowest_frame_ms", slowest_frame_ms_}});
 }
 
 bool Shell::run_frame(FrameHandler& handler) {
@@ -304,6 +305,8 @@ void Shell::frame(FrameHandler& handler, int offscreen_width, int offscreen_heig
 
 void Shell::end_pacing(std::int64_t frame_start) {
   in_frame_ = false;
+  // The first frame builds what start-up left for it; every later one counts.
+  if (frames_drawn_ > 1) slowest_frame_ms_ = std::max(slowest_frame_ms_, static_cast<double>(now_ns() - frame_start) / 1e6);
   pacer_.frame_ended(frame_start, now_ns(), *deadline_);
 }
 

@@ -104,6 +104,7 @@ class Shell {
   bool in_frame_ = false;
   FramePacer pacer_{true, 0};
   std::uint64_t frames_drawn_ = 0;  // on screen, for the count logged when the loop ends
+  double slowest_frame_ms_ = 0.0;   // the longest drawn frame after the first, logged then too
   std::vector<PictureCallback> pictures_;  // asked for, served by the next drawn frame
 };
 
