@@ -185,3 +185,35 @@ TEST(FontAtlasWalk, NoScreenStateLanguageOrScaleRebuildsTheAtlasAfterStart) {
 
 }  // namespace
 }  // namespace tarlumen::app
+
+namespace tarlumen::app {
+namespace {
+
+// A new interface scale from the settings bakes the atlas once more, at the new scale, and the
+// screens then draw from it without another build.
+TEST(FontAtlasWalk, AScaleChangeRebakesOnceForTheNewScale) {
+  ASSERT_TRUE(gallery_test::has_display());
+  tarlumen::testing::LogCapture capture;
+  auto opened = gallery_test::open_app_window(
+      [&](storage::Storage& storage) { gallery_test::add_profile_with_settings(storage, R"({"wizard_done": true})"); },
+      {.styled = true});
+  ASSERT_NE(opened, nullptr);
+  opened->still_audio();
+  App& app = opened->app();
+  ui::FontAtlas& atlas = opened->window->context().atlas();
+  ASSERT_TRUE(opened->window->render_offscreen(*opened->handler, 1280, 720, 2).has_value());
+  const std::uint64_t at_start = atlas.builds();
+  app.settings.ui_scale = 1.5F;
+  ASSERT_TRUE(opened->window->render_offscreen(*opened->handler, 1280, 720, 2).has_value());
+  EXPECT_EQ(opened->window->context().zoom(), 1.5F);
+  EXPECT_EQ(atlas.builds(), at_start + 1);
+  for (const ScreenId id : {ScreenId::Library, ScreenId::Exercises, ScreenId::Settings}) {
+    open_screen(app, id);
+    ASSERT_TRUE(opened->window->render_offscreen(*opened->handler, 1280, 720, 2).has_value());
+  }
+  EXPECT_EQ(atlas.builds(), at_start + 1);
+  EXPECT_EQ(capture.count("font size outside the text styles"), 0U);
+}
+
+}  // namespace
+}  // namespace tarlumen::app
