@@ -6,6 +6,7 @@
 #include <imgui.h>
 #include <imgui_freetype.h>
 
+#include <chrono>
 #include <cmath>
 #include <unordered_map>
 
@@ -255,6 +256,7 @@ bool FontAtlas::rebuild_if_needed() {
 }
 
 void FontAtlas::build() {
+  const auto started = std::chrono::steady_clock::now();
   ++builds_;
   // Sizes outside the plan are kept while they are in use; the planned ones always.
   for (auto it = last_used_.begin(); it != last_used_.end();) {
@@ -392,8 +394,9 @@ void FontAtlas::build() {
     }
     atlas_->Build();
   }
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
   log::debug(kTarget, "font atlas built",
-             {{"fonts", baked_.size()}, {"width", atlas_->TexWidth}, {"height", atlas_->TexHeight}});
+             {{"fonts", baked_.size()}, {"width", atlas_->TexWidth}, {"height", atlas_->TexHeight}, {"ms", ms}});
 }
 
 }  // namespace tarlumen::app::ui
