@@ -7,6 +7,8 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -67,17 +69,28 @@ Library& the_library() {
   return library;
 }
 
+// Closed, then its files removed, so that no later run can open a filled one.
 struct Database {
   fs::path file;
   DbWorker worker;
+  Database(fs::path f, DbWorker w) : file(std::move(f)), worker(std::move(w)) {}
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+  ~Database() {
+    worker.shutdown();
+    std::error_code ec;
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(fs::path(file.native() + suffix), ec);
+  }
 };
 
-// A fresh database with the library folder as its one root.
-std::unique_ptr<Database> fresh_database(const Library& library, int run) {
-  const fs::path file = library.base / ("db" + std::to_string(run) + ".sqlite");
+// A fresh database with the library folder as its one root. Every call gets a file name of its
+// own: repetitions of a benchmark run its body again and must not find the last run's songs.
+std::unique_ptr<Database> fresh_database(const Library& library) {
+  static std::atomic<int> made{0};
+  const fs::path file = library.base / ("db" + std::to_string(made++) + ".sqlite");
   auto storage = tarlumen::storage::Storage::open(file);
   if (!storage) throw std::runtime_error(storage.error().message());
-  auto database = std::make_unique<Database>(Database{file, DbWorker::start(std::move(*storage), {})});
+  auto database = std::make_unique<Database>(file, DbWorker::start(std::move(*storage), {}));
   if (!database->worker.call(workers::add_library_root_job(library.root.native(), 1))) throw std::runtime_error("root");
   return database;
 }
@@ -103,18 +116,25 @@ WalkTimeSink& quiet() {
   return *sink;
 }
 
+double per_run(std::uint64_t total, const benchmark::State& state) {
+  return static_cast<double>(total) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+}
+
 void BM_ColdScan10k(benchmark::State& state) {
   WalkTimeSink& walk = quiet();
   std::uint64_t walk_total = 0;
   Library& library = the_library();
-  int run = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto database = fresh_database(library, run++);
+    auto database = fresh_database(library);
     state.ResumeTiming();
     auto reply = scan(database->worker);
     walk_total += walk.walk_ms;
-    if (!reply || reply->summary.parsed != static_cast<std::uint64_t>(kSongs)) state.SkipWithError("cold scan failed");
+    // A skipped run leaves at once: timing calls after the skip abort the benchmark.
+    if (!reply || reply->summary.parsed != static_cast<std::uint64_t>(kSongs)) {
+      state.SkipWithError("cold scan failed");
+      break;
+    }
     state.PauseTiming();
     database.reset();
     state.ResumeTiming();
@@ -122,7 +142,7 @@ void BM_ColdScan10k(benchmark::State& state) {
   struct rusage usage {};
   ::getrusage(RUSAGE_SELF, &usage);
   state.counters["peak_rss_mib"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
-  state.counters["walk_ms"] = static_cast<double>(walk_total) / static_cast<double>(state.iterations());
+  state.counters["walk_ms"] = per_run(walk_total, state);
 }
 BENCHMARK(BM_ColdScan10k)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
@@ -130,17 +150,21 @@ void BM_UnchangedRescan10k(benchmark::State& state) {
   WalkTimeSink& walk = quiet();
   std::uint64_t walk_total = 0;
   Library& library = the_library();
-  auto database = fresh_database(library, 100);
-  if (!scan(database->worker)) state.SkipWithError("cold scan failed");
+  auto database = fresh_database(library);
+  if (!scan(database->worker)) {
+    state.SkipWithError("cold scan failed");
+    return;
+  }
   for (auto _ : state) {
     auto reply = scan(database->worker);
     walk_total += walk.walk_ms;
     // Every file must be recognised as unchanged: none may be opened again.
     if (!reply || reply->summary.parsed != 0 || reply->songs.size() != static_cast<std::size_t>(kSongs)) {
       state.SkipWithError("the unchanged rescan read files");
+      break;
     }
   }
-  state.counters["walk_ms"] = static_cast<double>(walk_total) / static_cast<double>(state.iterations());
+  state.counters["walk_ms"] = per_run(walk_total, state);
 }
 BENCHMARK(BM_UnchangedRescan10k)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
@@ -148,8 +172,11 @@ void BM_OnePercentTouchedRescan10k(benchmark::State& state) {
   WalkTimeSink& walk = quiet();
   std::uint64_t walk_total = 0;
   Library& library = the_library();
-  auto database = fresh_database(library, 200);
-  if (!scan(database->worker)) state.SkipWithError("cold scan failed");
+  auto database = fresh_database(library);
+  if (!scan(database->worker)) {
+    state.SkipWithError("cold scan failed");
+    return;
+  }
   const tarlumen::app::testing::SongTree tree(library.root);
   int round = 0;
   for (auto _ : state) {
@@ -159,16 +186,19 @@ void BM_OnePercentTouchedRescan10k(benchmark::State& state) {
     state.ResumeTiming();
     auto reply = scan(database->worker);
     walk_total += walk.walk_ms;
-    if (!reply || reply->summary.parsed != static_cast<std::uint64_t>(kSongs / 100)) state.SkipWithError("touched rescan");
+    if (!reply || reply->summary.parsed != static_cast<std::uint64_t>(kSongs / 100)) {
+      state.SkipWithError("touched rescan");
+      break;
+    }
   }
-  state.counters["walk_ms"] = static_cast<double>(walk_total) / static_cast<double>(state.iterations());
+  state.counters["walk_ms"] = per_run(walk_total, state);
 }
 BENCHMARK(BM_OnePercentTouchedRescan10k)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 void BM_SearchKeystroke10k(benchmark::State& state) {
   quiet();
   Library& library = the_library();
-  auto database = fresh_database(library, 300);
+  auto database = fresh_database(library);
   auto reply = scan(database->worker);
   if (!reply) {
     state.SkipWithError("scan failed");

@@ -7,6 +7,7 @@
 #include "theme/fonts.hpp"
 #include "theme/palette.hpp"
 #include "ui/context.hpp"
+#include "ui/font_atlas.hpp"
 #include "ui/imgui_painter.hpp"
 #include "ui/theme.hpp"
 #include "ui/ui.hpp"
@@ -25,18 +26,30 @@ void BM_CurrentThemePalette(benchmark::State& state) {
 }
 BENCHMARK(BM_CurrentThemePalette);
 
-// Baking the atlas of the start-up sizes (both text families, icons) from the embedded fonts.
+// Baking the whole atlas (every size of the text styles, every icon) from the embedded fonts at
+// interface scales 1.0, 1.5 and 2.0 (the argument in percent): the part of start-up that the
+// first frame waits for.
 void BM_FontAtlasBuild(benchmark::State& state) {
   ui::Context ctx;
   ui::install_fonts(ctx);
+  ctx.set_zoom(static_cast<float>(state.range(0)) / 100.0F);
+  ctx.prepare_frame();
   for (auto _ : state) {
+    state.PauseTiming();
     ctx.set_font_definitions({});
     ctx.prepare_frame();
     ui::install_fonts(ctx);
+    state.ResumeTiming();
     ctx.prepare_frame();
   }
+  int width = 0;
+  int height = 0;
+  unsigned char* pixels = nullptr;
+  ImGui::GetIO().Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
+  state.counters["fonts"] = static_cast<double>(ctx.atlas().baked_count());
+  state.counters["texture_height"] = height;
 }
-BENCHMARK(BM_FontAtlasBuild)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FontAtlasBuild)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // 100 labels and 100 rounded rectangles, as a busy screen draws them.
 void BM_LayoutAndPaintFrame(benchmark::State& state) {

@@ -1,10 +1,15 @@
 // When the frame loop draws, on a fake clock and event source: a delayed repaint draws once
 // when it is due, repeated delayed requests draw at most once per period, wake-ups with
-// nothing due keep the loop asleep, and input or an immediate request draws at once.
+// nothing due keep the loop asleep, and input or an immediate request draws at once. With the
+// pacer: continuous repaints keep the refresh period where vertical sync is missing, input still
+// draws at once, and vertical sync is measured from the swaps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <limits>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "shell/frame_pacing.hpp"
@@ -56,19 +61,33 @@ struct Rig {
         ++loop.wakes_pending;
       });
   std::function<void()> each_frame = [] {};
+  // The shell's pacing, when the test gives one: a frame takes `draw` to its swap.
+  std::optional<FramePacer> pacer;
+  std::int64_t draw = 0;
+  std::vector<PacingChoice> choices;
 
   std::vector<std::int64_t> run(std::int64_t end) {
     loop.script.emplace(end, [this] { loop.input_waiting = true; });
     std::vector<std::int64_t> frames;
     bool had_input = true;  // the first frame comes at once
     while (frames.empty() || frames.back() < end) {
-      wait_for_frame(loop, *deadline, had_input);
-      frames.push_back(loop.time);
-      deadline->serve(loop.time);
+      const std::int64_t not_before = pacer ? pacer->not_before() : std::numeric_limits<std::int64_t>::min();
+      wait_for_frame(loop, *deadline, had_input, not_before);
+      const std::int64_t start = loop.time;
+      frames.push_back(start);
+      deadline->serve(start);
       had_input = std::exchange(loop.input_waiting, false);
       each_frame();
+      if (pacer) {
+        loop.time += draw;
+        if (const auto choice = pacer->swapped(loop.time)) choices.push_back(*choice);
+        pacer->frame_ended(start, loop.time, *deadline);
+      }
     }
     return frames;
+  }
+  void continuous() {
+    if (pacer) pacer->ask_continuous();
   }
   void at(std::int64_t t, std::function<void()> action) { loop.script.emplace(t, std::move(action)); }
 };
@@ -129,6 +148,99 @@ TEST(FramePacing, WithNothingToDoTheLoopSleepsInLongStepsAndDrawsNothing) {
   const auto frames = rig.run(ms(10'000));
   EXPECT_EQ(frames, (std::vector<std::int64_t>{0, ms(10'000)}));
   EXPECT_EQ(rig.loop.wakes_pushed, 0);
+}
+
+constexpr std::int64_t k60Hz = 1'000'000'000 / 60;
+
+std::vector<std::int64_t> gaps(const std::vector<std::int64_t>& frames) {
+  std::vector<std::int64_t> out;
+  for (std::size_t i = 1; i < frames.size(); ++i) out.push_back(frames[i] - frames[i - 1]);
+  return out;
+}
+
+TEST(FramePacing, WithoutVsyncContinuousRepaintsKeepTheRefreshPeriod) {
+  Rig rig;
+  rig.pacer.emplace(false, 0);  // the swap interval could not be set; the refresh rate is unknown
+  rig.draw = ms(3);
+  rig.each_frame = [&] { rig.continuous(); };
+  const auto frames = rig.run(60 * k60Hz);
+  ASSERT_EQ(frames.size(), 61U);  // 0 ms, then 60 slots in the second
+  for (std::int64_t gap : gaps(frames)) EXPECT_EQ(gap, k60Hz);
+  ASSERT_TRUE(rig.pacer->settled_at_start());
+  EXPECT_EQ(rig.pacer->settled_at_start()->refresh_hz, 60);
+  EXPECT_TRUE(rig.choices.empty());  // settled at the start, not measured again
+}
+
+TEST(FramePacing, PacedFramesLetInputThroughAndTakeOtherRequestsIntoTheirSlot) {
+  Rig rig;
+  rig.pacer.emplace(false, 60);
+  rig.draw = ms(2);
+  rig.each_frame = [&] { rig.continuous(); };
+  rig.at(ms(110), [&] { rig.loop.input_waiting = true; });  // a key press between two slots
+  rig.at(ms(205), [&] { rig.repaint.now(); });              // the analysis thread posted a pitch
+  const auto frames = rig.run(ms(290));
+  // The key press draws at once, with its follow-up frame; the slots stay where they were.
+  EXPECT_NE(std::find(frames.begin(), frames.end(), ms(110)), frames.end());
+  EXPECT_NE(std::find(frames.begin(), frames.end(), ms(112)), frames.end());
+  EXPECT_NE(std::find(frames.begin(), frames.end(), 7 * k60Hz), frames.end());
+  // The pitch is drawn in the next slot, not in a frame of its own.
+  EXPECT_EQ(std::find(frames.begin(), frames.end(), ms(205)), frames.end());
+  EXPECT_NE(std::find(frames.begin(), frames.end(), 13 * k60Hz), frames.end());
+  EXPECT_EQ(frames.size(), 21U);  // the start, 17 slots, 2 for the key, the end at 290 ms
+}
+
+TEST(FramePacing, WithoutContinuousRepaintsAnalysisRateRedrawsStay) {
+  // The tuner asks for nothing itself: every pitch the analysis thread posts draws a frame.
+  Rig rig;
+  rig.pacer.emplace(false, 60);
+  rig.draw = ms(1);
+  for (std::int64_t t = ms(10); t < ms(200); t += ms(10)) rig.at(t, [&] { rig.repaint.now(); });
+  const auto frames = rig.run(ms(200));
+  EXPECT_EQ(frames.size(), 21U);
+  for (std::int64_t gap : gaps(frames)) EXPECT_EQ(gap, ms(10));
+}
+
+TEST(FramePacing, AFrameSlowerThanTheRefreshIsFollowedAtOnce) {
+  Rig rig;
+  rig.pacer.emplace(false, 60);
+  rig.draw = ms(40);
+  rig.each_frame = [&] { rig.continuous(); };
+  const auto frames = rig.run(ms(400));
+  for (std::int64_t gap : gaps(frames)) EXPECT_EQ(gap, ms(40));
+}
+
+TEST(FramePacing, VsyncIsMeasuredFromBackToBackSwaps) {
+  struct Case {
+    const char* name;
+    int refresh_hz;
+    std::int64_t swap;  // how long a frame takes to its swap's return
+    bool paced;
+  };
+  const Case cases[] = {
+      {"swaps wait for a 60 Hz display", 60, k60Hz, false},
+      {"swaps return at once", 60, ms(4), true},
+      {"swaps wait for a 144 Hz display", 144, 1'000'000'000 / 144, false},
+      {"a 144 Hz display, swaps at 400 per second", 144, ms(2) + ms(1) / 2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    rig.pacer.emplace(true, c.refresh_hz);
+    EXPECT_FALSE(rig.pacer->settled_at_start());
+    rig.draw = c.swap;
+    rig.each_frame = [&] { rig.continuous(); };
+    const auto frames = rig.run(ms(2000));
+    ASSERT_EQ(rig.choices.size(), 1U);  // settled once, logged once
+    EXPECT_EQ(rig.choices[0].paced, c.paced);
+    EXPECT_EQ(rig.choices[0].refresh_hz, c.refresh_hz);
+    EXPECT_EQ(rig.pacer->paced(), c.paced);
+    // After the measurement the frames come once per refresh period either way.
+    const auto g = gaps(frames);
+    const std::int64_t period = 1'000'000'000 / c.refresh_hz;
+    for (std::size_t i = FramePacer::kMeasuredSwaps + 2; i + 1 < g.size(); ++i) {
+      EXPECT_EQ(g[i], c.paced ? period : c.swap) << "gap " << i;
+    }
+  }
 }
 
 }  // namespace

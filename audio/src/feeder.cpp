@@ -21,6 +21,7 @@ namespace {
 
 constexpr std::string_view log_target = "tarlumen_audio::feeder";
 constexpr std::size_t silence_block_frames = 2048;
+constexpr std::size_t clip_block_frames = 4096;
 constexpr auto full_ring_sleep = std::chrono::milliseconds(5);
 
 enum class Outcome { Finished, Stopped, Failed };
@@ -53,25 +54,44 @@ Result feed_silence(feeder::Context& ctx, std::uint64_t frames) {
   return finished();
 }
 
-Result feed_clip(feeder::Context& ctx, const AudioClip& clip) {
-  if (clip.channels == 0 || clip.sample_rate == 0) {
-    return failed(AudioError::invalid_param("clip must have channels and a sample rate"));
-  }
-  AudioClip stereo{{}, clip.sample_rate, 2};
-  map_to_stereo(clip.samples, clip.channels, stereo.samples);
-  auto converted = resample_clip(stereo, ctx.output_rate);
-  if (!converted) return failed(converted.error());
-  const std::vector<float>& s = converted->samples;
-  ctx.flags->length.store(s.size() / 2, std::memory_order_relaxed);
-  const std::uint64_t skip = std::min<std::uint64_t>(scale(ctx.start_frame, 2, 1), s.size());
-  return pushed(ctx.writer.value().push(std::span<const float>(s).subspan(static_cast<std::size_t>(skip))));
-}
-
 // Drops up to `delay` leading frames of `out` (converter lead-in) and pushes the rest.
 bool push_aligned(feeder::Context& ctx, std::vector<float>& out, std::uint64_t& delay) {
   const std::uint64_t drop = std::min<std::uint64_t>(delay, out.size() / 2);
   delay -= drop;
   return ctx.writer.value().push(std::span<const float>(out).subspan(static_cast<std::size_t>(drop) * 2));
+}
+
+// The clip is held once, by its owner: it is mapped to stereo and converted to the output rate a
+// block at a time, so no full-length copy exists beside it while the ring drains it.
+Result feed_clip(feeder::Context& ctx, const AudioClip& clip) {
+  if (clip.channels == 0 || clip.sample_rate == 0) {
+    return failed(AudioError::invalid_param("clip must have channels and a sample rate"));
+  }
+  const std::size_t frames_in = clip.samples.size() / clip.channels;
+  ctx.flags->length.store(converted_frames(frames_in, clip.sample_rate, ctx.output_rate), std::memory_order_relaxed);
+  auto resampler = Resampler::create(clip.sample_rate, ctx.output_rate, 2);
+  if (!resampler) return failed(resampler.error());
+  // Output frames before the start frame are dropped; at equal rates they are never read.
+  std::uint64_t skip = ctx.start_frame;
+  std::size_t at = 0;
+  if (resampler->pass_through()) {
+    at = static_cast<std::size_t>(std::min<std::uint64_t>(skip, frames_in));
+    skip = 0;
+  }
+  std::vector<float> stereo, out;
+  while (at < frames_in) {
+    if (ctx.flags->stop.load(std::memory_order_relaxed)) return stopped();
+    const std::size_t n = std::min(frames_in - at, clip_block_frames);
+    map_to_stereo(std::span<const float>(clip.samples).subspan(at * clip.channels, n * clip.channels), clip.channels,
+                  stereo);
+    at += n;
+    out.clear();
+    if (auto r = resampler->process(stereo, out); !r) return failed(r.error());
+    if (push_aligned(ctx, out, skip)) return stopped();
+  }
+  out.clear();
+  if (auto r = resampler->flush(out); !r) return failed(r.error());
+  return pushed(push_aligned(ctx, out, skip));
 }
 
 Result feed_file(feeder::Context& ctx, const std::filesystem::path& path) {

@@ -110,6 +110,44 @@ TEST(Feeder, MonoClipIsResampledToStereo) {
   EXPECT_EQ(drain(later).size(), 2u * 1000);
 }
 
+// Fed a block at a time, a clip still plays exactly what converting it whole gives, from any
+// start frame, across block boundaries and with or without rate conversion.
+TEST(Feeder, ClipFedInBlocksEqualsTheWholeConversion) {
+  struct Case {
+    std::uint32_t rate;
+    std::uint16_t channels;
+    std::size_t frames;
+    std::uint64_t start;
+  };
+  const Case cases[] = {
+      {48000, 1, 20000, 0},     {48000, 1, 20000, 4097},  {48000, 1, 20000, 25000},
+      {48000, 3, 9000, 100},    {22050, 1, 30000, 0},     {22050, 2, 30000, 12345},
+      {44100, 1, 4096 * 3, 48000 * 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rate) + " Hz, " + std::to_string(c.channels) + " ch, start " +
+                 std::to_string(c.start));
+    auto clip = std::make_shared<AudioClip>(AudioClip{{}, c.rate, c.channels});
+    for (std::size_t i = 0; i < c.frames * c.channels; ++i) {
+      clip->samples.push_back(0.5f * static_cast<float>(std::sin(static_cast<double>(i) * 0.013)));
+    }
+    AudioClip stereo{{}, c.rate, 2};
+    map_to_stereo(clip->samples, c.channels, stereo.samples);
+    const auto whole = resample_clip(stereo, 48000);
+    ASSERT_TRUE(whole);
+    const std::size_t skip = std::min<std::size_t>(2 * c.start, whole->samples.size());
+    const std::vector<float> expected(whole->samples.begin() + static_cast<std::ptrdiff_t>(skip), whole->samples.end());
+
+    Fed fed = start(SourceSpec::clip(clip), c.start);
+    const std::vector<float> all = drain(fed);
+    fed.feeder.stop();
+    EXPECT_EQ(fed.feeder.length(), whole->samples.size() / 2);
+    ASSERT_EQ(all.size(), expected.size());
+    for (std::size_t i = 0; i < all.size(); ++i) ASSERT_FLOAT_EQ(all[i], expected[i]) << "sample " << i;
+    EXPECT_TRUE(fed.feeder.ready());
+  }
+}
+
 TEST(Feeder, FailuresAreReportedOnTheStatusChannel) {
   struct Case {
     SourceSpec spec;

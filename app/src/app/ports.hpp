@@ -49,6 +49,8 @@ class AppHost : public library::TextureHost {
  public:
   virtual ~AppHost() = default;
   virtual Repaint repaint() const = 0;
+  // Main thread: another frame as soon as the display can show it (paced to its refresh rate
+  // where vertical sync is not honoured).
   virtual void request_repaint() = 0;
   virtual void request_repaint_after(std::chrono::milliseconds delay) = 0;
   virtual void close_window() = 0;

@@ -17,7 +17,7 @@ class ShellHost final : public AppHost {
  public:
   explicit ShellHost(shell::Shell& shell) : shell_(shell) {}
   Repaint repaint() const override { return shell_.repaint(); }
-  void request_repaint() override { shell_.repaint().now(); }
+  void request_repaint() override { shell_.request_continuous(); }
   void request_repaint_after(std::chrono::milliseconds delay) override { shell_.repaint().after(delay); }
   void close_window() override { shell_.send(shell::ViewportCommand::close()); }
   void set_fullscreen(bool on) override { shell_.send(shell::ViewportCommand::fullscreen(on)); }

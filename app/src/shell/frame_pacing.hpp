@@ -10,6 +10,8 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 #include "tarlumen/core/repaint.hpp"
 
@@ -46,8 +48,61 @@ class LoopEvents {
 inline constexpr std::chrono::seconds kLongestSleep{1};
 
 // Returns when a frame is due: at once when `immediate`, else when an event is waiting or the
-// deadline has come. Wake-ups that find nothing due keep waiting.
-void wait_for_frame(LoopEvents& events, const RepaintDeadline& deadline, bool immediate);
+// deadline has come, but not before `not_before` unless an event is waiting. Wake-ups that
+// find nothing due keep waiting.
+void wait_for_frame(LoopEvents& events, const RepaintDeadline& deadline, bool immediate,
+                    std::int64_t not_before = std::numeric_limits<std::int64_t>::min());
+
+// How the loop paces a screen that repaints continuously, settled once.
+struct PacingChoice {
+  bool paced = false;  // by a deadline from the refresh rate; else by the swap's vertical sync
+  int refresh_hz = 60;
+  std::string_view reason;
+};
+
+// Continuous repaints at the display's rate. With vertical sync the swap waits for the display,
+// so a frame may follow the last one at once. Without it (the swap interval could not be set, or
+// the swaps come back faster than the display refreshes) a continuous frame waits for the next
+// slot on a grid of refresh periods, and other repaint requests made meanwhile are drawn in that
+// slot too; only input draws before it. Times are on the loop's clock (nanoseconds).
+class FramePacer {
+ public:
+  // Back-to-back swaps measured before vertical sync counts as honoured or not.
+  static constexpr int kMeasuredSwaps = 60;
+
+  // `refresh_hz` of 0 or less is unknown: 60 is used.
+  FramePacer(bool swap_interval_set, int refresh_hz);
+
+  bool paced() const { return paced_; }
+  std::int64_t period_ns() const { return period_; }
+  // The choice when it is already settled (the swap interval could not be set).
+  std::optional<PacingChoice> settled_at_start() const;
+
+  // The frame drawing now asks for the next one as soon as the display can show it.
+  void ask_continuous() { asked_ = true; }
+  // The frame that started at `frame_start` has ended: moves `deadline` for its continuous ask.
+  void frame_ended(std::int64_t frame_start, std::int64_t now, RepaintDeadline& deadline);
+  // The drawn frame's swap returned at `now`. The choice when this swap settled it.
+  std::optional<PacingChoice> swapped(std::int64_t now);
+  // The loop draws nothing before this but input.
+  std::int64_t not_before() const { return not_before_; }
+
+ private:
+  PacingChoice choice(bool paced, std::string_view reason) const;
+
+  int refresh_hz_;
+  std::int64_t period_;
+  bool paced_;
+  bool settled_;
+  bool asked_ = false;
+  bool follows_at_once_ = false;  // the last frame asked to be followed without a wait
+  std::int64_t next_slot_ = 0;
+  bool grid_started_ = false;
+  std::int64_t not_before_ = std::numeric_limits<std::int64_t>::min();
+  std::optional<std::int64_t> last_swap_;
+  int measured_ = 0;
+  std::int64_t measured_ns_ = 0;
+};
 
 // A repaint handle over `deadline`: a request for now + delay moves the deadline, and `wake`
 // runs only when it moved earlier. `now` and `wake` must be safe from any thread.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <thread>
 
 #include "tarlumen/core/log.hpp"
 #include "tarlumen/core/numeric.hpp"
@@ -69,12 +70,18 @@ struct FramebufferGl {
 // event that a repaint handle pushes when it moved the deadline earlier.
 class SdlLoopEvents final : public LoopEvents {
  public:
+  static constexpr std::int64_t kFineSleep = 2'000'000;
   explicit SdlLoopEvents(std::uint32_t wake_event) : wake_event_(wake_event) {}
   std::int64_t now() override { return now_ns(); }
   bool wait(std::int64_t timeout_ns) override {
-    // Rounded up: waking just before the deadline would only mean another sleep.
-    const std::int64_t ms = std::min<std::int64_t>((timeout_ns + 999'999) / 1'000'000, 60'000);
-    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::max<std::int64_t>(ms, 0)));
+    // SDL waits in whole milliseconds: the last stretch before a deadline is slept on the
+    // clock alone, so that paced frames keep their period to well under a millisecond.
+    if (timeout_ns <= kFineSleep) {
+      std::this_thread::sleep_for(std::chrono::nanoseconds(std::max<std::int64_t>(timeout_ns, 0)));
+    } else {
+      const std::int64_t ms = std::min<std::int64_t>((timeout_ns - kFineSleep + 999'999) / 1'000'000, 60'000);
+      SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
+    }
     // A wake-up only says "look at the deadline again"; anything else is for the frame.
     SDL_FlushEvent(wake_event_);
     SDL_Event waiting;
@@ -122,6 +129,11 @@ void feed_toolkit(const SDL_Event& e) {
   io.KeyCtrl = (mod & KMOD_CTRL) != 0;
   io.KeyAlt = (mod & KMOD_ALT) != 0;
   io.KeySuper = (mod & KMOD_GUI) != 0;
+}
+
+void log_pacing(const PacingChoice& choice) {
+  log::info(kTarget, "frame pacing chosen",
+            {{"by", choice.paced ? "deadline" : "vsync"}, {"refresh_hz", choice.refresh_hz}, {"reason", choice.reason}});
 }
 
 }  // namespace
@@ -172,7 +184,12 @@ std::expected<std::unique_ptr<Shell>, ShellError> Shell::open(const WindowOption
     return std::unexpected(ShellError{std::string("cannot create the OpenGL 3.3 context: ") + SDL_GetError()});
   }
   SDL_GL_MakeCurrent(im.window, im.gl);
-  SDL_GL_SetSwapInterval(1);
+  const bool swap_interval_set = SDL_GL_SetSwapInterval(1) == 0;
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(im.window);
+  const int refresh_hz = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
+  shell->pacer_ = FramePacer(swap_interval_set, refresh_hz);
+  if (const auto choice = shell->pacer_.settled_at_start()) log_pacing(*choice);
   im.fbo.load();
   im.wake_event = SDL_RegisterEvents(1);
 
@@ -215,11 +232,12 @@ void Shell::run(FrameHandler& handler) {
   SdlLoopEvents events(impl_->wake_event);
   while (!closed_) {
     // Input and commands are carried out at once; otherwise the loop sleeps until a repaint is due.
-    wait_for_frame(events, *deadline_, had_input_ || collector_.pending() || !held_.empty());
+    wait_for_frame(events, *deadline_, had_input_ || collector_.pending() || !held_.empty(), pacer_.not_before());
     run_frame(handler);
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  log::info(kTarget, "frame loop ended", {{"frames", frames_drawn_ - frames_before}, {"seconds", seconds}});
+  log::info(kTarget, "frame loop ended",
+            {{"frames", frames_drawn_ - frames_before}, {"seconds", seconds}, {"slowest_frame_ms", slowest_frame_ms_}});
 }
 
 bool Shell::run_frame(FrameHandler& handler) {
@@ -256,7 +274,9 @@ void Shell::frame(FrameHandler& handler, int offscreen_width, int offscreen_heig
   const FrameInput input = collector_.take_frame((wflags & SDL_WINDOW_MINIMIZED) != 0, false,
                                                  (wflags & SDL_WINDOW_INPUT_FOCUS) != 0, dt);
   // This frame serves every repaint due by now.
-  deadline_->serve(now_ns());
+  const std::int64_t frame_start = now_ns();
+  deadline_->serve(frame_start);
+  in_frame_ = true;
 
   // A minimized window is not drawn: only the logic entry runs.
   if (input.minimized && offscreen_width == 0) {
@@ -268,6 +288,7 @@ void Shell::frame(FrameHandler& handler, int offscreen_width, int offscreen_heig
       if (c.kind == ViewportCommand::Kind::Picture) pictures_.push_back(std::move(c.picture));
     }
     if (input.close_requested) closed_ = true;
+    end_pacing(frame_start);
     return;
   }
 
@@ -311,6 +332,7 @@ void Shell::frame(FrameHandler& handler, int offscreen_width, int offscreen_heig
   if (offscreen_width == 0) {
     SDL_GL_SwapWindow(im.window);
     ++frames_drawn_;
+    if (const auto choice = pacer_.swapped(now_ns())) log_pacing(*choice);
   }
 
   for (const ViewportCommand& c : commands) {
@@ -323,6 +345,22 @@ void Shell::frame(FrameHandler& handler, int offscreen_width, int offscreen_heig
   // ImGui settles hover and focus one frame after the input that changed them; held events
   // want their frame at once.
   if (had_input_ || !held_.empty()) deadline_->request(now_ns());
+  end_pacing(frame_start);
+}
+
+void Shell::end_pacing(std::int64_t frame_start) {
+  in_frame_ = false;
+  // The first frame builds what start-up left for it; every later one counts.
+  if (frames_drawn_ > 1) slowest_frame_ms_ = std::max(slowest_frame_ms_, static_cast<double>(now_ns() - frame_start) / 1e6);
+  pacer_.frame_ended(frame_start, now_ns(), *deadline_);
+}
+
+void Shell::request_continuous() {
+  if (in_frame_) {
+    pacer_.ask_continuous();
+  } else {
+    repaint().now();
+  }
 }
 
 RgbaImage read_framebuffer(int width, int height) {

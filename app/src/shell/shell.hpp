@@ -68,6 +68,9 @@ class Shell {
 
   // A handle that wakes the loop from any thread, at once or after a delay.
   Repaint repaint() const;
+  // Main thread: the frame drawing now is to be followed by another as soon as the display
+  // can show it (paced to the refresh rate where vertical sync is not honoured).
+  void request_continuous();
   // Carried out after the current frame; Close reaches the next frame as a close request.
   void send(const ViewportCommand& command);
 
@@ -90,6 +93,7 @@ class Shell {
   struct Impl;
   Shell();
   void frame(FrameHandler& handler, int offscreen_width, int offscreen_height);
+  void end_pacing(std::int64_t frame_start);
 
   std::unique_ptr<Impl> impl_;
   std::unique_ptr<ui::Context> context_;
@@ -99,7 +103,10 @@ class Shell {
   bool closed_ = false;
   bool fullscreen_ = false;
   bool had_input_ = true;
+  bool in_frame_ = false;
+  FramePacer pacer_{true, 0};
   std::uint64_t frames_drawn_ = 0;  // on screen, for the count logged when the loop ends
+  double slowest_frame_ms_ = 0.0;   // the longest drawn frame after the first, logged then too
   std::vector<PictureCallback> pictures_;  // asked for, served by the next drawn frame
   std::vector<SDL_Event> held_;  // window events kept for the next frame (a quick key release)
 };

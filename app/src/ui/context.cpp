@@ -115,6 +115,7 @@ const theme::FontDefinitions& Context::font_definitions() const { return atlas_-
 
 bool Context::prepare_frame() {
   make_current();
+  atlas_->plan(zoom());
   const bool rebuilt = atlas_->rebuild_if_needed();
   ImGuiIO& io = ImGui::GetIO();
   // Tab is ours: ImGui 1.86 tabs only between text fields, so it does not see the key.

@@ -80,7 +80,7 @@ void ImGuiPainter::convex_filled(std::span<const Vec2> points, Colour fill) {
 
 void ImGuiPainter::text(Vec2 pos, Family family, float size, Colour colour, std::string_view text, float wrap_width) {
   if (text.empty() || colour.a == 0) return;
-  ImFont* font = context_.atlas().font(family, size * zoom_);
+  ImFont* font = context_.atlas().font_for(family, size * zoom_, text);
   context_.atlas().note_text(font, text);
   if (font == nullptr) return;
   // Whole pixels keep the glyphs sharp.
@@ -96,7 +96,7 @@ void ImGuiPainter::text(Vec2 pos, Family family, float size, Colour colour, std:
 }
 
 Vec2 ImGuiPainter::text_size(Family family, float size, std::string_view text, float wrap_width) {
-  ImFont* font = context_.atlas().font(family, size * zoom_);
+  ImFont* font = context_.atlas().font_for(family, size * zoom_, text);
   if (font == nullptr) return {0.0F, size};
   const ImVec2 s = font->CalcTextSizeA(size * zoom_, FLT_MAX, wrap_width * zoom_, text.data(), text.data() + text.size());
   return {s.x / zoom_, s.y / zoom_};

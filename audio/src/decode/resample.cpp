@@ -24,11 +24,6 @@ struct Resampler::Converter {
 
 namespace {
 
-// ceil(frames * out / in), saturating at the 64-bit range.
-std::uint64_t expected_frames(std::uint64_t frames, std::uint32_t in, std::uint32_t out) {
-  return mul_div(frames, std::uint64_t{out}, std::uint64_t{in}, Rounding::up);
-}
-
 float clean(float s) { return std::isfinite(s) ? s : 0.0f; }
 
 }  // namespace
@@ -59,7 +54,7 @@ std::expected<Resampler, AudioError> Resampler::create(std::uint32_t input_rate,
   r.converter_ = std::make_unique<Converter>();
   r.converter_->handle = handle;
   // Room for one chunk's output with margin; soxr keeps anything beyond it for the next call.
-  const std::uint64_t per_chunk = expected_frames(resample_chunk_frames, input_rate, output_rate) + 64;
+  const std::uint64_t per_chunk = converted_frames(resample_chunk_frames, input_rate, output_rate) + 64;
   r.output_.assign(static_cast<std::size_t>(per_chunk) * channels, 0.0f);
   return r;
 }
@@ -118,7 +113,7 @@ std::expected<void, AudioError> Resampler::process(std::span<const float> input,
 
 std::expected<void, AudioError> Resampler::flush(std::vector<float>& out) {
   if (!converter_) return {};
-  const std::uint64_t target = expected_frames(frames_in_, input_rate_, output_rate_);
+  const std::uint64_t target = converted_frames(frames_in_, input_rate_, output_rate_);
   const std::size_t chunk = resample_chunk_frames * channels_;
   const std::uint64_t max_empty = input_rate_ / 1024 + 2;
   std::uint64_t empty = 0;
@@ -149,6 +144,10 @@ void Resampler::reset() {
   frames_out_ = 0;
 }
 
+std::uint64_t converted_frames(std::uint64_t frames, std::uint32_t in, std::uint32_t out) {
+  return mul_div(frames, std::uint64_t{out}, std::uint64_t{std::max<std::uint32_t>(in, 1)}, Rounding::up);
+}
+
 std::expected<AudioClip, AudioError> resample_clip(const AudioClip& clip, std::uint32_t target_rate) {
   if (clip.sample_rate == target_rate) {
     AudioClip copy = clip;
@@ -161,7 +160,7 @@ std::expected<AudioClip, AudioError> resample_clip(const AudioClip& clip, std::u
   AudioClip result;
   result.sample_rate = target_rate;
   result.channels = clip.channels;
-  result.samples.reserve(static_cast<std::size_t>(expected_frames(whole / clip.channels, clip.sample_rate, target_rate)) *
+  result.samples.reserve(static_cast<std::size_t>(converted_frames(whole / clip.channels, clip.sample_rate, target_rate)) *
                          clip.channels);
   if (auto r = resampler->process(std::span<const float>(clip.samples).first(whole), result.samples); !r) {
     return std::unexpected(r.error());

@@ -65,6 +65,10 @@ class Resampler {
   std::uint32_t output_rate_ = 0;
 };
 
+// Frames a whole stream of `frames` at rate `in` becomes at rate `out`: ceil(frames * out / in),
+// saturating at the 64-bit range.
+std::uint64_t converted_frames(std::uint64_t frames, std::uint32_t in, std::uint32_t out);
+
 // Converts a whole clip to `target_rate`; the result has ceil(frames * target / rate) frames,
 // aligned with the input. A clip already at the target rate is copied.
 std::expected<AudioClip, AudioError> resample_clip(const AudioClip& clip, std::uint32_t target_rate);
