@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "app/navigation.hpp"
+#include "screens/start_errors.hpp"
 #include "tarlumen/core/song.hpp"
 #include "theme/choices.hpp"
 #include "workers/db_jobs.hpp"
@@ -21,9 +22,6 @@
 namespace tarlumen::app::screens {
 
 inline constexpr const char* PRESTART_LOG_TARGET = "tarlumen_app::screens::prestart";
-
-// The start's failure when the App's audio service cannot play an attempt.
-inline constexpr std::string_view kAudioNotRunning = "audio is not running";
 
 // "easy" and "hard" as written; any other text (capitals included) is medium.
 core::Difficulty default_difficulty(std::string_view setting);
@@ -38,9 +36,6 @@ std::string_view difficulty_log_name(core::Difficulty difficulty);
 // Whole minutes, ":" and two-digit seconds, rounded half away from zero (61.5 s is 1:02);
 // "—" for a duration that is not finite or negative.
 std::string duration_text(double seconds);
-
-// The toast of a failed start: the source, the stream, no audio, anything else.
-Text start_error_text(std::string_view error);
 
 namespace prestart {
 
