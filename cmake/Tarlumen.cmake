@@ -32,6 +32,11 @@ if(TARLUMEN_SAN_FLAGS)
   add_compile_options(${TARLUMEN_SAN_FLAGS})
   add_link_options(${TARLUMEN_SAN_FLAGS})
 endif()
+# The address variant checks asserts: the build type (RelWithDebInfo by default) defines NDEBUG,
+# which would compile them away in the very build that runs the tests under the sanitizers.
+if(TARLUMEN_SANITIZE STREQUAL "address")
+  add_compile_options(-UNDEBUG)
+endif()
 
 # tarlumen_library(NAME SOURCES files... [PUBLIC_DEPS libs...] [PRIVATE_DEPS libs...])
 # Makes the static library tarlumen_NAME with headers under NAME/include.

@@ -6,6 +6,7 @@
 #include "practice_fixtures.hpp"
 #include "screens/exercises/screen.hpp"
 #include "screens/exercises/start.hpp"
+#include "screens/start_errors.hpp"
 #include "tarlumen/testing/log_capture.hpp"
 
 namespace tarlumen::app::exercises {
@@ -101,7 +102,7 @@ TEST(ExerciseStartRules, ErrorTextsAndTheOctaveRule) {
                                                      {"audio stream failed", Text::audio_unavailable},
                                                      {"audio is not running", Text::audio_not_running_check_devices},
                                                      {"something else", Text::could_not_start_attempt_audio}};
-  for (const auto& [error, text] : texts) EXPECT_EQ(start_error_text(error), text) << error;
+  for (const auto& [error, text] : texts) EXPECT_EQ(screens::start_error_text(error), text) << error;
 
   const struct {
     std::optional<bool> setting;

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "tarlumen/goals/streak.hpp"
+#include "tarlumen/goals/xp.hpp"
 
 namespace tarlumen::app::kit {
 namespace {
@@ -144,7 +145,7 @@ TEST(Level, CurveBoundaries) {
       {902, 3},        {903, 4},        {1703, 5},          {11105, 9},        {11106, 10},
       {1263330317, 999}, {1263330318, 1000}, {std::numeric_limits<std::uint64_t>::max(), 1000},
   };
-  for (const Case& c : cases) EXPECT_EQ(level_for_xp(c.xp), c.level) << c.xp;
+  for (const Case& c : cases) EXPECT_EQ(goals::level_for_xp(c.xp).level, c.level) << c.xp;
 }
 
 TEST(Level, LevelAndStreakText) {

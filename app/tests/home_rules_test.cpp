@@ -15,7 +15,7 @@ namespace {
 TEST(HomeLevel, XpIntoTheLevelAndTheCostOfTheNext) {
   struct Case {
     std::uint64_t xp;
-    kit::LevelXp want;
+    goals::LevelProgress want;
   };
   const Case cases[] = {
       {0, {1, 0, 100}},
@@ -25,7 +25,7 @@ TEST(HomeLevel, XpIntoTheLevelAndTheCostOfTheNext) {
       {std::numeric_limits<std::uint64_t>::max(), {1000, 0, 3162278}},  // XP into it checked below
   };
   for (const Case& c : cases) {
-    const kit::LevelXp got = kit::level_from_xp(c.xp);
+    const goals::LevelProgress got = goals::level_for_xp(c.xp);
     EXPECT_EQ(got.level, c.want.level) << c.xp;
     EXPECT_EQ(got.xp_for_next, c.want.xp_for_next) << c.xp;
     if (c.want.level < 1000) {
@@ -33,15 +33,14 @@ TEST(HomeLevel, XpIntoTheLevelAndTheCostOfTheNext) {
     }
   }
   // At the top level the XP into it keeps growing past the cost.
-  const kit::LevelXp top = kit::level_from_xp(std::numeric_limits<std::uint64_t>::max());
+  const goals::LevelProgress top = goals::level_for_xp(std::numeric_limits<std::uint64_t>::max());
   EXPECT_GT(top.xp_in_level, top.xp_for_next);
   EXPECT_FLOAT_EQ(level_fraction(top), 1.0F);
-  EXPECT_FLOAT_EQ(level_fraction(kit::level_from_xp(0)), 0.0F);
+  EXPECT_FLOAT_EQ(level_fraction(goals::level_for_xp(0)), 0.0F);
   EXPECT_FLOAT_EQ(level_fraction({7, 5, 0}), 1.0F);
   EXPECT_EQ(kit::xp_for_level(1000), 3162278U);
-  EXPECT_EQ(kit::level_for_xp(1703), kit::level_from_xp(1703).level);  // one curve
-  EXPECT_EQ(xp_line(Language::En, kit::level_from_xp(1703)), "0 / 1118 XP");
-  EXPECT_EQ(xp_line(Language::Ru, kit::level_from_xp(99)), "99 / 100 опыта");
+  EXPECT_EQ(xp_line(Language::En, goals::level_for_xp(1703)), "0 / 1118 XP");
+  EXPECT_EQ(xp_line(Language::Ru, goals::level_for_xp(99)), "99 / 100 опыта");
   EXPECT_EQ(level_title(Language::En, 5), "Level 5");
 }
 

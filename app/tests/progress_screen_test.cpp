@@ -8,6 +8,7 @@
 
 #include "progress_fixtures.hpp"
 #include "screens/progress/progress.hpp"
+#include "tarlumen/goals/xp.hpp"
 #include "tarlumen/app_testing/screen_harness.hpp"
 #include "tarlumen/testing/log_capture.hpp"
 #include "workers/channel.hpp"
@@ -221,7 +222,7 @@ TEST(ProgressScreen, WithoutAProfileOnlyTheNoticeShowsAndNothingIsRequested) {
 TEST(ProgressScreen, TheSummaryShowsLevelXpAndTheStreakOfToday) {
   ProgressApp p(testing::seed_of(1));
   p.open_loaded();
-  EXPECT_EQ(p.screen()->level_text, std::to_string(kit::level_for_xp(1450)));
+  EXPECT_EQ(p.screen()->level_text, std::to_string(goals::level_for_xp(1450).level));
   EXPECT_EQ(p.screen()->xp_text, "1450");
   EXPECT_EQ(p.screen()->streak_text, "5 days");
   for (const char* t : {"Level", "Total XP", "Streak", "5 days"}) EXPECT_NE(p.h.find_text(t), nullptr) << t;

@@ -7,6 +7,7 @@
 #include "tarlumen/audio/device/device.hpp"
 #include "tarlumen/audio/synth.hpp"
 #include "tarlumen/core/log.hpp"
+#include "tarlumen/core/overload.hpp"
 #include "tarlumen/core/text.hpp"
 
 namespace tarlumen::audio {
@@ -14,18 +15,13 @@ namespace {
 
 constexpr std::string_view log_target = "tarlumen_audio::engine";
 
-template <class... F>
-struct Overload : F... {
-  using F::operator()...;
-};
-
 std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 
 }  // namespace
 
 std::string EngineEvent::debug_string() const {
   return std::visit(
-      Overload{
+      core::Overload{
           [](const Transport& t) { return "Transport(" + t.event.debug_string() + ")"; },
           [](const SourceReady&) { return std::string("SourceReady"); },
           [](const SourceError& e) { return "SourceError(" + quoted(e.text) + ")"; },

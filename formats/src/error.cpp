@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "tarlumen/core/log.hpp"
+#include "tarlumen/core/overload.hpp"
 #include "tarlumen/core/text.hpp"
 
 namespace tarlumen::formats {
@@ -12,18 +13,11 @@ namespace {
 constexpr std::string_view kLogTarget = "tarlumen_formats::error";
 constexpr std::size_t kShortenLimit = 120;
 
-template <typename... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-template <typename... F>
-Overloaded(F...) -> Overloaded<F...>;
-
 }  // namespace
 
 std::string FormatError::message() const {
   return std::visit(
-      Overloaded{
+      core::Overload{
           [](const Read& e) { return "file cannot be read: " + e.detail; },
           [](const TooLarge& e) { return fmt::format("file is too large: {} bytes, limit {}", e.size, e.limit); },
           [](const UnsupportedFileType& e) { return "unsupported file type: " + e.label; },

@@ -1,16 +1,30 @@
-// MPM over the shared autocorrelation core. nsdf(tau) = 2 r[tau] / m[tau] lies in [-1, 1] and is 1
-// for a perfectly periodic window at its period. Taking the first key maximum within 90 % of the
-// highest one prefers the fundamental over its sub-octaves, whose peaks are about as high.
+// MPM, the McLeod pitch method (P. McLeod and G. Wyvill, "A smarter way to find pitch", Proc.
+// International Computer Music Conference, 2005), over the shared autocorrelation core. The
+// normalized square difference nsdf(tau) = 2 r[tau] / m[tau] lies in [-1, 1] and is 1 for a
+// perfectly periodic window at its period. Taking the first key maximum within the paper's
+// constant k (here 0.9) of the highest one prefers the fundamental over its sub-octaves, whose
+// peaks are about as high; a parabola through the peak refines the lag and gives the clarity.
 #include "tarlumen/pitch/mpm.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <limits>
 
 namespace tarlumen::pitch {
 
+namespace {
+
+// The paper's k: a key maximum at least this fraction of the highest one is the period.
+constexpr float kKeyMaximumThreshold = 0.9f;
+// Below this energy m[tau] the lag carries no signal and its nsdf counts as 0.
+constexpr double kSilentEnergy = 1e-9;
+
+}  // namespace
+
 namespace mpm {
 
 std::optional<std::uint64_t> KeyMaxima::next() {
+  assert(end_ < nsdf_.size() && "the scan reads nsdf[.. end]");
   while (pos_ <= end_) {
     // Skip the non-positive stretch (a NaN counts as non-positive so the scan always advances).
     while (pos_ <= end_ && !(nsdf_[pos_] > 0.0f)) ++pos_;
@@ -41,7 +55,7 @@ Detection Mpm::detect(std::span<const float> window) {
   const std::span<const float> m = core_.m();
   const std::size_t n = std::min({r.size(), m.size(), nsdf_.size()});
   for (std::size_t tau = 0; tau < n; ++tau) {
-    nsdf_[tau] = static_cast<double>(m[tau]) >= 1e-9 ? 2.0f * r[tau] / m[tau] : 0.0f;
+    nsdf_[tau] = static_cast<double>(m[tau]) >= kSilentEnergy ? 2.0f * r[tau] / m[tau] : 0.0f;
   }
 
   const std::uint64_t end = std::min<std::uint64_t>(core_.max_lag(), nsdf_.size() - 1);
@@ -57,7 +71,7 @@ Detection Mpm::detect(std::span<const float> window) {
   float highest = -std::numeric_limits<float>::infinity();
   mpm::KeyMaxima first_pass(nsdf, start, core_.min_lag(), end);
   while (auto k = first_pass.next()) highest = std::max(highest, nsdf_[*k]);
-  const float threshold = 0.9f * highest;
+  const float threshold = kKeyMaximumThreshold * highest;
 
   mpm::KeyMaxima second_pass(nsdf, start, core_.min_lag(), end);
   std::optional<std::uint64_t> chosen;
@@ -70,6 +84,8 @@ Detection Mpm::detect(std::span<const float> window) {
   if (!chosen) return std::nullopt;
 
   const std::uint64_t k = *chosen;
+  // KeyMaxima yields min_lag <= k < end, with min_lag >= 4 from create(): both neighbours exist.
+  assert(k >= 1 && k + 1 < nsdf_.size());
   const float a = nsdf_[k - 1];
   const float b = nsdf_[k];
   const float c = nsdf_[k + 1];

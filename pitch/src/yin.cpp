@@ -1,15 +1,23 @@
-// YIN over the shared autocorrelation core: d(tau) = m[tau] - 2 r[tau] is the squared difference
-// of the window with itself shifted by tau; dividing by its running mean (cmnd) removes the bias
-// toward short lags, and the first dip below 0.15 avoids octave-down errors.
+// YIN (A. de Cheveigné and H. Kawahara, "YIN, a fundamental frequency estimator for speech and
+// music", J. Acoust. Soc. Am. 111(4), 2002) over the shared autocorrelation core:
+// d(tau) = m[tau] - 2 r[tau] is the squared difference of the window with itself shifted by tau
+// (the paper's step 2); dividing by its running mean (the cumulative mean normalized difference,
+// step 3) removes the bias toward short lags; the first dip below the absolute threshold (step 4)
+// avoids octave-down errors, and a parabola through the dip refines the lag (step 5).
 #include "tarlumen/pitch/yin.hpp"
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstdint>
 
 namespace tarlumen::pitch {
 
 namespace {
+
+// The paper's absolute threshold: the first lag whose normalized difference falls below it is
+// taken (its local minimum), the global minimum only when none does. 0.15 is the paper's value.
+constexpr float kAbsoluteThreshold = 0.15f;
 
 // Key whose integer order is the IEEE total order of the float.
 std::int32_t total_order_key(float v) {
@@ -42,10 +50,13 @@ Detection Yin::detect(std::span<const float> window) {
 
   const std::uint64_t lo = core_.min_lag();
   const std::uint64_t last = core_.max_lag() - 1;  // search range lo ..= last
+  // create() keeps min_lag >= 4 and max_lag + 1 entries, so the parabola's neighbours of any lag
+  // in lo ..= last stay inside cmnd_.
+  assert(lo >= 1 && lo <= last && last + 1 < cmnd_.size());
   std::uint64_t chosen = lo;
   bool below = false;
   for (std::uint64_t tau = lo; tau <= last; ++tau) {
-    if (cmnd_[tau] < 0.15f) {
+    if (cmnd_[tau] < kAbsoluteThreshold) {
       while (tau < last && cmnd_[tau + 1] < cmnd_[tau]) ++tau;
       chosen = tau;
       below = true;

@@ -7,6 +7,7 @@
 
 #include "tarlumen/audio/device/device.hpp"
 #include "tarlumen/core/log.hpp"
+#include "tarlumen/core/overload.hpp"
 
 namespace tarlumen::app::audio {
 namespace {
@@ -17,11 +18,6 @@ constexpr std::string_view log_target = "tarlumen_app::audio::service";
 void add_once(std::vector<AudioNotice>& list, AudioNotice n) {
   if (std::find(list.begin(), list.end(), n) == list.end()) list.push_back(n);
 }
-
-template <class... F>
-struct Overload : F... {
-  using F::operator()...;
-};
 
 // The saved id to pass to the engine: none for the default (no setting, or a missing device).
 std::optional<std::string> resolve(ta::device::AudioHost& host, const std::optional<std::string>& saved,
@@ -113,7 +109,7 @@ std::expected<AudioService, AudioServiceError> AudioService::start(const Profile
 }
 
 void AudioService::handle_event(const ta::EngineEvent& event, AudioPollResult& result) {
-  std::visit(Overload{
+  std::visit(core::Overload{
                  [&](const ta::EngineEvent::Transport& t) {
                    log::debug(log_target, "transport event",
                               {{"kind", ta::transport_event_kind_name(t.event.kind)},
@@ -145,7 +141,7 @@ void AudioService::handle_event(const ta::EngineEvent& event, AudioPollResult& r
 }
 
 void AudioService::handle_message(const AnalysisMessage& message) {
-  std::visit(Overload{
+  std::visit(core::Overload{
                  [&](const AnalysisMessage::Pitch& p) {
                    last_pitch_time = p.frame.time_s;
                    if (frames.size() >= frame_history) frames.erase(frames.begin(), frames.begin() + frame_history / 2);

@@ -3,6 +3,7 @@
 #include "game/session.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <chrono>
 #include <cmath>
 
@@ -187,6 +188,7 @@ void GameSession::tick(SessionAudio& audio, const SessionPoll& poll) {
 }
 
 void GameSession::tick_loading(SessionAudio& audio, const SessionPoll& poll) {
+  assert(state == SessionState::LoadingSource || state == SessionState::PlaybackRequested);
   if (poll.source_failed || poll.stream_failed) {
     audio.unload();
     fail(poll.source_failed ? kSourceFailed : kStreamFailed);
@@ -220,6 +222,7 @@ void GameSession::tick_loading(SessionAudio& audio, const SessionPoll& poll) {
 }
 
 void GameSession::tick_running(SessionAudio& audio, const SessionPoll& poll) {
+  assert(state == SessionState::Running);
   if (poll.stream_failed) {
     audio.unload();
     fail(kStreamFailed);

@@ -204,14 +204,7 @@ std::string count_of_text(Language lang, std::uint64_t shown, std::uint64_t tota
 
 // ---- Level and streak -----------------------------------------------------------------------
 
-std::uint32_t level_for_xp(std::uint64_t xp) { return goals::level_for_xp(xp).level; }
-
 std::uint64_t xp_for_level(std::uint32_t level) { return goals::xp_for_level(level); }
-
-LevelXp level_from_xp(std::uint64_t xp) {
-  const goals::LevelProgress p = goals::level_for_xp(xp);
-  return {p.level, p.xp_in_level, p.xp_for_next};
-}
 
 std::int32_t week_of_day(std::int32_t day) { return goals::week_of_day(day); }
 
@@ -230,7 +223,7 @@ std::string level_streak_text(const ProfileProgress& progress, Language lang) {
 
 std::string level_streak_text(const ProfileProgress& progress, Language lang, std::int32_t today) {
   const std::uint32_t streak = goals::streak_alive_days(progress.streak, today);
-  return join({word(lang, Text::level_word), " ", number(level_for_xp(progress.xp_total)), kMiddleDot, word(lang, Text::streak_word),
+  return join({word(lang, Text::level_word), " ", number(goals::level_for_xp(progress.xp_total).level), kMiddleDot, word(lang, Text::streak_word),
                " ", number(streak), " ", counted(lang, Text::day, streak)});
 }
 

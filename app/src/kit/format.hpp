@@ -90,20 +90,8 @@ struct ProfileProgress {
   storage::StreakState streak;
 };
 
-// Level 1 at 0 XP; leaving level k costs round(100 * k^1.5) XP; at most level 1000.
-std::uint32_t level_for_xp(std::uint64_t xp);
 // What leaving `level` costs: round(100 * level^1.5), saturating.
 std::uint64_t xp_for_level(std::uint32_t level);
-
-// The level with the XP into it and the cost of the next one (at level 1000 the XP into the
-// level keeps growing).
-struct LevelXp {
-  std::uint32_t level = 1;
-  std::uint64_t xp_in_level = 0;
-  std::uint64_t xp_for_next = 100;
-  friend bool operator==(const LevelXp&, const LevelXp&) = default;
-};
-LevelXp level_from_xp(std::uint64_t xp);
 
 // Monday-based week of a day number: floor((day + 3) / 7).
 std::int32_t week_of_day(std::int32_t day);

@@ -3,6 +3,7 @@
 // format them next to it.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <string_view>
 
@@ -18,8 +19,9 @@ std::string_view tr(bool english, Text id);
 inline std::string_view tr(Language lang, Text id) { return tr(english(lang), id); }
 
 // The text `offset` places after `first`: the forms of a plural run (one, few, many) and other
-// runs of texts that stand in table order.
+// runs of texts that stand in table order. The text reached must be in the table.
 constexpr Text text_after(Text first, unsigned offset) {
+  assert(offset < kTextIdCount && static_cast<std::uint16_t>(first) + offset < kTextIdCount);
   return static_cast<Text>(static_cast<std::uint16_t>(first) + offset);
 }
 

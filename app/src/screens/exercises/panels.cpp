@@ -16,6 +16,7 @@
 #include "kit/widgets/toggles.hpp"
 #include "screens/card.hpp"
 #include "screens/exercises/screen.hpp"
+#include "screens/start_errors.hpp"
 #include "tarlumen/core/numeric.hpp"
 
 namespace tarlumen::app::exercises {
@@ -78,16 +79,6 @@ const std::vector<std::string>& tonic_options(ExercisesScreen& screen, std::opti
     }
   }
   return cache.options;
-}
-
-Text generation_error_text(const core::ExerciseError& error) {
-  switch (error.kind) {
-    case core::ExerciseError::Kind::ParameterOutOfRange: return Text::value_not_allowed;
-    case core::ExerciseError::Kind::RangeTooNarrow: return Text::range_too_narrow_for_exercise;
-    case core::ExerciseError::Kind::TonicOutOfRange: return Text::tonic_outside_range;
-    case core::ExerciseError::Kind::Song: return Text::internal_error;
-  }
-  return Text::internal_error;
 }
 
 kit::ExerciseOutline outline_of(const core::ExerciseSong& song) {
@@ -275,7 +266,7 @@ std::optional<ExerciseAction> settings_panel(ui::Ui& ui, ExercisesScreen& screen
     panel.add_space(8.0F);
     if (screen.generated) {
       if (!screen.generated->result) {
-        kit::icon_label(panel, kWarningGlyph, tr(lang, generation_error_text(screen.generated->result.error())),
+        kit::icon_label(panel, kWarningGlyph, tr(lang, screens::exercise_error_text(screen.generated->result.error())),
                         p.warning);
       } else {
         kit::muted_label(panel, std::string(tr(lang, Text::exercise_notes)) + ": " +

@@ -4,6 +4,7 @@
 
 #include "app/app.hpp"
 #include "game/session.hpp"
+#include "screens/start_errors.hpp"
 #include "tarlumen/core/log.hpp"
 
 namespace tarlumen::app::exercises {
@@ -37,13 +38,6 @@ bool ignore_octave_for(std::optional<bool> setting, core::Difficulty difficulty)
   return setting.value_or(difficulty != core::Difficulty::Hard);
 }
 
-Text start_error_text(std::string_view error) {
-  if (error == game::kSourceFailed) return Text::could_not_play_audio_file;
-  if (error == game::kStreamFailed) return Text::audio_unavailable;
-  if (error == kAudioNotRunning) return Text::audio_not_running_check_devices;
-  return Text::could_not_start_attempt_audio;
-}
-
 Navigation start_exercise(App& app, const core::ExerciseSong& exercise, const core::ExerciseParams& params,
                           core::Difficulty difficulty, std::string_view source) {
   game::SessionSpec spec{game::SessionTarget::exercise(exercise), app.latency_ms,
@@ -69,9 +63,9 @@ Navigation start_exercise(App& app, const core::ExerciseSong& exercise, const co
   game::GameSession session = game::GameSession::create(std::move(spec), app.unix_time());
   game::SessionAudio* audio = app.audio->session_audio();
   const std::expected<void, std::string> loaded =
-      audio != nullptr ? session.load_source(*audio) : std::unexpected(std::string(kAudioNotRunning));
+      audio != nullptr ? session.load_source(*audio) : std::unexpected(std::string(screens::kAudioNotRunning));
   if (!loaded) {
-    app.host().toast(ToastLevel::Error, tr(lang, start_error_text(loaded.error())));
+    app.host().toast(ToastLevel::Error, tr(lang, screens::start_error_text(loaded.error())));
     return Navigation::none();
   }
   app.prepared_session.emplace(std::move(session));

@@ -7,7 +7,6 @@
 #include "app/navigation.hpp"
 #include "tarlumen/core/exercise.hpp"
 #include "tarlumen/core/song.hpp"
-#include "theme/texts.hpp"
 
 namespace tarlumen::app {
 class App;
@@ -16,7 +15,6 @@ class App;
 namespace tarlumen::app::exercises {
 
 inline constexpr const char* kLogTarget = "tarlumen_app::screens::exercises";
-inline constexpr std::string_view kAudioNotRunning = "audio is not running";
 
 // The factory parameters of a kind: 80 BPM, 5 s, 4 repetitions, a shift every 2, tonic Auto.
 core::ExerciseParams default_params(core::ExerciseKind kind);
@@ -27,8 +25,6 @@ void remember_params(App& app, const core::ExerciseParams& params);
 
 // The octave rule of an attempt: the setting when set, else only hard requires the octave.
 bool ignore_octave_for(std::optional<bool> setting, core::Difficulty difficulty);
-// The notification for a failed source load.
-Text start_error_text(std::string_view error);
 
 // `source` is logged: "exercises" or "quick_start". Open game on success, else none.
 Navigation start_exercise(App& app, const core::ExerciseSong& exercise, const core::ExerciseParams& params,

@@ -1,6 +1,7 @@
 // The game screen's state and its rules without drawing: construction, the session's advance
 // and hand-over, the pause actions, the Escape rules and the frame statistics.
 #include "screens/game/game_screen.hpp"
+#include "screens/start_errors.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -97,7 +98,7 @@ std::optional<Navigation> GameScreen::advance_session(App& app) {
   if (SessionAudio* audio = session_audio_of(app)) {
     session->tick(*audio, session_poll(app.audio_poll));
   } else if (session->state != SessionState::Ended && session->state != SessionState::Failed) {
-    session->fail(kAudioNotRunning);
+    session->fail(screens::kAudioNotRunning);
   }
   if (session->state != SessionState::Ended) return std::nullopt;
   if (!session->result) {

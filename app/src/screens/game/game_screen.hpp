@@ -17,7 +17,6 @@
 namespace tarlumen::app::game {
 
 inline constexpr std::string_view kGameScreenLogTarget = "tarlumen_app::screens::game";
-inline constexpr std::string_view kAudioNotRunning = "audio is not running";
 
 // The sung track's notes by time, flattened once when the screen is made.
 using FlatNotes = kit::FlatNotes;

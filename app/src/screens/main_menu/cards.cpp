@@ -41,7 +41,7 @@ void stat_row(ui::Ui& ui, std::uint32_t code_point, theme::Colour glyph_colour, 
 }  // namespace
 
 void level_card(ui::Ui& ui, Language lang, std::uint64_t xp_total, const theme::Palette& palette) {
-  const kit::LevelXp level = kit::level_from_xp(xp_total);
+  const goals::LevelProgress level = goals::level_for_xp(xp_total);
   const std::string title = level_title(lang, level.level);
   stat_row(ui, glyph::kLevel, palette.accent, 300.0F, [&](ui::Ui& col) {
     kit::place_label(col, kit::card_title_label(title), kit::Overflow::Truncate);

@@ -19,6 +19,7 @@
 #include "kit/format.hpp"
 #include "tarlumen/core/exercise.hpp"
 #include "tarlumen/core/song.hpp"
+#include "tarlumen/goals/xp.hpp"
 #include "tarlumen/storage/library.hpp"
 #include "tarlumen/storage/profiles.hpp"
 #include "theme/choices.hpp"
@@ -137,8 +138,8 @@ std::string all_link_text(Language lang, std::uint64_t count);  // All 12 →
 // ---- Stat cards ----------------------------------------------------------------------------
 
 std::string level_title(Language lang, std::uint32_t level);      // Level 5
-std::string xp_line(Language lang, const kit::LevelXp& level);    // 0 / 1118 XP
-float level_fraction(const kit::LevelXp& level);                  // min(1, xp / next), 1 when next is 0
+std::string xp_line(Language lang, const goals::LevelProgress& level);  // 0 / 1118 XP
+float level_fraction(const goals::LevelProgress& level);          // min(1, xp / next), 1 when next is 0
 std::string streak_title(Language lang, std::uint32_t days);      // Streak 3 days
 // The freeze line shows while no freeze was used in this week.
 bool freeze_available(const storage::StreakState& streak, std::int32_t today);

@@ -7,6 +7,7 @@
 #include "kit/format.hpp"
 #include "screens/exercises/start.hpp"
 #include "screens/main_menu/main_menu.hpp"
+#include "screens/start_errors.hpp"
 #include "tarlumen/core/log.hpp"
 #include "tarlumen/core/numeric.hpp"
 
@@ -29,16 +30,6 @@ core::Difficulty difficulty_of_setting(std::string_view code) {
   if (code == "easy") return core::Difficulty::Easy;
   if (code == "hard") return core::Difficulty::Hard;
   return core::Difficulty::Medium;
-}
-
-Text error_warning(const core::ExerciseError& error) {
-  switch (error.kind) {
-    case core::ExerciseError::Kind::ParameterOutOfRange: return Text::value_not_allowed;
-    case core::ExerciseError::Kind::RangeTooNarrow: return Text::range_too_narrow_for_exercise;
-    case core::ExerciseError::Kind::TonicOutOfRange: return Text::tonic_outside_range;
-    case core::ExerciseError::Kind::Song: return Text::internal_error;
-  }
-  return Text::internal_error;
 }
 
 }  // namespace
@@ -124,7 +115,7 @@ bool quick_start(std::optional<QuickStartCache>& cache, const App& app) {
 std::optional<Text> quick_start_warning(const QuickStartCache& cache) {
   if (std::holds_alternative<NotGenerated>(cache.outcome)) return Text::vocal_range_not_measured;
   if (const auto* error = std::get_if<core::ExerciseError>(&cache.outcome); error != nullptr) {
-    return error_warning(*error);
+    return screens::exercise_error_text(*error);
   }
   return std::nullopt;
 }
@@ -145,12 +136,12 @@ std::string level_title(Language lang, std::uint32_t level) {
   return text_of(lang, Text::level) + " " + std::to_string(level);
 }
 
-std::string xp_line(Language lang, const kit::LevelXp& level) {
+std::string xp_line(Language lang, const goals::LevelProgress& level) {
   return std::to_string(level.xp_in_level) + " / " + std::to_string(level.xp_for_next) + " " +
          text_of(lang, Text::xp_word);
 }
 
-float level_fraction(const kit::LevelXp& level) {
+float level_fraction(const goals::LevelProgress& level) {
   if (level.xp_for_next == 0) return 1.0F;
   return static_cast<float>(
       std::min(1.0, static_cast<double>(level.xp_in_level) / static_cast<double>(level.xp_for_next)));

@@ -37,13 +37,6 @@ std::string_view difficulty_log_name(core::Difficulty difficulty) {
   return "Medium";
 }
 
-Text start_error_text(std::string_view error) {
-  if (error == game::kSourceFailed) return Text::could_not_play_audio_file;
-  if (error == game::kStreamFailed) return Text::audio_unavailable;
-  if (error == kAudioNotRunning) return Text::audio_not_running_check_devices;
-  return Text::could_not_start_attempt_audio;
-}
-
 void PrestartScreen::on_enter(App& app) {
   focus_start = true;
   // Every entry asks again: a record set in the meantime shows at once.

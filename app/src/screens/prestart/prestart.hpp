@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "app/navigation.hpp"
+#include "screens/start_errors.hpp"
 #include "tarlumen/core/song.hpp"
 #include "theme/choices.hpp"
 #include "workers/db_jobs.hpp"
@@ -21,9 +22,6 @@
 namespace tarlumen::app::screens {
 
 inline constexpr const char* PRESTART_LOG_TARGET = "tarlumen_app::screens::prestart";
-
-// The start's failure when the App's audio service cannot play an attempt.
-inline constexpr std::string_view kAudioNotRunning = "audio is not running";
 
 // "easy" and "hard" as written; any other text (capitals included) is medium.
 core::Difficulty default_difficulty(std::string_view setting);
@@ -35,8 +33,6 @@ bool octave_rule(std::optional<bool> choice, std::optional<bool> setting, core::
 // "Easy", "Medium", "Hard": the difficulty as the log writes it.
 std::string_view difficulty_log_name(core::Difficulty difficulty);
 
-// The toast of a failed start: the source, the stream, no audio, anything else.
-Text start_error_text(std::string_view error);
 
 namespace prestart {
 

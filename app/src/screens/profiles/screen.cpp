@@ -8,6 +8,7 @@
 #include "kit/widget_support.hpp"
 #include "screens/profiles/profiles.hpp"
 #include "tarlumen/core/log.hpp"
+#include "tarlumen/core/overload.hpp"
 #include "theme/texts.hpp"
 #include "ui/ui.hpp"
 
@@ -17,11 +18,6 @@ namespace {
 
 constexpr std::string_view kNameInvalid = "invalid value";
 constexpr std::string_view kNameTaken = "profile name is already used";
-
-template <typename... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
 
 void clear_dialog_state(ProfilesScreen& s) {
   s.error_text = -1;
@@ -88,7 +84,7 @@ std::optional<Navigation> ProfilesScreen::before_drawing(App& app, bool escape, 
         }
       } else {
         std::optional<Navigation> leave;
-        std::visit(Overloaded{
+        std::visit(core::Overload{
                        [&](workers::ProfileActivated& activated) {
                          log::info(kLogTarget, "profile selected", {{"profile", activated.profile.id}});
                          app.apply_profile(std::move(activated.profile));
@@ -135,42 +131,42 @@ Navigation ProfilesScreen::ui(ScreenRegion& region, App& app) {
 
 Navigation ProfilesScreen::execute(App& app, const ProfileAction& act) {
   return std::visit(
-      Overloaded{[&](const ProfileAction::Back&) { return Navigation::close(); },
-                 [&](const ProfileAction::Select& a) {
-                   action = app.db.request(workers::select_profile_job(a.id));
-                   return Navigation::none();
-                 },
-                 [&](const ProfileAction::NewProfile&) {
-                   dialog.value = ProfilesDialog::Create{};
-                   clear_dialog_state(*this);
-                   return Navigation::none();
-                 },
-                 [&](const ProfileAction::Rename& a) {
-                   dialog.value = ProfilesDialog::Rename{a.name, a.id};
-                   clear_dialog_state(*this);
-                   return Navigation::none();
-                 },
-                 [&](const ProfileAction::AskDelete& a) {
-                   dialog.value = ProfilesDialog::ConfirmDelete{a.id};
-                   clear_dialog_state(*this);
-                   return Navigation::none();
-                 },
-                 [&](const ProfileAction::Cancel&) {
-                   dialog.value = ProfilesDialog::None{};
-                   clear_dialog_state(*this);
-                   return Navigation::none();
-                 },
-                 [&](const ProfileAction::Confirm&) {
-                   error_text = -1;
-                   if (const auto* create = std::get_if<ProfilesDialog::Create>(&dialog.value)) {
-                     action = app.db.request(workers::create_profile_job(create->text, app.unix_time()));
-                   } else if (const auto* rename = std::get_if<ProfilesDialog::Rename>(&dialog.value)) {
-                     action = app.db.request(workers::rename_profile_job(rename->id, rename->text));
-                   } else if (const auto* del = std::get_if<ProfilesDialog::ConfirmDelete>(&dialog.value)) {
-                     action = app.db.request(workers::delete_profile_job(del->id));
-                   }
-                   return Navigation::none();
-                 }},
+      core::Overload{[&](const ProfileAction::Back&) { return Navigation::close(); },
+                     [&](const ProfileAction::Select& a) {
+                       action = app.db.request(workers::select_profile_job(a.id));
+                       return Navigation::none();
+                     },
+                     [&](const ProfileAction::NewProfile&) {
+                       dialog.value = ProfilesDialog::Create{};
+                       clear_dialog_state(*this);
+                       return Navigation::none();
+                     },
+                     [&](const ProfileAction::Rename& a) {
+                       dialog.value = ProfilesDialog::Rename{a.name, a.id};
+                       clear_dialog_state(*this);
+                       return Navigation::none();
+                     },
+                     [&](const ProfileAction::AskDelete& a) {
+                       dialog.value = ProfilesDialog::ConfirmDelete{a.id};
+                       clear_dialog_state(*this);
+                       return Navigation::none();
+                     },
+                     [&](const ProfileAction::Cancel&) {
+                       dialog.value = ProfilesDialog::None{};
+                       clear_dialog_state(*this);
+                       return Navigation::none();
+                     },
+                     [&](const ProfileAction::Confirm&) {
+                       error_text = -1;
+                       if (const auto* create = std::get_if<ProfilesDialog::Create>(&dialog.value)) {
+                         action = app.db.request(workers::create_profile_job(create->text, app.unix_time()));
+                       } else if (const auto* rename = std::get_if<ProfilesDialog::Rename>(&dialog.value)) {
+                         action = app.db.request(workers::rename_profile_job(rename->id, rename->text));
+                       } else if (const auto* del = std::get_if<ProfilesDialog::ConfirmDelete>(&dialog.value)) {
+                         action = app.db.request(workers::delete_profile_job(del->id));
+                       }
+                       return Navigation::none();
+                     }},
       act.value);
 }
 

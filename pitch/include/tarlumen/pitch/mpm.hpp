@@ -18,7 +18,8 @@ namespace tarlumen::pitch {
 namespace mpm {
 
 // Resumable scan over the key maxima of nsdf[.. end]: each call yields the position of the next
-// lobe maximum k with min_lag <= k < end, or nothing once the scan passes end.
+// lobe maximum k with min_lag <= k < end, or nothing once the scan passes end. `end` must be an
+// index of `nsdf` (asserted).
 class KeyMaxima {
  public:
   KeyMaxima(std::span<const float> nsdf, std::uint64_t start, std::uint64_t min_lag, std::uint64_t end)

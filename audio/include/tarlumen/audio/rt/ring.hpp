@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -70,11 +71,13 @@ constexpr std::size_t queued(std::size_t head, std::size_t tail, std::size_t cap
 }
 
 constexpr std::size_t advance(std::size_t pos, std::size_t n, std::size_t capacity) {
+  assert(pos < 2 * capacity && n <= capacity);
   const std::size_t wrap = 2 * capacity;
   return pos + n < wrap ? pos + n : pos + n - wrap;
 }
 
 constexpr std::size_t slot(std::size_t pos, std::size_t capacity) {
+  assert(pos < 2 * capacity);
   return pos < capacity ? pos : pos - capacity;
 }
 
@@ -175,6 +178,8 @@ class Producer {
     requires std::is_trivially_copyable_v<T>
   {
     RingBuffer<T>& rb = *buffer_.ptr;
+    assert(n <= rb.capacity - ring_detail::queued(cached_head_, cached_tail_, rb.capacity) &&
+           "commit only the slots write_chunk handed out");
     cached_tail_ = ring_detail::advance(cached_tail_, n, rb.capacity);
     rb.tail.store(cached_tail_, std::memory_order_release);
   }
@@ -281,6 +286,8 @@ class Consumer {
   void commit_read(std::size_t n)
     requires std::is_trivially_copyable_v<T>
   {
+    assert(n <= ring_detail::queued(cached_head_, cached_tail_, buffer_.ptr->capacity) &&
+           "commit only the items read_chunk handed out");
     advance_head(n);
   }
 

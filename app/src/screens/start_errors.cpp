@@ -1,0 +1,24 @@
+#include "screens/start_errors.hpp"
+
+#include "game/session.hpp"
+
+namespace tarlumen::app::screens {
+
+Text start_error_text(std::string_view error) {
+  if (error == game::kSourceFailed) return Text::could_not_play_audio_file;
+  if (error == game::kStreamFailed) return Text::audio_unavailable;
+  if (error == kAudioNotRunning) return Text::audio_not_running_check_devices;
+  return Text::could_not_start_attempt_audio;
+}
+
+Text exercise_error_text(const core::ExerciseError& error) {
+  switch (error.kind) {
+    case core::ExerciseError::Kind::ParameterOutOfRange: return Text::value_not_allowed;
+    case core::ExerciseError::Kind::RangeTooNarrow: return Text::range_too_narrow_for_exercise;
+    case core::ExerciseError::Kind::TonicOutOfRange: return Text::tonic_outside_range;
+    case core::ExerciseError::Kind::Song: return Text::internal_error;
+  }
+  return Text::internal_error;
+}
+
+}  // namespace tarlumen::app::screens

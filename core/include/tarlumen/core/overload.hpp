@@ -1,0 +1,12 @@
+// The visitor for std::visit over a variant: one lambda per alternative, overloaded into one
+// callable (`std::visit(core::Overload{[](const A&) {...}, [](const B&) {...}}, v)`).
+#pragma once
+
+namespace tarlumen::core {
+
+template <class... F>
+struct Overload : F... {
+  using F::operator()...;
+};
+
+}  // namespace tarlumen::core
