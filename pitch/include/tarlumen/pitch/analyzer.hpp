@@ -21,6 +21,7 @@ struct AnalyzerConfig {
   float noise_gate_dbfs = -50.0f;
   float confidence_threshold = 0.6f;
   bool smoothing = true;
+  bool echo_cancel = true;  // cancel the played music in the microphone once its delay is known
 };
 
 struct PitchFrame {
