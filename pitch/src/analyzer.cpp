@@ -89,6 +89,7 @@ void Analyzer::set_confidence_threshold(float value) {
 }
 
 void Analyzer::realign(std::uint64_t position) {
+  if (position > clock_) echo_.skip(position - clock_);
   clock_ = std::max(clock_, position);
   fill_ = 0;
   smoother_.reset();

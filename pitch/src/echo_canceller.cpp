@@ -117,6 +117,15 @@ std::span<const float> EchoCanceller::process(std::span<const float> mic) {
   return std::span<const float>(out_.data(), n);
 }
 
+void EchoCanceller::skip(std::uint64_t frames) {
+  if (!enabled_ || frames == 0) return;
+  mic_count_ += frames;
+  delays_.skip_mic(frames);
+  pos_ = 0;
+  predicted_ = false;
+  fdl_ref_ = INT64_MIN;
+}
+
 void EchoCanceller::follow_delay(bool changed) {
   last_changes_ = delays_.changes();
   const std::optional<double> delay = delays_.delay();
@@ -254,11 +263,11 @@ void EchoCanceller::end_block() {
   // Psi_s: the a-priori error power; Psi_r: the echo the filter's uncertainty leaves.
   std::array<float, kBins> denominator;
   for (std::size_t k = 0; k < kBins; ++k) {
-    near_power_[k] = 0.5f * near_power_[k] + 0.5f * power(e[k]);
     float residual = 0.0f;
     for (std::size_t p = 0; p < partitions_; ++p) {
       residual += uncertainty_[p * kBins + k] * power(x_[((x_head_ + p) % partitions_) * kBins + k]);
     }
+    near_power_[k] = 0.5f * near_power_[k] + 0.5f * power(e[k]);
     denominator[k] = 0.5f * residual + near_power_[k] + kTiny;
   }
   std::copy(e.begin(), e.end(), grad_.begin());  // keep E: the transforms below overwrite it

@@ -85,6 +85,14 @@ std::optional<DelayEstimate> DelayEstimator::push_mic(float x) {
   return e;
 }
 
+void DelayEstimator::skip_mic(std::uint64_t frames) {
+  if (frames == 0) return;
+  mic_count_ += frames;
+  mic8_ = (mic_count_ + kDecimation - 1) / kDecimation;  // values at 48-kHz indices 0, 6, 12 ... before mic_count_
+  mic_decimator_ = Decimator{};
+  next_estimate_ = mic8_ + kMicFrame;
+}
+
 std::optional<DelayEstimate> DelayEstimator::estimate() {
   if (ref8_ < kMicFrame) return std::nullopt;
   // While the reference is shorter than the span (the stream has just begun) only the lags at

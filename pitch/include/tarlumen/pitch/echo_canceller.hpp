@@ -68,6 +68,10 @@ class EchoCanceller {
   // loops). Returns `mic` itself while passing through, else the cleaned samples.
   std::span<const float> process(std::span<const float> mic);
 
+  // Lost microphone input of `frames` samples: the microphone's clock moves on, so the delay to
+  // the music stays the same; the block under way is dropped.
+  void skip(std::uint64_t frames);
+
   bool active() const { return anchor_.has_value(); }
   std::optional<double> delay() const { return delays_.delay(); }
   const echo::DelayEstimator& delays() const { return delays_; }

@@ -61,6 +61,10 @@ class DelayEstimator {
   // Returns the estimate when one was made and was confident.
   std::optional<DelayEstimate> push_mic(float x);
 
+  // Lost microphone input: the microphone's count moves on by `frames` (48 kHz); the next
+  // estimate waits for a whole frame after the gap.
+  void skip_mic(std::uint64_t frames);
+
   // The accepted delay: after two agreeing confident estimates, changed after three agreeing on
   // another value; small moves within kSameDelay follow the estimates (clock drift).
   std::optional<double> delay() const { return accepted_; }
