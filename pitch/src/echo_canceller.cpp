@@ -88,6 +88,11 @@ float EchoCanceller::ref_at(std::int64_t index) const {
 std::span<const float> EchoCanceller::process(std::span<const float> mic) {
   const std::size_t n = std::min(mic.size(), kPiece);
   if (!enabled_) return mic.first(n);
+  if (ref_count_ == 0) {
+    // No music has ever come: nothing to learn from, only the clock moves.
+    skip(n);
+    return mic.first(n);
+  }
   bool cleaned = false;
   for (std::size_t i = 0; i < n; ++i) {
     const float x = mic[i];
