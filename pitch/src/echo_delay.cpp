@@ -170,6 +170,19 @@ std::optional<DelayEstimate> DelayEstimator::estimate() {
     ++rest_count;
   }
   const double rms = std::sqrt(rest / static_cast<double>(std::max<std::size_t>(rest_count, 1)));
+  // Music of steady tones correlates at more than one lag. While the accepted delay still has a
+  // peak of its own, it stays the estimate: another lag wins only once that peak has faded
+  // (a real change of the delay), not by being higher for a moment.
+  if (accepted_) {
+    const std::int64_t current = std::llround(*accepted_ / static_cast<double>(kDecimation)) - offset;
+    if (current >= 1 && current + 1 <= static_cast<std::int64_t>(search)) {
+      std::size_t local = static_cast<std::size_t>(current);
+      for (std::size_t tau = local - 1; tau <= static_cast<std::size_t>(current) + 1; ++tau) {
+        if (std::fabs(c[tau]) > std::fabs(c[local])) local = tau;
+      }
+      if (rms > 0.0 && std::fabs(c[local]) / rms >= kMinConfidence) best = local;
+    }
+  }
   const double peak = std::fabs(c[best]);
   const double confidence = rms > 0.0 ? peak / rms : 0.0;
   // A single frame's phase spectrum is noisy: decide only once a few frames are smoothed in.
