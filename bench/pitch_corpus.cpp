@@ -1,6 +1,8 @@
 // pitch_corpus: writes the judged pitch corpus into a folder: 30-s cases of a sung-like voice
 // (notes with delayed vibrato, vowel formants, breathy onsets, rests) at several levels, clean and
-// over a stereo backing track that leaks into the microphone, and the backing alone.
+// over a stereo backing track that leaks into the microphone (12, 6 and 0 dB under the voice;
+// through rooms of 0.3 s and 200 ms; with the loudspeaker's clock 50 ppm fast; with the volume
+// rising by 6 dB half way; with left and right on different paths), and the backing alone.
 //   pitch_corpus OUT_DIR
 // For every case NAME it writes
 //   NAME.wav        the microphone (48 kHz mono float)

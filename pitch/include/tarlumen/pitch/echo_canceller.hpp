@@ -16,6 +16,13 @@
 // output is the input, bit for bit. With a delay but silent music the echo estimate is exactly
 // zero, so the output is again the input.
 //
+// Figures (pitch corpus, scripts/pitch-report): with 12 partitions (64 ms of room) rooms up to
+// 200 ms and 0-dB leaks keep >= 0.94 of the voiced frames within 50 cents after 3 s; 40
+// partitions measured no better there at 2.7 times the cost. On a noise-like track the filter
+// removes 25 dB and more within seconds; on steady synthetic music about 7-10 dB, enough for
+// the detector to hear the voice, and the frames whose level the canceller took down by 6 dB
+// or more are unvoiced by the analyzer (residual echo in rests).
+//
 // State: one canceller per device pair (the analysis pipeline's analyzer); the filter, its
 // uncertainty and the delay are kept from one song to the next. Everything is allocated by the
 // constructor; process() and push_reference() allocate nothing, take no locks and log only when

@@ -7,8 +7,14 @@
 // Clocks: both streams are counted in samples at the canceller's rate (48 kHz) from their first
 // sample; a delay D means that microphone sample m hears reference sample m - D. Both are
 // decimated by 6 on the same grid (sample 6k at 48 kHz is sample k at 8 kHz), so the delay at
-// 8 kHz times 6 is the delay at 48 kHz. The reference may run ahead of the microphone by any
-// amount (it is written when rendered, heard later); D may be anything from 0 to 768 ms.
+// 8 kHz times 6 is the delay at 48 kHz. The two counts start at different moments, so D is any
+// integer; what is searched is 0 ... 768 ms of acoustic delay behind the newest reference value.
+//
+// Acceptance: a confident estimate (peak / rms of the other lags >= 9; the prototype's 8 let
+// a quiet voice over unrelated music through now and then) after three estimates smoothed in;
+// the first delay after two agreeing estimates, a change after three; while the accepted delay
+// keeps a confident peak of its own it stays the estimate, so the steady tones of a backing,
+// which correlate at several lags, do not move it.
 #pragma once
 
 #include <cstdint>
