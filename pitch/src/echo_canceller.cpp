@@ -251,7 +251,15 @@ void EchoCanceller::end_block() {
   RealFft& fft = *fft_;
   // Error clipped at 3x its expected rms: a voice onset must not throw the filter off.
   double sum = 0.0;
-  for (float e : err_) sum += static_cast<double>(e) * e;
+  double heard = 0.0;
+  for (std::size_t i = 0; i < kBlock; ++i) {
+    sum += static_cast<double>(err_[i]) * err_[i];
+    const double d = static_cast<double>(err_[i]) + echo_[i];
+    heard += d * d;
+  }
+  heard_power_ += (heard / kBlock - heard_power_) * kRemovingSmoothing;
+  cleaned_power_ += (sum / kBlock - cleaned_power_) * kRemovingSmoothing;
+  delays_.set_hold(removing());
   if (err_power_ < 0.0f) err_power_ = static_cast<float>(sum / kBlock);
   const float limit = kClipRms * std::sqrt(err_power_);
   std::span<float> t = fft.time();

@@ -209,6 +209,11 @@ bool DelayEstimator::accept(const DelayEstimate& e) {
     pending_count_ = 0;
     return false;
   }
+  if (accepted_ && hold_ && e.confidence < kHeldChangeConfidence) {
+    pending_.reset();
+    pending_count_ = 0;
+    return false;
+  }
   if (pending_ && std::fabs(e.delay - *pending_) <= kSameDelay) {
     pending_count_ += 1;
     *pending_ += (e.delay - *pending_) / pending_count_;

@@ -164,6 +164,19 @@ TEST(EchoDelay, AcceptsAfterTwoAgreeingEstimatesAndChangesAfterThree) {
   EXPECT_EQ(d.changes(), 2u);
 }
 
+TEST(EchoDelay, WhileTheCancellerRemovesEchoOnlyAStrongPeakMovesTheDelay) {
+  echo::DelayEstimator d;
+  d.accept({720.0, 30.0});
+  d.accept({721.0, 30.0});
+  ASSERT_TRUE(d.delay().has_value());
+  d.set_hold(true);
+  for (int i = 0; i < 5; ++i) EXPECT_FALSE(d.accept({1300.0, 15.0}));  // a chord's other lag
+  EXPECT_NEAR(*d.delay(), 720.5, 1e-9);
+  for (int i = 0; i < 2; ++i) EXPECT_FALSE(d.accept({1200.0, 40.0}));
+  EXPECT_TRUE(d.accept({1200.0, 40.0}));  // the path moved: three strong estimates
+  EXPECT_NEAR(*d.delay(), 1200.0, 1e-9);
+}
+
 TEST_F(EchoCancellerTest, KeepsAVoiceWhileRemovingTheMusic) {
   const std::vector<float> music = noise_track(8 * kRate);
   const std::vector<float> leak = room(music, kRoom);

@@ -1,6 +1,6 @@
 // Singing with the song playing aloud, end to end on the fake audio host: the engine renders the
-// song's backing, a room brings it back into the microphone 40 ms later, low-passed and 6 dB
-// down, and a singer sings the song's notes on top (at the backing's level, so the leak is 6 dB
+// song's backing, a room brings it back into the microphone 20 or 60 ms later, low-passed and
+// 6 dB down, and a singer sings the song's notes on top (at the backing's level, so the leak is 6 dB
 // under the voice). The real analysis thread and the game session judge it. The same voice is
 // sung without the room, then with the room and the echo canceller, then with the room and
 // without it.
@@ -37,7 +37,6 @@ using app::game::SessionState;
 
 constexpr std::uint32_t kRate = 48000;
 constexpr std::size_t kBlock = 480;  // 10 ms, one analysis hop
-constexpr double kRoomDelayS = 0.040;
 constexpr float kRoomGain = 0.5f;  // 6 dB down
 
 // The melody: eight notes of one second (UltraStar pitch = MIDI - 60), after a 0.5-s gap.
@@ -103,7 +102,7 @@ struct Outcome {
   unsigned scored = 0;
 };
 
-Outcome sing(const core::Song& song, bool room_on, bool cancel) {
+Outcome sing(const core::Song& song, double room_delay_s, bool room_on, bool cancel) {
   Outcome outcome;
   tarlumen::testing::LogCapture logs;
   dev::FakeHost host;
@@ -128,7 +127,7 @@ Outcome sing(const core::Song& song, bool room_on, bool cancel) {
   }
   auto out = host.last_stream(dev::Direction::Output);
   auto mic = host.last_stream(dev::Direction::Input);
-  dev::FakeRoom room(static_cast<std::size_t>(kRoomDelayS * kRate), room_on ? kRoomGain : 0.0f, 3000.0f, kRate);
+  dev::FakeRoom room(static_cast<std::size_t>(room_delay_s * kRate), room_on ? kRoomGain : 0.0f, 3000.0f, kRate);
   Singer singer;
   std::vector<float> block(kBlock);
   for (int step = 0; step < 3000 && session.state != SessionState::Ended && session.state != SessionState::Failed;
@@ -178,19 +177,25 @@ int main(int argc, char** argv) {
     return 1;
   }
   struct Run {
-    const char* name;
+    std::string name;
+    double delay_s;
     bool room;
     bool cancel;
     Outcome outcome;
   };
-  Run runs[] = {{"no room", false, true, {}}, {"room, canceller on", true, true, {}}, {"room, canceller off", true, false, {}}};
+  std::vector<Run> runs = {{"no room", 0.0, false, true, {}}};
+  for (const double delay_s : {0.020, 0.060}) {
+    const std::string ms = std::to_string(static_cast<int>(std::lround(delay_s * 1000.0))) + " ms";
+    runs.push_back({"room " + ms + ", canceller on", delay_s, true, true, {}});
+    runs.push_back({"room " + ms + ", canceller off", delay_s, true, false, {}});
+  }
   int failures = 0;
   for (Run& r : runs) {
-    r.outcome = sing(*song, r.room, r.cancel);
-    std::fprintf(stderr, "%-20s score %5u, notes %u of %u passed%s\n", r.name, r.outcome.score, r.outcome.passed,
-                 r.outcome.scored, r.outcome.ended ? "" : " (did not end)");
+    r.outcome = sing(*song, r.delay_s, r.room, r.cancel);
+    std::fprintf(stderr, "%-28s score %5u, notes %u of %u passed%s\n", r.name.c_str(), r.outcome.score,
+                 r.outcome.passed, r.outcome.scored, r.outcome.ended ? "" : " (did not end)");
     if (!r.outcome.ended || r.outcome.scored != 8) {
-      std::fprintf(stderr, "FAIL: %s: the attempt did not end with eight scored notes\n", r.name);
+      std::fprintf(stderr, "FAIL: %s: the attempt did not end with eight scored notes\n", r.name.c_str());
       failures += 1;
     }
   }
@@ -199,11 +204,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "FAIL: the voice alone scores only %.0f\n", clean);
     failures += 1;
   }
-  if (runs[1].outcome.score < 0.9 * clean) {
-    std::fprintf(stderr, "FAIL: with the room and the canceller the score is more than 10 %% below the voice alone\n");
-    failures += 1;
+  for (const Run& r : runs) {
+    if (!r.room) continue;
+    std::fprintf(stderr, "%-28s %.1f %% of the voice alone\n", r.name.c_str(), clean > 0 ? 100.0 * r.outcome.score / clean : 0.0);
+    if (r.cancel && r.outcome.score < 0.9 * clean) {
+      std::fprintf(stderr, "FAIL: %s: more than 10 %% below the voice alone\n", r.name.c_str());
+      failures += 1;
+    }
   }
-  std::fprintf(stderr, "room with canceller %.1f %%, without %.1f %% of the voice alone\n",
-               clean > 0 ? 100.0 * runs[1].outcome.score / clean : 0.0, clean > 0 ? 100.0 * runs[2].outcome.score / clean : 0.0);
   return failures == 0 ? 0 : 1;
 }

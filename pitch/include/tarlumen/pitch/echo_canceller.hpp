@@ -59,6 +59,8 @@ inline constexpr std::size_t kPiece = 1024;     // most output samples per proce
 // A confident frame whose cleaned window is this much below the window as heard was mostly the
 // music's echo: it is unvoiced (the residual echo of rests otherwise reads as voiced music).
 inline constexpr float kExplainedDb = 6.0f;
+inline constexpr double kRemovingRatio = 0.89;  // -0.5 dB
+inline constexpr double kRemovingSmoothing = 0.01;  // per block
 }  // namespace echo
 
 class EchoCanceller {
@@ -87,6 +89,8 @@ class EchoCanceller {
   // not arrived in time.
   std::uint64_t blocks_cleaned() const { return cleaned_; }
   std::uint64_t blocks_late() const { return late_; }
+  // The filter removes echo at its delay (the cleaned power at least 0.5 dB below the heard).
+  bool removing() const { return heard_power_ > 1e-12 && cleaned_power_ < echo::kRemovingRatio * heard_power_; }
 
  private:
   void push_mid(float x);
@@ -137,7 +141,11 @@ class EchoCanceller {
   double mic_power_ = 0.0;         // slow averages for the starting uncertainty
   double ref_power_ = 0.0;
   bool uncertainty_set_ = false;
-  std::uint64_t last_changes_ = 0;  // delays_.changes() when last followed
+  std::uint64_t last_changes_ = 0;
+  // Slow powers (about 0.5 s) of the microphone and of the cleaned signal in cleaned blocks:
+  // while the cleaned one is clearly lower the filter is removing echo at its delay.
+  double heard_power_ = 0.0;
+  double cleaned_power_ = 0.0;  // delays_.changes() when last followed
   std::uint64_t cleaned_ = 0;
   std::uint64_t late_ = 0;
 };

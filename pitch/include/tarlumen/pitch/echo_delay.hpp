@@ -35,6 +35,9 @@ inline constexpr double kSameDelay = 12.0;            // samples at 48 kHz: two 
 inline constexpr int kFirstAgreeing = 2;              // estimates needed for the first delay
 inline constexpr int kChangeAgreeing = 3;             // ... and for a change of it
 inline constexpr float kSpectrumSmoothing = 0.8f;
+// While the canceller removes echo at the accepted delay, another delay needs this confidence
+// (a voice over steady chords makes peaks of 10-15 at other lags; a moved path 30 and more).
+inline constexpr double kHeldChangeConfidence = 20.0;
 
 // Second-order sections of a 4th-order Butterworth low-pass at 3.2 kHz (48 kHz), the
 // anti-alias filter in front of taking every 6th sample.
@@ -78,6 +81,11 @@ class DelayEstimator {
   // Counts of accepted first delays and changes (for logs and tests).
   std::uint64_t changes() const { return changes_; }
 
+  // Hold: the canceller is removing echo at the accepted delay, so another delay is taken only
+  // on a strong peak (a real change makes the old filter add echo instead, which lets go of the
+  // hold, or shows a strong peak at the new delay).
+  void set_hold(bool hold) { hold_ = hold; }
+
   // Feeds an estimate into the acceptance rule; true when the accepted delay was set or moved
   // by more than kSameDelay. Public so that the rule can be tested on its own.
   bool accept(const DelayEstimate& estimate);
@@ -106,6 +114,7 @@ class DelayEstimator {
   std::optional<double> pending_;
   int pending_count_ = 0;
   std::uint64_t changes_ = 0;
+  bool hold_ = false;
 };
 
 }  // namespace tarlumen::pitch::echo
