@@ -98,6 +98,8 @@ std::span<const float> EchoCanceller::process(std::span<const float> mic) {
     const float x = mic[i];
     if (pos_ == 0) {
       if (pending_anchor_) {
+        if (pending_shift_ != 0) shift_taps(pending_shift_);
+        pending_shift_ = 0;
         anchor_ = pending_anchor_;
         pending_anchor_.reset();
       }
@@ -128,7 +130,6 @@ void EchoCanceller::skip(std::uint64_t frames) {
   delays_.skip_mic(frames);
   pos_ = 0;
   predicted_ = false;
-  fdl_ref_ = INT64_MIN;
 }
 
 void EchoCanceller::follow_delay(bool changed) {
@@ -154,7 +155,7 @@ void EchoCanceller::follow_delay(bool changed) {
       // A jump the estimator accepted as a new delay moves the window and keeps the room's
       // response relative to it; a slow drift that the filter followed is re-centred without
       // changing the model (its taps move the other way).
-      if (!changed) shift_taps(move);
+      pending_shift_ = changed ? 0 : target - (anchor_ ? *anchor_ : target);
       pending_anchor_ = target;
     }
   }

@@ -119,6 +119,7 @@ class EchoCanceller {
   // Filter window: microphone sample m is modelled from reference samples m - anchor - tap.
   std::optional<std::int64_t> anchor_;
   std::optional<std::int64_t> pending_anchor_;  // takes effect at the next block boundary
+  std::int64_t pending_shift_ = 0;              // ... with this shift of the taps (drift)
 
   // Per block.
   std::size_t pos_ = 0;     // samples of the current block done
