@@ -221,7 +221,8 @@ bool DelayEstimator::accept(const DelayEstimate& e) {
     pending_ = e.delay;
     pending_count_ = 1;
   }
-  if (pending_count_ < (accepted_ ? kChangeAgreeing : kFirstAgreeing)) return false;
+  const int needed = !accepted_ ? kFirstAgreeing : hold_ ? kHeldChangeAgreeing : kChangeAgreeing;
+  if (pending_count_ < needed) return false;
   accepted_ = *pending_;
   accepted_confidence_ = e.confidence;
   pending_.reset();

@@ -172,8 +172,8 @@ TEST(EchoDelay, WhileTheCancellerRemovesEchoOnlyAStrongPeakMovesTheDelay) {
   d.set_hold(true);
   for (int i = 0; i < 5; ++i) EXPECT_FALSE(d.accept({1300.0, 15.0}));  // a chord's other lag
   EXPECT_NEAR(*d.delay(), 720.5, 1e-9);
-  for (int i = 0; i < 2; ++i) EXPECT_FALSE(d.accept({1200.0, 40.0}));
-  EXPECT_TRUE(d.accept({1200.0, 40.0}));  // the path moved: three strong estimates
+  for (int i = 0; i < echo::kHeldChangeAgreeing - 1; ++i) EXPECT_FALSE(d.accept({1200.0, 40.0}));
+  EXPECT_TRUE(d.accept({1200.0, 40.0}));  // the path moved: six strong estimates in a row
   EXPECT_NEAR(*d.delay(), 1200.0, 1e-9);
 }
 

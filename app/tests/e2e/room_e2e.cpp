@@ -63,10 +63,17 @@ bool write_mp3(const fs::path& file) {
   return std::system(command.c_str()) == 0 && fs::exists(file);
 }
 
-// The singer: the note sounding at song time t, sung with vibrato and falling harmonics.
+// The singer: the note sounding at song time t, sung with vibrato, a slowly wandering period
+// (a voice is never a steady tone) and falling harmonics.
 struct Singer {
   double phase = 0.0;
   double amplitude = 0.0;
+  double jitter = 0.0;
+  std::uint32_t seed = 46;
+  double noise() {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<double>(seed >> 8) / 16777216.0 - 0.5;
+  }
   float sample(std::optional<double> song_s) {
     std::optional<double> hz;
     if (song_s) {
@@ -78,7 +85,8 @@ struct Singer {
       }
     }
     amplitude += ((hz ? 0.1 : 0.0) - amplitude) * 0.002;  // 10-ms swell and release
-    if (hz) phase += 2.0 * std::numbers::pi * *hz / kRate;
+    jitter = 0.999 * jitter + 0.0004 * noise();
+    if (hz) phase += 2.0 * std::numbers::pi * *hz * (1.0 + jitter) / kRate;
     double v = 0.0;
     for (int k = 1; k <= 8; ++k) v += std::sin(k * phase) / k;
     return static_cast<float>(amplitude * v);

@@ -38,6 +38,7 @@ inline constexpr float kSpectrumSmoothing = 0.8f;
 // While the canceller removes echo at the accepted delay, another delay needs this confidence
 // (a voice over steady chords makes peaks of 10-15 at other lags; a moved path 30 and more).
 inline constexpr double kHeldChangeConfidence = 20.0;
+inline constexpr int kHeldChangeAgreeing = 6;  // ... in as many estimates in a row (0.77 s)
 
 // Second-order sections of a 4th-order Butterworth low-pass at 3.2 kHz (48 kHz), the
 // anti-alias filter in front of taking every 6th sample.
