@@ -12,9 +12,10 @@
 //
 // Acceptance: a confident estimate (peak / rms of the other lags >= 9; the prototype's 8 let
 // a quiet voice over unrelated music through now and then) after three estimates smoothed in;
-// the first delay after two agreeing estimates, a change after three; while the accepted delay
-// keeps a confident peak of its own it stays the estimate, so the steady tones of a backing,
-// which correlate at several lags, do not move it.
+// the first delay after two agreeing estimates, a change after three (six strong ones while the
+// canceller removes echo at the current delay); while the accepted delay keeps a confident peak
+// of its own it stays the estimate, so the steady tones of a backing, which correlate at
+// several lags, do not move it.
 #pragma once
 
 #include <cstdint>
@@ -83,8 +84,8 @@ class DelayEstimator {
   std::uint64_t changes() const { return changes_; }
 
   // Hold: the canceller is removing echo at the accepted delay, so another delay is taken only
-  // on a strong peak (a real change makes the old filter add echo instead, which lets go of the
-  // hold, or shows a strong peak at the new delay).
+  // on six strong peaks in a row (a real change makes the old filter add echo instead, which
+  // lets go of the hold, or shows a strong, lasting peak at the new delay).
   void set_hold(bool hold) { hold_ = hold; }
 
   // Feeds an estimate into the acceptance rule; true when the accepted delay was set or moved
