@@ -1,10 +1,12 @@
 // Costs of pitch detection: Detector::detect per window (MPM, YIN), and Analyzer::process in
-// frames per CPU-second without a music reference and in the leak-rejection worst case.
+// frames per CPU-second without a music reference and in the leak-rejection worst case; the
+// echo canceller alone per second of 48-kHz input (share_of_core: CPU time / audio time).
 #include <benchmark/benchmark.h>
 
 #include "signals.hpp"
 #include "tarlumen/core/log.hpp"
 #include "tarlumen/pitch/analyzer.hpp"
+#include "tarlumen/pitch/echo_canceller.hpp"
 #include "tarlumen/pitch/playback.hpp"
 
 namespace {
@@ -76,6 +78,29 @@ void BM_AnalyzerLeakedMusic(benchmark::State& state) {
   run_analyzer(state, mic, &music, {});
 }
 BENCHMARK(BM_AnalyzerLeakedMusic)->Unit(benchmark::kMillisecond);
+
+// The canceller with its delay found, cleaning one second of leaked music per iteration in
+// 480-sample blocks; the argument is the number of 256-tap partitions (12 by default, 40 for a
+// 200-ms room).
+void BM_EchoCancel(benchmark::State& state) {
+  log::set_sinks({});
+  const std::vector<float> music = signals::music(4 * 48000);
+  const std::vector<float> mic = signals::leak(music, 0.5, 720);
+  EchoCanceller echo(48000, EchoConfig{.partitions = static_cast<std::size_t>(state.range(0))});
+  std::size_t at = 0;
+  const auto second = [&] {
+    for (std::size_t n = 0; n < 48000; n += 480) {
+      echo.push_reference(std::span(music).subspan(2 * at, 2 * 480), 480, 48000);
+      benchmark::DoNotOptimize(echo.process(std::span(mic).subspan(at, 480)).data());
+      at = (at + 480) % mic.size();
+    }
+  };
+  second();  // the delay is found here
+  if (!echo.active()) state.SkipWithError("no delay found");
+  for (auto _ : state) second();
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 48000);
+}
+BENCHMARK(BM_EchoCancel)->Arg(12)->Arg(40)->Unit(benchmark::kMillisecond);
 
 void BM_CorrelateFullSearch(benchmark::State& state) {
   const std::vector<float> noise = signals::voice(300.0, 1500);

@@ -1,6 +1,8 @@
 // pitch_corpus: writes the judged pitch corpus into a folder: 30-s cases of a sung-like voice
 // (notes with delayed vibrato, vowel formants, breathy onsets, rests) at several levels, clean and
-// over a stereo backing track that leaks into the microphone, and the backing alone.
+// over a stereo backing track that leaks into the microphone (12, 6 and 0 dB under the voice;
+// through rooms of 0.3 s and 200 ms; with the loudspeaker's clock 50 ppm fast; with the volume
+// rising by 6 dB half way; with left and right on different paths), and the backing alone.
 //   pitch_corpus OUT_DIR
 // For every case NAME it writes
 //   NAME.wav        the microphone (48 kHz mono float)
@@ -212,11 +214,49 @@ std::vector<float> through_room(const std::vector<float>& x) {
   return out;
 }
 
-// What the microphone hears of the backing: the mono sum, 15 ms late, through a 3 kHz second-order
-// low-pass (small loudspeakers), optionally through a room, scaled to `dbfs` RMS.
-std::vector<float> leaked(const std::vector<float>& stereo, double dbfs, bool room = false) {
-  std::vector<float> mono(kLength, 0.0f);
-  const double w = kTwoPi * 3000.0 / kRate;
+// A room of 200 ms: the direct sound, early reflections and a dense tail decaying by 60 dB over
+// 0.2 s, cut there (what an echo canceller with a long filter must model).
+std::vector<float> through_room200(const std::vector<float>& x) {
+  std::mt19937 rng(200);
+  std::normal_distribution<double> normal(0.0, 1.0);
+  const std::size_t length = static_cast<std::size_t>(0.2 * kRate);
+  std::vector<std::pair<std::size_t, double>> taps = {{0, 1.0}, {144, 0.45}, {336, -0.3}, {580, 0.25}};
+  for (std::size_t i = 720; i < length; i += 12) {  // one tap every 0.25 ms
+    const double t = static_cast<double>(i) / kRate;
+    taps.emplace_back(i, 0.12 * normal(rng) * std::pow(10.0, -3.0 * t / 0.2));
+  }
+  std::vector<float> out(x.size(), 0.0f);
+  for (const auto& [delay, gain] : taps) {
+    for (std::size_t i = delay; i < x.size(); ++i) out[i] += static_cast<float>(gain * x[i - delay]);
+  }
+  return out;
+}
+
+// How the backing reaches the microphone.
+enum class Path : unsigned char {
+  Direct,   // the mono sum through the loudspeaker
+  Room,     // ... and a room with a sparse tail up to 0.3 s
+  Room200,  // ... and a dense 200-ms room
+  Drift,    // the loudspeaker's clock runs 50 ppm fast against the microphone's
+  Jump,     // the volume rises by 6 dB half way through
+  Sides,    // left and right reach the microphone on different paths
+};
+
+std::string path_suffix(Path path) {
+  switch (path) {
+    case Path::Direct: return "";
+    case Path::Room: return "_room";
+    case Path::Room200: return "_room200";
+    case Path::Drift: return "_drift";
+    case Path::Jump: return "_jump";
+    case Path::Sides: return "_sides";
+  }
+  return "";
+}
+
+// Second-order low-pass at `hz` (small loudspeakers), run over x in place.
+void low_pass(std::vector<double>& x, double hz) {
+  const double w = kTwoPi * hz / kRate;
   const double alpha = std::sin(w) / std::sqrt(2.0);
   const double a0 = 1.0 + alpha;
   const double b0 = (1.0 - std::cos(w)) / 2.0 / a0;
@@ -224,18 +264,59 @@ std::vector<float> leaked(const std::vector<float>& stereo, double dbfs, bool ro
   const double a1 = -2.0 * std::cos(w) / a0;
   const double a2 = (1.0 - alpha) / a0;
   double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
-  for (std::size_t i = 0; i < kLength; ++i) {
-    const double x = i >= kLeakDelay ? 0.5 * (stereo[2 * (i - kLeakDelay)] + stereo[2 * (i - kLeakDelay) + 1]) : 0.0;
-    const double y = b0 * x + b1 * x1 + b0 * x2 - a1 * y1 - a2 * y2;
+  for (double& v : x) {
+    const double in = v;
+    const double y = b0 * in + b1 * x1 + b0 * x2 - a1 * y1 - a2 * y2;
     x2 = x1;
-    x1 = x;
+    x1 = in;
     y2 = y1;
     y1 = y;
-    mono[i] = static_cast<float>(y);
+    v = static_cast<float>(y);  // the microphone's samples are floats
   }
-  if (room) mono = through_room(mono);
+}
+
+// One channel (0 left, 1 right, 2 the mono sum) of the stereo track, `delay` samples late, read
+// at `speed` times the microphone's rate (linear interpolation).
+std::vector<double> channel(const std::vector<float>& stereo, int which, std::size_t delay, double speed = 1.0) {
+  const auto at = [&](std::size_t f) {
+    if (2 * f + 1 >= stereo.size()) return 0.0;
+    const float l = stereo[2 * f];
+    const float r = stereo[2 * f + 1];
+    return which == 0 ? double{l} : which == 1 ? double{r} : 0.5 * (l + r);
+  };
+  std::vector<double> out(kLength, 0.0);
+  for (std::size_t i = delay; i < kLength; ++i) {
+    const double pos = static_cast<double>(i - delay) * speed;
+    const std::size_t f = static_cast<std::size_t>(pos);
+    const double frac = pos - static_cast<double>(f);
+    out[i] = frac == 0.0 ? at(f) : (1.0 - frac) * at(f) + frac * at(f + 1);
+  }
+  return out;
+}
+
+// What the microphone hears of the backing: the mono sum, 15 ms late, through a 3 kHz second-order
+// low-pass (small loudspeakers), then along `path`, scaled to `dbfs` RMS (before a volume jump).
+std::vector<float> leaked(const std::vector<float>& stereo, double dbfs, Path path = Path::Direct) {
+  std::vector<double> sum;
+  if (path == Path::Sides) {
+    // Left: 15 ms and the small loudspeaker; right: 19 ms, darker and 4 dB down.
+    sum = channel(stereo, 0, kLeakDelay);
+    low_pass(sum, 3000.0);
+    std::vector<double> right = channel(stereo, 1, kLeakDelay + 192);
+    low_pass(right, 1500.0);
+    for (std::size_t i = 0; i < kLength; ++i) sum[i] = static_cast<float>(sum[i] + 0.63 * right[i]);
+  } else {
+    sum = channel(stereo, 2, kLeakDelay, path == Path::Drift ? 1.0 + 50e-6 : 1.0);
+    low_pass(sum, 3000.0);
+  }
+  std::vector<float> mono(sum.begin(), sum.end());
+  if (path == Path::Room) mono = through_room(mono);
+  if (path == Path::Room200) mono = through_room200(mono);
   const double gain = std::pow(10.0, dbfs / 20.0) / std::max(rms(mono), 1e-12);
-  for (float& v : mono) v = static_cast<float>(v * gain);
+  for (std::size_t i = 0; i < kLength; ++i) {
+    const double jump = path == Path::Jump && i >= kLength / 2 ? 2.0 : 1.0;
+    mono[i] = static_cast<float>(mono[i] * gain * jump);
+  }
   return mono;
 }
 
@@ -322,7 +403,7 @@ int main(int argc, char** argv) {
   struct Leak {
     const Track& track;
     int under;  // dB below the voice
-    bool room = false;
+    Path path = Path::Direct;
   };
   // A voice clean, optionally with the music playing but not heard (reference only), and over
   // each of the given leaks.
@@ -336,9 +417,9 @@ int main(int argc, char** argv) {
       write_case(clean + "_refonly", mic, voice_truth, std::to_string(level) + " none " + reference.file + " " + clean);
     }
     for (const Leak& leak : leaks) {
-      std::vector<float> mixed = leaked(leak.track.stereo, level - leak.under, leak.room);
+      std::vector<float> mixed = leaked(leak.track.stereo, level - leak.under, leak.path);
       for (std::size_t i = 0; i < kLength; ++i) mixed[i] += mic[i];
-      const std::string name = clean + "_" + leak.track.stem() + std::to_string(leak.under) + (leak.room ? "_room" : "");
+      const std::string name = clean + "_" + leak.track.stem() + std::to_string(leak.under) + path_suffix(leak.path);
       write_case(name, mixed, voice_truth,
                  std::to_string(level) + " -" + std::to_string(leak.under) + " " + leak.track.file + " " + clean);
     }
@@ -349,18 +430,20 @@ int main(int argc, char** argv) {
     const std::string name = track.stem() + std::to_string(-dbfs);
     const std::string description = "- " + std::to_string(dbfs) + " " + track.file + " -";
     write_case(name, leaked(track.stereo, dbfs), rest_truth, description);
-    write_case(name + "_room", leaked(track.stereo, dbfs, true), rest_truth, description);
+    write_case(name + "_room", leaked(track.stereo, dbfs, Path::Room), rest_truth, description);
   };
 
-  write_voice("voice", sung, -20, false, backing_track, {{backing_track, 12}, {backing_track, 6}});
+  write_voice("voice", sung, -20, false, backing_track,
+              {{backing_track, 12}, {backing_track, 6}, {backing_track, 0}, {backing_track, 6, Path::Room200},
+               {backing_track, 6, Path::Drift}, {backing_track, 6, Path::Jump}, {backing_track, 6, Path::Sides}});
   for (int level : {-40, -58}) write_voice("voice", sung, level, true, backing_track, {{backing_track, 12}, {backing_track, 6}});
-  write_voice("voice", sung, -50, true, backing_track, {{backing_track, 12}, {backing_track, 6}, {backing_track, 12, true}});
+  write_voice("voice", sung, -50, true, backing_track, {{backing_track, 12}, {backing_track, 6}, {backing_track, 12, Path::Room}});
   for (int dbfs : {-30, -50}) write_music(backing_track, dbfs);
   // Held notes over the looping speaker mix of the pitch tests: where a spectral learning rule
   // that follows the voice shows first.
   const Voice held = held_voice(220.0, 0);
   for (int level : {-40, -58}) write_voice("held", held, level, true, loop_track, {{loop_track, 12}});
-  write_voice("held", held, -50, true, loop_track, {{loop_track, 12}, {loop_track, 12, true}, {backing_track, 12}});
+  write_voice("held", held, -50, true, loop_track, {{loop_track, 12}, {loop_track, 12, Path::Room}, {backing_track, 12}});
   write_voice("heldi", held_voice(330.0, 1), -50, true, loop_track, {{loop_track, 12}, {backing_track, 12}});
   write_voice("heldu", held_voice(147.0, 2), -50, true, loop_track, {{loop_track, 12}, {backing_track, 12}});
   for (int dbfs : {-30, -50}) write_music(loop_track, dbfs);

@@ -4,7 +4,9 @@
 // This output format is what accuracy checks compare; keep it stable.
 //
 // pitch_eval INPUT.wav [--reference MUSIC.wav] [--algorithm mpm|yin] [--no-smoothing]
-//                      [--gate DBFS] [--confidence X]
+//                      [--gate DBFS] [--confidence X] [--warm] [--no-echo-cancel]
+// --warm runs the file (and its reference) once unprinted before the printed run, as when the
+// same room heard the song before; times of the printed run start again at 0.
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -23,7 +25,7 @@ using namespace tarlumen;
 
 constexpr const char* kUsage =
     "usage: pitch_eval INPUT.wav [--reference MUSIC.wav] [--algorithm mpm|yin] [--no-smoothing] "
-    "[--gate DBFS] [--confidence X]\n";
+    "[--gate DBFS] [--confidence X] [--warm] [--no-echo-cancel]\n";
 
 int fail(const std::string& message) {
   std::fprintf(stderr, "pitch_eval: %s\n%s", message.c_str(), kUsage);
@@ -39,6 +41,7 @@ int main(int argc, char** argv) {
   std::string reference_path;
   pitch::DetectorAlgorithm algorithm = pitch::DetectorAlgorithm::Mpm;
   pitch::AnalyzerConfig config{.hop = 480, .noise_gate_dbfs = -50.0f, .confidence_threshold = 0.6f, .smoothing = true};
+  bool warm = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     const bool has_value = i + 1 < argc;
@@ -53,6 +56,10 @@ int main(int argc, char** argv) {
       } else {
         return fail("unknown algorithm " + std::string(name));
       }
+    } else if (arg == "--warm") {
+      warm = true;
+    } else if (arg == "--no-echo-cancel") {
+      config.echo_cancel = false;
     } else if (arg == "--no-smoothing") {
       config.smoothing = false;
     } else if ((arg == "--gate" || arg == "--confidence") && has_value) {
@@ -106,20 +113,33 @@ int main(int argc, char** argv) {
 
   const std::vector<float>& samples = input->samples;
   constexpr std::size_t kBlock = 480;
-  std::size_t ref_pos = 0;
-  for (std::size_t start = 0; start < samples.size(); start += kBlock) {
-    const std::size_t n = std::min(kBlock, samples.size() - start);
-    if (reference) {
-      // The reference frames that play during this block, on the reference's own rate.
-      const std::size_t ref_end = std::min(reference->frames(), static_cast<std::size_t>(
-          static_cast<unsigned long long>(start + n) * reference->rate / 48000));
-      if (ref_end > ref_pos) {
-        analyzer.push_reference(std::span(reference->samples).subspan(2 * ref_pos, 2 * (ref_end - ref_pos)),
-                                ref_end - ref_pos, reference->rate);
-        ref_pos = ref_end;
+  const auto run = [&](auto&& sink) {
+    std::size_t ref_pos = 0;
+    for (std::size_t start = 0; start < samples.size(); start += kBlock) {
+      const std::size_t n = std::min(kBlock, samples.size() - start);
+      if (reference) {
+        // The reference frames that play during this block, on the reference's own rate.
+        const std::size_t ref_end = std::min(reference->frames(), static_cast<std::size_t>(
+            static_cast<unsigned long long>(start + n) * reference->rate / 48000));
+        if (ref_end > ref_pos) {
+          analyzer.push_reference(std::span(reference->samples).subspan(2 * ref_pos, 2 * (ref_end - ref_pos)),
+                                  ref_end - ref_pos, reference->rate);
+          ref_pos = ref_end;
+        }
       }
+      analyzer.process(std::span(samples).subspan(start, n), sink);
     }
-    analyzer.process(std::span(samples).subspan(start, n), print);
+  };
+  if (warm) {
+    run([](const pitch::PitchFrame&) {});
+    const double offset_s = static_cast<double>(samples.size()) / 48000.0;
+    run([&](const pitch::PitchFrame& f) {
+      pitch::PitchFrame shifted = f;
+      shifted.time_s -= offset_s;
+      if (shifted.time_s >= 0.0) print(shifted);
+    });
+  } else {
+    run(print);
   }
   std::fflush(stdout);
   return 0;

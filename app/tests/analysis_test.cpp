@@ -121,6 +121,51 @@ TEST(AnalysisPipeline, LostInputIsAnnouncedAndMovesTheClock) {
   EXPECT_NEAR(fb.back().frame.time_s, fa.back().frame.time_s + 0.1, 0.011);
 }
 
+// The music heard through the loudspeakers 15 ms late: the pipeline's canceller finds the delay
+// (also behind the input resampler), keeps it over the silence between two songs, and a pipeline
+// made for another device starts without it.
+TEST(AnalysisPipeline, TheEchoCancellerLivesWithThePipeline) {
+  std::vector<float> music(2 * 4 * 48000);
+  std::uint32_t seed = 1;
+  float lp = 0.0f;
+  for (std::size_t i = 0; i < music.size() / 2; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    lp += 0.3f * ((static_cast<float>(seed >> 8) / 16777216.0f - 0.5f) - lp);
+    music[2 * i] = music[2 * i + 1] = lp;
+  }
+  const std::vector<float> silence(music.size(), 0.0f);
+  for (std::uint32_t rate : {48000u, 44100u}) {
+    auto p = AnalysisPipeline::create(rate, service_config(), pitch::DetectorAlgorithm::Mpm);
+    ASSERT_TRUE(p.has_value());
+    VectorSink sink;
+    // Blocks of 10 ms: the music of a block arrives before the microphone's.
+    const auto play = [&](const std::vector<float>& track) {
+      const std::size_t block = rate / 100;
+      for (std::size_t f = 0; f + block <= track.size() / 2 * rate / 48000; f += block) {
+        const std::size_t m0 = f * 48000 / rate;
+        const std::size_t m1 = (f + block) * 48000 / rate;
+        p->analyzer().push_reference(std::span<const float>(track).subspan(2 * m0, 2 * (m1 - m0)), m1 - m0, 48000);
+        std::vector<float> mic(block);
+        for (std::size_t i = 0; i < block; ++i) {
+          const std::size_t at = (f + i) * 48000 / rate;  // what the microphone hears now
+          mic[i] = at >= 720 ? 0.5f * track[2 * (at - 720)] : 0.0f;
+        }
+        p->process(mic, 0, sink);
+      }
+    };
+    play(music);
+    ASSERT_TRUE(p->analyzer().echo().active()) << rate;
+    const double delay = *p->analyzer().echo().delay();
+    const std::uint64_t changes = p->analyzer().echo().delays().changes();
+    play(silence);
+    EXPECT_TRUE(p->analyzer().echo().active()) << rate;
+    EXPECT_NEAR(*p->analyzer().echo().delay(), delay, 1.0) << rate;
+    EXPECT_EQ(p->analyzer().echo().delays().changes(), changes) << rate;
+    auto fresh = AnalysisPipeline::create(rate, service_config(), pitch::DetectorAlgorithm::Mpm);
+    EXPECT_FALSE(fresh->analyzer().echo().active()) << rate;
+  }
+}
+
 TEST(AnalysisPipeline, OnsetsArePostedOnlyWhenSwitchedOn) {
   std::vector<float> x(48000, 0.0f);
   for (std::size_t i = 12000; i < 12480; ++i) x[i] = 0.8f;  // a clap

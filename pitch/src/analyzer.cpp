@@ -71,7 +71,10 @@ Analyzer::Analyzer(std::unique_ptr<Detector> detector, const AnalyzerConfig& con
       noise_gate_dbfs_(config.noise_gate_dbfs),
       confidence_threshold_(config.confidence_threshold),
       smoothing_(config.smoothing),
-      leak_(rate_, window_.size()) {}
+      leak_(rate_, window_.size()),
+      echo_(rate_, EchoConfig{.enabled = config.echo_cancel}) {
+  raw_window_.assign(window_.size(), 0.0f);
+}
 
 void Analyzer::set_noise_gate(float dbfs) {
   if (!std::isfinite(dbfs)) return;
@@ -86,15 +89,17 @@ void Analyzer::set_confidence_threshold(float value) {
 }
 
 void Analyzer::realign(std::uint64_t position) {
+  if (position > clock_) echo_.skip(position - clock_);
   clock_ = std::max(clock_, position);
   fill_ = 0;
   smoother_.reset();
   previous_.reset();
 }
 
-std::size_t Analyzer::take(std::span<const float> input) {
+std::size_t Analyzer::take(std::span<const float> input, std::span<const float> raw) {
   const std::size_t n = std::min(input.size(), window_.size() - fill_);
   std::copy_n(input.data(), n, window_.data() + fill_);
+  std::copy_n(raw.data(), n, raw_window_.data() + fill_);
   fill_ += n;
   clock_ += n;
   return n;
@@ -107,6 +112,12 @@ std::optional<PitchFrame> Analyzer::make_frame() {
   const std::uint64_t centre = clock_ - w + w / 2;
   frame.time_s = static_cast<double>(centre) / static_cast<double>(rate_);
   frame.level_dbfs = level_dbfs(window);
+  // The leak check compares the microphone with the music: it reads the window before
+  // cancelling, where the leak it judges is still whole (on the cleaned window the residual echo
+  // of rests no longer correlates well enough and a third to two thirds of them came out voiced).
+  const bool cancelling = echo_.active();
+  const std::span<const float> leak_window = cancelling ? std::span<const float>(raw_window_) : window;
+  const float leak_level = cancelling ? level_dbfs(leak_window) : frame.level_dbfs;
 
   // The frame stands for the window's centre: a voice that has ended before it (or not yet
   // begun) fills only part of the window, whose pitch is then unreliable, and is not there.
@@ -118,19 +129,23 @@ std::optional<PitchFrame> Analyzer::make_frame() {
   if (!(noise_gate_dbfs_ > frame.level_dbfs) && !centre_quiet) {
     if (const Detection pitch = detector_->detect(window)) {
       if (pitch->clarity >= confidence_threshold_) {
-        if (!leak_.check_frame(window, frame.level_dbfs, clock_)) {
+        // Most of the window was the music's echo: what the canceller leaves is residual echo.
+        const bool echo = cancelling && frame.level_dbfs < leak_level - echo::kExplainedDb;
+        if (echo) echo_rejections_ += 1;
+        if (!echo && !leak_.check_frame(leak_window, leak_level, clock_)) {
           frame.hz = pitch->hz;
           frame.clarity = pitch->clarity;
         }
       } else {
         frame.clarity = pitch->clarity;
-        if (frame.level_dbfs < playback::kQuietDbfs) leak_.learn_quiet_frame(window, frame.level_dbfs, clock_);
+        if (frame.level_dbfs < playback::kQuietDbfs) leak_.learn_quiet_frame(leak_window, leak_level, clock_);
       }
     }
   }
 
   // Slide: keep the newest window - hop samples.
   std::memmove(window_.data(), window_.data() + hop_, (w - hop_) * sizeof(float));
+  std::memmove(raw_window_.data(), raw_window_.data() + hop_, (w - hop_) * sizeof(float));
   fill_ = w - hop_;
 
   if (!smoothing_) return frame;

@@ -40,7 +40,8 @@ std::optional<std::string> resolve(ta::device::AudioHost& host, const std::optio
 
 std::expected<AudioService, AudioServiceError> AudioService::start(const ProfileSettings& settings,
                                                                    std::optional<float> noise_gate_dbfs,
-                                                                   Repaint repaint, ta::device::AudioHost* host_in) {
+                                                                   Repaint repaint, ta::device::AudioHost* host_in,
+                                                                   bool echo_cancel) {
   const Instant t0 = std::chrono::steady_clock::now();
   ta::device::AudioHost& host = host_in != nullptr ? *host_in : ta::device::default_host();
   std::vector<AudioNotice> notices;
@@ -70,7 +71,7 @@ std::expected<AudioService, AudioServiceError> AudioService::start(const Profile
     e.music_reference.reset();
     ClockSources clocks{e.shared, e.capture_stats, e.input_rate.value_or(0), output_rate};
     auto worker = AnalysisWorker::spawn(std::move(reader), std::move(music), std::move(clocks),
-                                        pitch::AnalyzerConfig{480, gate, settings.confidence_threshold, true},
+                                        pitch::AnalyzerConfig{480, gate, settings.confidence_threshold, true, echo_cancel},
                                         pitch::DetectorAlgorithm::Mpm, std::move(repaint));
     if (worker) {
       service.analysis.emplace(std::move(*worker));

@@ -57,10 +57,12 @@ class AudioService {
   static constexpr std::size_t frame_history = 256;
   static constexpr std::size_t onset_history = 64;
 
-  // host: none for the real audio layer.
+  // host: none for the real audio layer. echo_cancel: remove the played song from the
+  // microphone before pitch detection (off only to compare with it on).
   static std::expected<AudioService, AudioServiceError> start(const ProfileSettings& settings,
                                                               std::optional<float> noise_gate_dbfs, Repaint repaint,
-                                                              tarlumen::audio::device::AudioHost* host = nullptr);
+                                                              tarlumen::audio::device::AudioHost* host = nullptr,
+                                                              bool echo_cancel = true);
 
   AudioService(AudioService&&) noexcept = default;
   AudioService& operator=(AudioService&&) = delete;

@@ -1,7 +1,35 @@
 // The fake audio layer: devices from specs, streams stepped by the test's own calls.
 #include "tarlumen/audio/device/fake_host.hpp"
 
+#include <cmath>
+#include <numbers>
+
 namespace tarlumen::audio::device {
+
+FakeRoom::FakeRoom(std::size_t delay_frames, float gain, float lowpass_hz, std::uint32_t rate)
+    : ring_(delay_frames, 0.0f),
+      gain_(gain),
+      coefficient_(1.0f - std::exp(-2.0f * std::numbers::pi_v<float> * lowpass_hz / static_cast<float>(rate))) {}
+
+void FakeRoom::play(std::span<const float> interleaved, std::size_t channels) {
+  if (channels == 0) return;
+  // Drop what was heard already, so that the buffer holds only the delay and what is pending.
+  ring_.erase(ring_.begin(), ring_.begin() + static_cast<std::ptrdiff_t>(read_));
+  read_ = 0;
+  for (std::size_t f = 0; f + channels <= interleaved.size(); f += channels) {
+    float mono = 0.0f;
+    for (std::size_t c = 0; c < channels; ++c) mono += interleaved[f + c];
+    state_ += coefficient_ * (mono / static_cast<float>(channels) - state_);
+    ring_.push_back(gain_ * state_);
+  }
+}
+
+void FakeRoom::hear(std::span<float> mic) {
+  for (float& v : mic) {
+    if (read_ < ring_.size()) v += ring_[read_++];
+  }
+}
+
 class FakeHost::Handle final : public HostStream {
  public:
   Handle(std::shared_ptr<FakeStream> stream, std::optional<std::string> play_error)

@@ -2,8 +2,12 @@
 // Per frame: level, noise gate (over the window and over the hop at its centre, where the
 // frame's time lies), detector, confidence threshold, playback-leak check, then the
 // pitch smoother, whose output runs one hop late so every frame keeps its own window's time.
+// In front of it the echo canceller removes the played music from the microphone once it knows
+// the music's delay; level, gate and detector then read the cleaned window, the leak check the
+// window as it was heard.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -13,6 +17,7 @@
 #include <vector>
 
 #include "tarlumen/pitch/detector.hpp"
+#include "tarlumen/pitch/echo_canceller.hpp"
 #include "tarlumen/pitch/playback.hpp"
 
 namespace tarlumen::pitch {
@@ -22,6 +27,7 @@ struct AnalyzerConfig {
   float noise_gate_dbfs = -50.0f;
   float confidence_threshold = 0.6f;
   bool smoothing = true;
+  bool echo_cancel = true;  // cancel the played music in the microphone once its delay is known
 };
 
 struct PitchFrame {
@@ -53,17 +59,28 @@ class Analyzer {
   Analyzer(std::unique_ptr<Detector> detector, const AnalyzerConfig& config);
 
   // Emits zero or more frames, in time order, synchronously into sink(const PitchFrame&).
+  // The echo canceller cleans the input first (it passes it through unchanged until it knows
+  // the music's delay); the detector sees the cleaned samples.
   template <typename Sink>
   void process(std::span<const float> input, Sink&& sink) {
     while (!input.empty()) {
-      input = input.subspan(take(input));
-      if (fill_ < window_.size()) break;
-      if (const std::optional<PitchFrame> out = make_frame()) sink(*out);
+      const std::span<const float> raw = input.first(std::min(input.size(), echo::kPiece));
+      std::span<const float> piece = echo_.process(raw);
+      std::span<const float> raw_piece = raw;
+      input = input.subspan(raw.size());
+      while (!piece.empty()) {
+        const std::size_t n = take(piece, raw_piece);
+        piece = piece.subspan(n);
+        raw_piece = raw_piece.subspan(n);
+        if (fill_ < window_.size()) break;
+        if (const std::optional<PitchFrame> out = make_frame()) sink(*out);
+      }
     }
   }
 
   void push_reference(std::span<const float> interleaved, std::size_t frames, std::uint32_t rate) {
     leak_.push_reference(interleaved, frames, rate);
+    echo_.push_reference(interleaved, frames, rate);
   }
   void set_noise_gate(float dbfs);
   void set_confidence_threshold(float value);
@@ -76,14 +93,18 @@ class Analyzer {
   std::size_t window() const { return window_.size(); }
   std::uint32_t sample_rate() const { return rate_; }
   const PlaybackLeakDetector& leak() const { return leak_; }
+  const EchoCanceller& echo() const { return echo_; }
+  // Confident frames made unvoiced because the canceller had removed most of their level.
+  std::uint64_t echo_rejections() const { return echo_rejections_; }
 
  private:
-  std::size_t take(std::span<const float> input);
+  std::size_t take(std::span<const float> input, std::span<const float> raw);
   std::optional<PitchFrame> make_frame();
 
   std::unique_ptr<Detector> detector_;
   std::uint32_t rate_;
   std::vector<float> window_;
+  std::vector<float> raw_window_;  // the same samples before echo cancelling, for the leak check
   std::size_t fill_ = 0;
   std::uint64_t clock_ = 0;
   std::uint64_t hop_;
@@ -93,6 +114,8 @@ class Analyzer {
   PitchSmoother smoother_;
   std::optional<PitchFrame> previous_;
   PlaybackLeakDetector leak_;
+  EchoCanceller echo_;
+  std::uint64_t echo_rejections_ = 0;
 };
 
 }  // namespace tarlumen::pitch

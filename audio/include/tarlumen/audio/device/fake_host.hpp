@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,26 @@ class FakeStream {
   bool playing_ = false;
   bool closed_ = false;
   void close();
+};
+
+// A room between a fake output and a fake input, for tests of singing along with the song aloud:
+// what was rendered (float frames) comes back into the capture `delay_frames` later as the mono
+// mix of its channels, through a one-pole low-pass (small loudspeakers) and scaled by `gain`.
+// The test renders, hands the frames to play(), and takes the microphone's share from hear().
+class FakeRoom {
+ public:
+  FakeRoom(std::size_t delay_frames, float gain, float lowpass_hz, std::uint32_t rate);
+  void play(std::span<const float> interleaved, std::size_t channels);
+  // The next frames the microphone hears of the room, added to `mic` (silence once it has heard
+  // everything that was played).
+  void hear(std::span<float> mic);
+
+ private:
+  std::vector<float> ring_;  // mono, heard in order from read_
+  std::size_t read_ = 0;
+  float gain_;
+  float coefficient_;
+  float state_ = 0.0f;
 };
 
 class FakeHost final : public AudioHost {
