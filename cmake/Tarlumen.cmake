@@ -55,6 +55,10 @@ function(tarlumen_library name)
   add_library(tarlumen::${name} ALIAS tarlumen_${name})
 endfunction()
 
+# What every test process runs with (also set by scripts/test for the other tests).
+set(TARLUMEN_TEST_ENV "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tarlumen-no-session-bus"
+                      "PULSE_CLIENTCONFIG=${CMAKE_SOURCE_DIR}/cmake/pulse-client.conf")
+
 # tarlumen_test(NAME SOURCES files... LIBS libs... [LABELS labels...])
 # One GoogleTest binary; every test case becomes a CTest test. Label "threads" marks
 # the tests that also run under ThreadSanitizer.
@@ -74,7 +78,9 @@ function(tarlumen_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${TARLUMEN_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} tarlumen::testing GTest::gmock GTest::gtest_main)
-  set(props ENVIRONMENT "LOG_LEVEL=info")
+  # No test starts a session bus or a sound server: both are forked from a worker thread of a
+  # multithreaded test process, and such a child can hang before its exec.
+  set(props ENVIRONMENT "LOG_LEVEL=info;${TARLUMEN_TEST_ENV}")
   if(ARG_LABELS)
     list(APPEND props LABELS "${ARG_LABELS}")
     if("threads" IN_LIST ARG_LABELS)

@@ -136,10 +136,7 @@ TEST(SaveDeviceLatency, TheOutcomeIsLoggedWhenTheReplyArrives) {
   const auto& request = capture.once("latency saved");
   EXPECT_EQ(request.field("stored"), "false");
   EXPECT_EQ(request.field("store_requested"), "true");
-  for (int i = 0; i < 2000 && capture.count("latency stored") == 0; ++i) {
-    std::this_thread::sleep_for(1ms);
-    h.app->pump();
-  }
+  ASSERT_TRUE(testing::pump_until(*h.app, [&] { return capture.count("latency stored") > 0; }, "the stored latency"));
   const auto& stored = capture.once("latency stored");
   EXPECT_EQ(stored.field("value_ms"), "-35");
   EXPECT_EQ(stored.field("stored"), "true");

@@ -14,6 +14,7 @@
 #include "settings.hpp"
 #include "tarlumen/app_testing/screen_harness.hpp"
 #include "tarlumen/testing/log_capture.hpp"
+#include "tarlumen/testing/wait.hpp"
 
 namespace tarlumen::app {
 namespace {
@@ -294,10 +295,8 @@ TEST(WizardFirstRun, SkipsToTheEndSavesOnceAndDoneGoesHome) {
   EXPECT_LE(h.app->pending_replies.size(), 1u);
   ASSERT_TRUE(h.app->active_profile);
   EXPECT_NE(h.app->active_profile->settings_json.find("\"wizard_done\":true"), std::string::npos);
-  for (int i = 0; i < 200 && !h.app->pending_replies.empty(); ++i) {
-    std::this_thread::sleep_for(5ms);
-    h.frame();
-  }
+  ASSERT_TRUE(tarlumen::testing::wait_until("the settings save", [&] { return h.app->pending_replies.empty(); },
+                                            [&] { h.frame(); }));
   h.frame({}, {ui::Key::Enter});  // Done has the focus
   EXPECT_EQ(h.app->current_id(), ScreenId::MainMenu);
   h.app.reset();
@@ -366,11 +365,8 @@ TEST(WizardRangeStep, MeasuresSungNotesAndNextSavesThemAsTheRangeTestDoes) {
   EXPECT_EQ(wizard.step, WizardStep::Done);
   EXPECT_EQ(recorded(), 2u);
 
-  for (int i = 0; i < 400 && !h.app->pending_replies.empty(); ++i) {
-    std::this_thread::sleep_for(5ms);
-    h.frame();
-  }
-  EXPECT_TRUE(h.app->pending_replies.empty());
+  EXPECT_TRUE(tarlumen::testing::wait_until("the range saves", [&] { return h.app->pending_replies.empty(); },
+                                            [&] { h.frame(); }));
   EXPECT_TRUE(h.host->toasts.empty());
   h.app.reset();
   auto db = storage::Storage::open(h.dir.path() / "tarlumen.db").value();

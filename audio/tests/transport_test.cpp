@@ -9,6 +9,7 @@
 
 #include "tarlumen/audio/transport.hpp"
 #include "tarlumen/testing/log_capture.hpp"
+#include "tarlumen/testing/wait.hpp"
 
 namespace tarlumen::audio {
 namespace {
@@ -125,11 +126,7 @@ struct Player {
   }
 
   void wait_ready() {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!transport.loaded()->feeder.ready()) {
-      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "source never became ready";
-      std::this_thread::sleep_for(1ms);
-    }
+    ASSERT_TRUE(tarlumen::testing::wait_until("the source to become ready", [&] { return transport.loaded()->feeder.ready(); }));
   }
 
   std::vector<TransportEvent> play(std::size_t frames) {
