@@ -164,23 +164,29 @@ TEST(WizardScreen, TheLatencyStepSavesOnlyAFinishedChangedValue) {
   WizardApp w;
   w.wizard().change_step(WizardStep::Latency, *w.h.app);
   tarlumen::testing::LogCapture capture;
+  // The App's records: the database thread logs one of its own whenever it stores a value.
+  const auto app_saves = [&] {
+    auto saved = capture.with_message("latency saved");
+    std::erase_if(saved, [](const log::Record& r) { return r.target != APP_LOG_TARGET; });
+    return saved;
+  };
   w.act(WizardAction::Next);  // no result
-  EXPECT_EQ(capture.count("latency saved"), 0u);
+  EXPECT_EQ(app_saves().size(), 0u);
 
   w.wizard().change_step(WizardStep::Latency, *w.h.app);
   w.fake->latency = screens::LatencyResult{120.0, false};
   w.act(WizardAction::Next);
-  EXPECT_EQ(capture.count("latency saved"), 1u);
+  EXPECT_EQ(app_saves().size(), 1u);
   EXPECT_EQ(w.h.app->latency_ms, 120.0);
 
   w.wizard().change_step(WizardStep::Latency, *w.h.app);
   w.act(WizardAction::Next);  // the same value is already stored for these devices
-  EXPECT_EQ(capture.count("latency saved"), 1u);
+  EXPECT_EQ(app_saves().size(), 1u);
   w.wizard().change_step(WizardStep::Latency, *w.h.app);
   w.fake->latency = screens::LatencyResult{135.0, true};
   w.act(WizardAction::Next);
-  EXPECT_EQ(capture.count("latency saved"), 2u);
-  EXPECT_EQ(capture.with_message("latency saved").back().field("manual"), "true");
+  EXPECT_EQ(app_saves().size(), 2u);
+  EXPECT_EQ(app_saves().back().field("manual"), "true");
 }
 
 TEST(WizardScreen, TheRangeStepSavesAValidRangeAndDropsStaleFrames) {

@@ -148,12 +148,11 @@ TEST(Transport, SilenceBecomesReadyAndFinishesAfterItsLength) {
   EXPECT_EQ(p.transport.loaded()->feeder.length(), 96000u);
   p.transport.send(RenderCommand::Play{});
   std::vector<TransportEvent> all;
-  for (int i = 0; i < 2000; ++i) {
+  // Rendering waits for the feeder thread: blocks until the end has been played.
+  ASSERT_TRUE(tarlumen::testing::wait_until("the silence to finish", [&] {
     for (const TransportEvent& e : p.play(512)) all.push_back(e);
-    if (!all.empty() && all.back().kind == TransportEventKind::Finished) break;
-    std::this_thread::sleep_for(std::chrono::microseconds(200));  // let the feeder keep up
-  }
-  ASSERT_FALSE(all.empty());
+    return !all.empty() && all.back().kind == TransportEventKind::Finished;
+  }));
   EXPECT_EQ(all.front().kind, TransportEventKind::Started);
   EXPECT_EQ(all.back().kind, TransportEventKind::Finished);
   EXPECT_EQ(all.back().song_frame, 96000u);
