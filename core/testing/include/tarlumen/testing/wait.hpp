@@ -20,6 +20,7 @@ namespace tarlumen::testing {
 // The one deadline of every wait, however loaded the machine or slow the sanitizer.
 inline constexpr std::chrono::seconds kWaitDeadline{20};
 
+// The wait with its own limit, for the helper's own test; tests use wait_until below.
 namespace detail {
 template <std::predicate Done, std::invocable Step>
 ::testing::AssertionResult wait_until(std::chrono::milliseconds limit, std::string_view what, Done&& done,
