@@ -60,6 +60,16 @@ function(tarlumen_library name)
   add_library(tarlumen::${name} ALIAS tarlumen_${name})
 endfunction()
 
+# What every test process runs with, unless its caller set these: no test starts a session bus
+# or a sound server. Both would be forked from a worker thread of a multithreaded test process,
+# and such a child can hang before its exec. The test binaries set it before main (gtest
+# discovery drops all but the first item of a listed ENVIRONMENT); the other tests get it as
+# a property, scripts/test exports it too.
+set(TARLUMEN_NO_SESSION_BUS "unix:path=/nonexistent/tarlumen-no-session-bus")
+set(TARLUMEN_PULSE_CLIENT_CONF "${CMAKE_SOURCE_DIR}/cmake/pulse-client.conf")
+set(TARLUMEN_TEST_ENV "DBUS_SESSION_BUS_ADDRESS=${TARLUMEN_NO_SESSION_BUS}"
+                      "PULSE_CLIENTCONFIG=${TARLUMEN_PULSE_CLIENT_CONF}")
+
 # tarlumen_test(NAME SOURCES files... LIBS libs... [LABELS labels...])
 # One GoogleTest binary; every test case becomes a CTest test. Label "threads" marks
 # the tests that also run under ThreadSanitizer.
@@ -79,6 +89,8 @@ function(tarlumen_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${TARLUMEN_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} tarlumen::testing GTest::gmock GTest::gtest_main)
+  # The test environment (TARLUMEN_TEST_ENV) comes from tarlumen_test_environment, before main.
+  target_link_libraries(${name} PRIVATE tarlumen_test_environment)
   set(props ENVIRONMENT "LOG_LEVEL=info")
   if(ARG_LABELS)
     list(APPEND props LABELS "${ARG_LABELS}")

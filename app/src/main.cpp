@@ -18,6 +18,7 @@
 #include "platform/cli.hpp"
 #include "platform/logging.hpp"
 #include "platform/paths.hpp"
+#include "platform/session_bus.hpp"
 #include "shell/shell.hpp"
 #include "tarlumen/core/log.hpp"
 #include "tarlumen/core/text.hpp"
@@ -97,6 +98,8 @@ void install_signal_handling() {
 
 int main(int argc, char** argv) {
   const auto start_time = std::chrono::steady_clock::now();
+  // Before any thread exists: no D-Bus client may launch a bus from a worker thread later.
+  const auto bus_address = platform::settle_session_bus();
   install_signal_handling();
 
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -119,6 +122,11 @@ int main(int argc, char** argv) {
 
   logging::init(data_paths.logs);
   log::info(kTarget, "app starting", {{"version", version()}, {"os", kOsName}});
+  if (bus_address == platform::kNoSessionBus) {
+    log::debug(kTarget, "no session bus in the environment, none is launched");
+  } else if (bus_address) {
+    log::debug(kTarget, "session bus found", {{"address", *bus_address}});
+  }
 
   if (cli.mode == RunMode::ConsoleTuner) {
     // Only an error returns; Ctrl+C ends the process.

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "tarlumen/testing/log_capture.hpp"
+#include "tarlumen/testing/wait.hpp"
 
 namespace tarlumen::app::audio {
 namespace {
@@ -200,15 +201,14 @@ struct WorkerRig {
     EXPECT_TRUE(w.has_value());
     worker.emplace(std::move(*w));
   }
-  // Drains until `done` holds for what was received (at most two seconds).
+  // Drains until `done` holds for what was received.
   template <typename F>
-  bool drain_until(F done) {
-    for (int i = 0; i < 2000; ++i) {
+  ::testing::AssertionResult drain_until(F done) {
+    const auto drain = [&] {
       while (auto m = worker->try_recv()) received.push_back(*m);
-      if (done(received)) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
+    };
+    drain();
+    return tarlumen::testing::wait_until("the analysis thread's messages", [&] { return done(received); }, drain);
   }
   template <typename T>
   std::size_t count() const {
@@ -276,8 +276,7 @@ TEST(AnalysisWorker, CommandsPileUpAfterAStopUntilTheQueueIsFull) {
   WorkerRig rig;
   rig.worker->send({AnalysisCommand::SetOnsets{true}});
   rig.worker->send({AnalysisCommand::Stop{}});
-  for (int i = 0; i < 2000 && !rig.worker->finished(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  ASSERT_TRUE(rig.worker->finished());
+  ASSERT_TRUE(tarlumen::testing::wait_until("the analysis thread to finish", [&] { return rig.worker->finished(); }));
   logs.once("analysis thread stopped by command");
   for (int i = 0; i < 64; ++i) rig.worker->send({AnalysisCommand::SetConfidence{1.5f}});
   EXPECT_EQ(logs.count("analysis command queue is full, command dropped"), 0u);
@@ -305,9 +304,9 @@ TEST(AnalysisWorker, AFullMessageRingDropsCountsAndWarns) {
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
   }
-  for (int i = 0; i < 3000 && logs.count("analysis messages dropped: the queue is full") == 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  ASSERT_TRUE(tarlumen::testing::wait_until("the dropped-messages warning", [&] {
+    return logs.count("analysis messages dropped: the queue is full") > 0;
+  }));
   const auto warn = logs.once("analysis messages dropped: the queue is full");
   const std::uint64_t reported = std::stoull(warn.field("dropped_msgs"));
   EXPECT_GT(reported, 0u);
@@ -323,8 +322,7 @@ TEST(AnalysisWorker, AnExceptionInTheLoopIsLoggedAndTheThreadJoins) {
   rig.worker->set_repaint_wanted(true);
   const auto x = voice(220.0, 4800, 48000);
   rig.capture->process(x, 1);
-  for (int i = 0; i < 2000 && !rig.worker->finished(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  ASSERT_TRUE(rig.worker->finished());
+  ASSERT_TRUE(tarlumen::testing::wait_until("the analysis thread to finish", [&] { return rig.worker->finished(); }));
   EXPECT_EQ(logs.once("panic in worker").field("message"), "repaint failed");
   rig.worker.reset();  // joins
   EXPECT_EQ(logs.count("the analysis thread panicked"), 0u);

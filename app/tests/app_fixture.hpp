@@ -7,13 +7,14 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "app/app.hpp"
 #include "tarlumen/testing/temp_dir.hpp"
+#include "tarlumen/testing/wait.hpp"
 
 namespace tarlumen::app::testing {
 
@@ -169,16 +170,12 @@ struct AppHarness {
   void advance(std::chrono::milliseconds ms) { clock_now += ms; }
 };
 
-// Pumps the App until `done` holds (background replies arrive on their threads); false after
-// about ten seconds.
+// Pumps the App until `done` holds (background replies arrive on their threads); fails after
+// the tests' one deadline, naming `what`.
 template <typename Done>
-bool pump_until(App& app, Done done) {
-  for (int i = 0; i < 10000; ++i) {
-    app.pump();
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return false;
+::testing::AssertionResult pump_until(App& app, Done done, std::string_view what = "the App's background work") {
+  app.pump();
+  return tarlumen::testing::wait_until(what, done, [&] { app.pump(); });
 }
 
 }  // namespace tarlumen::app::testing

@@ -12,6 +12,7 @@
 
 #include "app_fixture.hpp"
 #include "tarlumen/testing/log_capture.hpp"
+#include "tarlumen/testing/wait.hpp"
 #include "workers/channel.hpp"
 
 namespace tarlumen::app {
@@ -19,6 +20,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::AppHarness;
+using tarlumen::testing::wait_until;
 using Strings = std::vector<std::string>;
 
 // The audio service's state as a test drives it.
@@ -372,13 +374,9 @@ TEST(SavedCalibration, RequestedForTheProfileAndTheOpenDevices) {
   Running r(true, R"({"wizard_done": true})");
   ASSERT_TRUE(r.app->active_profile.has_value());
   r.frame();
-  r.frame();
-  ASSERT_TRUE(r.app->calibration_reply.has_value());
-  for (int i = 0; i < 200 && !r.app->calibration_received; ++i) {
-    std::this_thread::sleep_for(1ms);
-    r.frame();
-  }
-  EXPECT_TRUE(r.app->calibration_received);
+  r.frame();  // audio runs: the request is on its way (or already answered)
+  ASSERT_TRUE(r.app->calibration_reply.has_value() || r.app->calibration_received);
+  ASSERT_TRUE(wait_until("the saved calibration", [&] { return r.app->calibration_received; }, [&] { r.frame(); }));
   EXPECT_FALSE(r.app->latency_calibrated);  // nothing stored yet
 }
 
@@ -474,19 +472,14 @@ TEST(Shutdown, ARunningScanIsCancelledBeforeTheDatabaseStops) {
     AppHarness h;
     h.start([&](AppDeps& deps, storage::Storage&) {
       deps.scan = [saw_cancel](library::ScanRequest& job) -> library::ScanReply {
-        bool cancelled = false;
-        for (int i = 0; i < 5000 && !cancelled; ++i) {
-          cancelled = job.cancel->load();
-          if (!cancelled) std::this_thread::sleep_for(1ms);
-        }
-        saw_cancel->set_value(cancelled);
+        saw_cancel->set_value(static_cast<bool>(wait_until("the cancel", [&] { return job.cancel->load(); })));
         return library::ScanResult{};
       };
     });
     h.app->restart_library_scan();
     h.app.reset();
   }
-  ASSERT_EQ(result.wait_for(10s), std::future_status::ready);
+  ASSERT_EQ(result.wait_for(tarlumen::testing::kWaitDeadline), std::future_status::ready);
   EXPECT_TRUE(result.get());
 }
 
@@ -508,10 +501,7 @@ TEST(LibraryScan, ARestartCancelsTheRunningScanAndAFailureIsReported) {
   EXPECT_FALSE(h.app->library.scan_task->cancel->load());
   release->set_value();
   tarlumen::testing::LogCapture capture;
-  for (int i = 0; i < 2000 && h.app->library.scan_task; ++i) {
-    std::this_thread::sleep_for(1ms);
-    h.app->pump();
-  }
+  ASSERT_TRUE(wait_until("the failed scan", [&] { return !h.app->library.scan_task; }, [&] { h.app->pump(); }));
   EXPECT_EQ(capture.once("library scan failed").field("error"), "database error");
   ASSERT_EQ(h.host->toasts.size(), 1u);
   EXPECT_EQ(h.host->toasts[0].second, "Не удалось обновить библиотеку");
@@ -523,12 +513,11 @@ TEST(Covers, PumpedEveryFrameAndRetriedWhenTheLibraryChanged) {
   tarlumen::testing::LogCapture capture;
   const std::string missing = (h.dir.path() / "missing" / "cover.png").string();
   const std::uint64_t tick = h.app->covers.tick();
-  for (int i = 0; i < 2000 && h.app->covers.state(3) != library::CoverState::Failed; ++i) {
-    h.app->pump();
-    h.app->covers.request(3, missing);
-    std::this_thread::sleep_for(1ms);
-  }
-  ASSERT_EQ(h.app->covers.state(3), library::CoverState::Failed);
+  ASSERT_TRUE(wait_until("the missing cover to fail", [&] { return h.app->covers.state(3) == library::CoverState::Failed; },
+                         [&] {
+                           h.app->pump();
+                           h.app->covers.request(3, missing);
+                         }));
   EXPECT_GT(h.app->covers.tick(), tick);
   EXPECT_EQ(capture.once("cover is not usable").field("reason"), "file is not readable");
   h.app->pump();

@@ -133,13 +133,13 @@ TEST(SaveDeviceLatency, TheOutcomeIsLoggedWhenTheReplyArrives) {
   h.app->save_device_latency(-33.0, false);
   EXPECT_EQ(h.app->latency_ms, -35.0);
   EXPECT_TRUE(h.app->latency_calibrated);
-  const auto& request = capture.once("latency saved");
-  EXPECT_EQ(request.field("stored"), "false");
-  EXPECT_EQ(request.field("store_requested"), "true");
-  for (int i = 0; i < 2000 && capture.count("latency stored") == 0; ++i) {
-    std::this_thread::sleep_for(1ms);
-    h.app->pump();
-  }
+  // The App's own record: the database thread logs one of its own when it stores the value.
+  auto saved = capture.with_message("latency saved");
+  std::erase_if(saved, [](const auto& r) { return r.target != APP_LOG_TARGET; });
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0].field("stored"), "false");
+  EXPECT_EQ(saved[0].field("store_requested"), "true");
+  ASSERT_TRUE(testing::pump_until(*h.app, [&] { return capture.count("latency stored") > 0; }, "the stored latency"));
   const auto& stored = capture.once("latency stored");
   EXPECT_EQ(stored.field("value_ms"), "-35");
   EXPECT_EQ(stored.field("stored"), "true");

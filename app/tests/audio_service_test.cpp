@@ -14,6 +14,7 @@
 
 #include "tarlumen/audio/device/fake_host.hpp"
 #include "tarlumen/testing/log_capture.hpp"
+#include "tarlumen/testing/wait.hpp"
 
 namespace tarlumen::app::audio {
 namespace {
@@ -210,24 +211,20 @@ TEST(AudioService, FakeMicrophoneBecomesVoicedFramesAndAStoppedThreadIsReportedO
     }
     mic->capture_samples<std::int16_t>(tone);
   }
-  for (int i = 0; i < 2000 && voiced < 50; ++i) {
+  EXPECT_TRUE(tarlumen::testing::wait_until("50 voiced frames of the tone", [&] {
     service->poll();
     voiced = 0;
     for (const auto& f : service->frames) voiced += f.hz && std::abs(*f.hz - 220.0f) < 2.0f;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  EXPECT_GE(voiced, 50u);
+    return voiced >= 50;
+  }));
   EXPECT_FALSE(service->clock_sync.window().empty());
   EXPECT_LT(service->level.second, 0.0f);
 
   service->analysis->send({AnalysisCommand::Stop{}});
-  bool stopped = false;
-  for (int i = 0; i < 2000 && !stopped; ++i) {
+  EXPECT_TRUE(tarlumen::testing::wait_until("the stopped analysis thread's notice", [&] {
     const auto r = service->poll();
-    stopped = std::find(r.notices.begin(), r.notices.end(), N::AnalysisStopped) != r.notices.end();
-    if (!stopped) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  EXPECT_TRUE(stopped);
+    return std::find(r.notices.begin(), r.notices.end(), N::AnalysisStopped) != r.notices.end();
+  }));
   EXPECT_TRUE(service->poll().notices.empty());
   logs.once("the analysis thread has stopped");
 }

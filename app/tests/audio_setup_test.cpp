@@ -13,6 +13,7 @@
 #include "tarlumen/app_testing/calibration_host.hpp"
 #include "tarlumen/app_testing/screen_harness.hpp"
 #include "tarlumen/testing/log_capture.hpp"
+#include "tarlumen/testing/wait.hpp"
 #include "theme/texts.hpp"
 #include "workers/channel.hpp"
 
@@ -93,10 +94,9 @@ struct PickerRig {
   CalibrationHost& host() { return static_cast<CalibrationHost&>(*h.app->current.screen); }
   // Frames until the listing answered (it runs on a pool thread).
   void until_listed() {
-    for (int i = 0; i < 500 && (host().devices.pending() || i == 0); ++i) {
-      h.frame();
-      if (host().devices.pending()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    h.frame();
+    ASSERT_TRUE(tarlumen::testing::wait_until("the device listing", [&] { return !host().devices.pending(); },
+                                              [&] { h.frame(); }));
     h.frame();
   }
   ScreenHarness h;

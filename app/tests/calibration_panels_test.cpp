@@ -10,6 +10,7 @@
 #include "tarlumen/app_testing/calibration_host.hpp"
 #include "tarlumen/app_testing/screen_harness.hpp"
 #include "tarlumen/testing/log_capture.hpp"
+#include "tarlumen/testing/wait.hpp"
 #include "theme/texts.hpp"
 #include "workers/channel.hpp"
 
@@ -49,11 +50,9 @@ TEST(LatencyPanel, SaveIsDisabledAtTheStoredValueAndTheButtonsStepByFive) {
   tarlumen::testing::LogCapture logs;
   PanelRig rig(CalibrationPanel::Latency);
   // The saved calibration of the devices arrives first (none here), then the value is stored.
-  for (int i = 0; i < 500 && !rig.h.app->calibration_received; ++i) {
-    rig.h.frame();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ASSERT_TRUE(rig.h.app->calibration_received);
+  rig.h.frame();
+  ASSERT_TRUE(tarlumen::testing::wait_until("the saved calibration", [&] { return rig.h.app->calibration_received; },
+                                            [&] { rig.h.frame(); }));
   rig.h.app->current.screen = std::make_unique<CalibrationHost>(CalibrationPanel::Latency);
   rig.h.app->latency_ms = 120;
   rig.h.app->latency_calibrated = true;
@@ -91,7 +90,7 @@ TEST(DevicePicker, RefreshIsDisabledWhileAListingRuns) {
   EXPECT_FALSE(rig.host().devices.pending());
   EXPECT_EQ(calls->load(), 0);
   rig.click_text("Refresh the list");
-  for (int i = 0; i < 500 && calls->load() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_TRUE(tarlumen::testing::wait_until("a new listing of both directions", [&] { return calls->load() >= 2; }));
   EXPECT_EQ(calls->load(), 2) << "a new listing of both directions";
 }
 

@@ -14,6 +14,7 @@
 
 #include "library/covers.hpp"
 #include "tarlumen/testing/log_capture.hpp"
+#include "tarlumen/testing/wait.hpp"
 
 namespace tarlumen::app::library {
 namespace {
@@ -120,19 +121,10 @@ class CoverCacheFrames : public ::testing::Test {
   }
   // Frames with the same tiles until `done` holds; fails after a few seconds.
   void frames_until(const std::vector<std::int64_t>& drawn, const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!done()) {
-      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "gave up waiting";
-      frame(drawn);
-      std::this_thread::sleep_for(1ms);
-    }
+    ASSERT_TRUE(tarlumen::testing::wait_until("the covers' decoding jobs", done, [&] { frame(drawn); }));
   }
   void wait_started(int jobs) {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (gate.started() < jobs) {
-      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "jobs did not start";
-      std::this_thread::sleep_for(1ms);
-    }
+    ASSERT_TRUE(tarlumen::testing::wait_until("the decoding jobs to start", [&] { return gate.started() >= jobs; }));
   }
   std::optional<CoverState> state(std::int64_t id) const { return cache->state(id); }
 
@@ -213,12 +205,8 @@ TEST_F(CoverCacheFrames, AFailedCoverWaitsForTheNextLibraryGeneration) {
     pump_covers(*cache, generation, seen, pool);
     cache->request(7, path_of(7));
   };
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (state(7) != CoverState::Failed) {
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline);
-    pumped(0);
-    std::this_thread::sleep_for(1ms);
-  }
+  ASSERT_TRUE(tarlumen::testing::wait_until("the corrupted cover to fail", [&] { return state(7) == CoverState::Failed; },
+                                            [&] { pumped(0); }));
   const log::Record warning = logs.once("cover is not usable");
   EXPECT_EQ(warning.level, log::Level::Warn);
   EXPECT_EQ(warning.target, COVERS_LOG_TARGET);
@@ -267,23 +255,16 @@ TEST_F(CoverCacheFrames, AReplyForAReplacedRequestIsDropped) {
   EXPECT_EQ(cache->jobs_in_flight(), 2U);
 
   gate.open("a.png");  // A finishes first
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (cache->jobs_in_flight() == 2) {
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+  const auto pump_b = [&] {
     cache->pump(pool);
     cache->request(5, "b.png");
-    std::this_thread::sleep_for(1ms);
-  }
+  };
+  ASSERT_TRUE(tarlumen::testing::wait_until("A's reply", [&] { return cache->jobs_in_flight() != 2; }, pump_b));
   EXPECT_EQ(state(5), CoverState::Loading) << "B is still waiting for its own reply";
   EXPECT_TRUE(textures->created.empty());
 
   gate.open("b.png");
-  while (state(5) != CoverState::Loaded) {
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline);
-    cache->pump(pool);
-    cache->request(5, "b.png");
-    std::this_thread::sleep_for(1ms);
-  }
+  ASSERT_TRUE(tarlumen::testing::wait_until("B's texture", [&] { return state(5) == CoverState::Loaded; }, pump_b));
   EXPECT_EQ(textures->created, std::vector<std::uint8_t>{'b'});
 }
 

@@ -16,6 +16,7 @@
 #include "library/covers.hpp"
 #include "tarlumen/testing/log_capture.hpp"
 #include "tarlumen/testing/temp_dir.hpp"
+#include "tarlumen/testing/wait.hpp"
 #include "ui/ui.hpp"
 
 namespace tarlumen::app {
@@ -102,12 +103,11 @@ TEST(CoversWindow, EachTileShowsItsCoverOrItsPlaceholder) {
     }
     return true;
   };
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!settled()) {
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "covers did not load";
-    ASSERT_TRUE(shell->render_offscreen(sheet, kWidth, kHeight, 1).has_value());
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  bool drawn = true;
+  ASSERT_TRUE(tarlumen::testing::wait_until("the covers to load", [&] { return !drawn || settled(); }, [&] {
+    drawn = shell->render_offscreen(sheet, kWidth, kHeight, 1).has_value();
+  }));
+  ASSERT_TRUE(drawn);
   auto image = shell->render_offscreen(sheet, kWidth, kHeight, 2);
   ASSERT_TRUE(image.has_value()) << image.error().message();
   const std::string path = std::string(TARLUMEN_APP_PNG_DIR) + "/covers_window.png";

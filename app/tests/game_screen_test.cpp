@@ -216,7 +216,10 @@ TEST(GameScreenLatency, StepsShowApplySavesAndRestarts) {
   EXPECT_EQ(record.target, "tarlumen_app::screens::game");
   EXPECT_EQ(record.field("old_ms"), "40");
   EXPECT_EQ(record.field("new_ms"), "25");
-  EXPECT_EQ(logs.count("latency saved"), 1U);
+  // The App's record (the database thread logs one of its own when it stores the value).
+  std::size_t app_saves = 0;
+  for (const log::Record& r : logs.with_message("latency saved")) app_saves += r.target == APP_LOG_TARGET;
+  EXPECT_EQ(app_saves, 1U);
   EXPECT_DOUBLE_EQ(f.app().latency_ms, 25.0);
   EXPECT_DOUBLE_EQ(screen->session->spec.latency_ms, 25.0);
   EXPECT_GT(f.seam->loads.size(), loads_before);  // restarted: the source loads again

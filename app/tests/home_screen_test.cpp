@@ -17,6 +17,7 @@
 #include "theme/palette.hpp"
 #include "tarlumen/app_testing/screen_harness.hpp"
 #include "tarlumen/testing/log_capture.hpp"
+#include "tarlumen/testing/wait.hpp"
 #include "workers/channel.hpp"
 
 namespace tarlumen::app {
@@ -71,14 +72,8 @@ struct HomeApp {
   }
 
   template <typename F>
-  bool settle(F done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      h.frame();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+  ::testing::AssertionResult settle(F done) {
+    return tarlumen::testing::wait_until("the screen's background replies", done, [&] { h.frame(); });
   }
 
   MainMenuScreen* screen() const { return dynamic_cast<MainMenuScreen*>(h.app->current.screen.get()); }

@@ -18,6 +18,7 @@
 #include "shell/app_window.hpp"
 #include "tarlumen/testing/log_capture.hpp"
 #include "tarlumen/testing/temp_dir.hpp"
+#include "tarlumen/testing/wait.hpp"
 #include "theme/palette.hpp"
 
 namespace tarlumen::app {
@@ -56,14 +57,13 @@ std::vector<storage::IndexedSong> three_songs() {
   return out;
 }
 
-// Frames until `done` holds (at most two seconds).
+// Frames until `done` holds.
 template <typename F>
 void settle(shell::Shell& window, AppFrameHandler& handler, F done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  while (!done() && std::chrono::steady_clock::now() < deadline) {
+  EXPECT_TRUE(tarlumen::testing::wait_until("the home screen's loads", done, [&] {
     (void)window.render_offscreen(handler, 320, 200, 1);
     handler.app().pump();
-  }
+  }));
 }
 
 shell::RgbaImage render(Scene scene, Theme theme, Language lang, const Size& size, const std::string& png) {

@@ -16,6 +16,7 @@
 #include "tarlumen/app_testing/screen_harness.hpp"
 #include "tarlumen/audio/device/fake_host.hpp"
 #include "tarlumen/testing/log_capture.hpp"
+#include "tarlumen/testing/wait.hpp"
 
 namespace tarlumen::app {
 namespace {
@@ -99,10 +100,16 @@ struct ClapRig {
       }
       const auto before_time = service().last_pitch_time;
       mic->capture_samples<std::int16_t>(block);
-      for (int wait = 0; wait < 200; ++wait) {
+      // Once pitch frames flow, each 10 ms block brings one: the analysis thread has taken the
+      // block (and its onsets) when it comes. Before the first window is full none is due.
+      const auto analysed = [&] {
         service().poll();
-        if (service().last_pitch_time != before_time) break;
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
+        return service().last_pitch_time != before_time;
+      };
+      if (before_time) {
+        ASSERT_TRUE(tarlumen::testing::wait_until("the block's pitch frame", analysed));
+      } else {
+        for (int wait = 0; wait < 200 && !analysed(); ++wait) std::this_thread::sleep_for(std::chrono::microseconds(500));
       }
       device_frame += kBlock;
       h.frame();

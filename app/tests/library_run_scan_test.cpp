@@ -12,6 +12,7 @@
 #include "library/state.hpp"
 #include "library_fixtures.hpp"
 #include "tarlumen/testing/log_capture.hpp"
+#include "tarlumen/testing/wait.hpp"
 #include "workers/db_jobs.hpp"
 
 namespace tarlumen::app::library {
@@ -161,10 +162,7 @@ struct Gate {
 
 template <typename Done>
 void pump_until(LibraryState& state, workers::DbWorker& db, Done done) {
-  for (int i = 0; i < 5000 && !done(); ++i) {
-    state.poll(db);
-    std::this_thread::sleep_for(1ms);
-  }
+  EXPECT_TRUE(tarlumen::testing::wait_until("the library's replies", done, [&] { state.poll(db); }));
 }
 
 // A scan task whose reply the test sends itself.

@@ -16,6 +16,7 @@
 #include "platform/pickers.hpp"
 #include "screens/library/screen.hpp"
 #include "tarlumen/app_testing/screen_harness.hpp"
+#include "tarlumen/testing/wait.hpp"
 
 namespace tarlumen::app {
 namespace {
@@ -23,15 +24,11 @@ namespace {
 using screens::library::LibraryScreen;
 using testing::ScreenHarness;
 
-// Frames until `done` holds (each frame pumps the App), at most about 10 s.
+// Frames until `done` holds (each frame pumps the App).
 template <typename F>
-bool frames_until(ScreenHarness& h, F done) {
-  for (int i = 0; i < 1000; ++i) {
-    h.frame();
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
+::testing::AssertionResult frames_until(ScreenHarness& h, F done) {
+  h.frame();
+  return tarlumen::testing::wait_until("the library's background work", done, [&] { h.frame(); });
 }
 
 // Types into the focused text field, as the window's text input would.

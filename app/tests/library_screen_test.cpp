@@ -16,6 +16,7 @@
 #include "screens/library/screen.hpp"
 #include "tarlumen/app_testing/screen_harness.hpp"
 #include "tarlumen/testing/log_capture.hpp"
+#include "tarlumen/testing/wait.hpp"
 
 namespace tarlumen::app {
 namespace {
@@ -234,10 +235,8 @@ TEST(LibraryScreen, ScanFooterStopAndStoppedNotice) {
   const ui::Shape* stop = h.find_text("Stop");
   ASSERT_NE(stop, nullptr);
   h.click(stop->rect.center());
-  for (int i = 0; i < 500 && h.app->library.scan_task; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    h.frame();
-  }
+  ASSERT_TRUE(tarlumen::testing::wait_until("the stopped scan", [&] { return !h.app->library.scan_task; },
+                                            [&] { h.frame(); }));
   access.clear();
   h.frame();
   EXPECT_NE(h.find_text("Scanning stopped"), nullptr);

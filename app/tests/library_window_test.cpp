@@ -15,6 +15,7 @@
 #include "screens/library/screen.hpp"
 #include "shell/app_window.hpp"
 #include "tarlumen/testing/temp_dir.hpp"
+#include "tarlumen/testing/wait.hpp"
 
 namespace tarlumen::app {
 namespace {
@@ -86,10 +87,7 @@ shell::RgbaImage render(Scene scene, Theme theme, Language lang, const gallery_t
   App& app = opened->app();
   app.audio_restart_requested = false;
   // The start-up scan has nothing to walk; wait for it so it does not replace the lists below.
-  for (int i = 0; i < 200 && app.library.scan_task; ++i) {
-    app.pump();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  EXPECT_TRUE(tarlumen::testing::wait_until("the start-up scan", [&] { return !app.library.scan_task; }, [&] { app.pump(); }));
   auto& state = app.library;
   state.scan_task.reset();
   state.scan_errors.set_loaded({});
@@ -126,17 +124,19 @@ shell::RgbaImage render(Scene scene, Theme theme, Language lang, const gallery_t
     dialog.status = Text::folder_not_found;
     dialog.focus_request = false;
   }
-  // Covers decode on the task pool: a few rounds of frames with a pause between.
+  // Covers decode on the task pool: frames until every drawn row's cover has loaded or failed.
   std::expected<shell::RgbaImage, shell::ShellError> image = window->render_offscreen(handler, width, height, 4);
-  for (int round = 0; round < 3 && scene == Scene::Rows; ++round) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));
-    image = round < 2 ? window->render_offscreen(handler, width, height, 3)
-                      : gallery_test::render_checked(*window, handler, width, height, 3,
-                                                     std::filesystem::path(png).filename().string());
+  if (scene == Scene::Rows) {
+    EXPECT_TRUE(tarlumen::testing::wait_until("the drawn rows' covers", [&] {
+      for (const storage::SongRow& row : *state.songs.value()) {
+        const auto cover = app.covers.state(row.id);
+        if (cover == app::library::CoverState::Pending || cover == app::library::CoverState::Loading) return false;
+      }
+      return true;
+    }, [&] { (void)window->render_offscreen(handler, width, height, 1); }));
   }
-  if (scene != Scene::Rows) {
-    image = gallery_test::render_checked(*window, handler, width, height, 1, std::filesystem::path(png).filename().string());
-  }
+  image = gallery_test::render_checked(*window, handler, width, height, scene == Scene::Rows ? 3 : 1,
+                                       std::filesystem::path(png).filename().string());
   if (scene == Scene::Scanning && state.scan_task) state.scan_task->cancel->store(true);
   EXPECT_TRUE(image.has_value());
   if (!image) return {};

@@ -45,14 +45,13 @@ struct DialogRun {
   void frame(std::vector<shell::Key> keys = {}) { k.frame(body(), std::move(keys)); }
   // Frames until `done`, the App pumped between them.
   template <typename Done>
-  bool frames_until(Done done) {
-    for (int i = 0; i < 5000; ++i) {
+  ::testing::AssertionResult frames_until(Done done) {
+    const auto step = [&] {
       h.app->pump();
       frame();
-      if (done()) return true;
-      std::this_thread::sleep_for(1ms);
-    }
-    return false;
+    };
+    step();
+    return tarlumen::testing::wait_until("the dialog's background work", done, step);
   }
   const ui::Shape* find(std::string_view wanted) const {
     for (const auto& s : k.painter.shapes) {
@@ -184,8 +183,7 @@ TEST(MidiImportDialog, ClosingWhileImportingDropsTheCompletion) {
   *release = true;
 
   const fs::path written = run.h.app->paths.songs / "Queen-Bohemian-Rhapsody" / "song.tarlumen.json";
-  for (int i = 0; i < 5000 && !fs::exists(written); ++i) std::this_thread::sleep_for(1ms);
-  EXPECT_TRUE(fs::exists(written)) << "the job runs to its end";
+  EXPECT_TRUE(tarlumen::testing::wait_until("the job to run to its end", [&] { return fs::exists(written); }));
   for (int i = 0; i < 20; ++i) run.h.app->pump();
   EXPECT_TRUE(run.h.host->toasts.empty());
   EXPECT_TRUE(run.h.app->pending_replies.empty()) << "no library folder is added";

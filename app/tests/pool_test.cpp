@@ -18,6 +18,7 @@
 
 #include "db_test_support.hpp"
 #include "tarlumen/testing/log_capture.hpp"
+#include "tarlumen/testing/wait.hpp"
 
 namespace tarlumen::app::workers {
 namespace {
@@ -131,10 +132,7 @@ TEST(TaskPool, AFailureOutsideTheJobIsLoggedAndEndsOnlyThatWorker) {
                               }));
   auto first = pool.spawn([] { return 1; });
   EXPECT_EQ(wait_for(first), 1);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (capture.with_message("panic in worker").empty() && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::yield();
-  }
+  ASSERT_TRUE(tarlumen::testing::wait_until("the worker's panic", [&] { return !capture.with_message("panic in worker").empty(); }));
   const auto panics = capture.with_message("panic in worker");
   ASSERT_EQ(panics.size(), 1U);
   EXPECT_EQ(panics[0].level, log::Level::Error);

@@ -18,6 +18,7 @@
 #include "screens/prestart/prestart_draw.hpp"
 #include "tarlumen/app_testing/screen_harness.hpp"
 #include "tarlumen/testing/log_capture.hpp"
+#include "tarlumen/testing/wait.hpp"
 
 namespace tarlumen::app {
 namespace {
@@ -121,13 +122,9 @@ struct Prestart {
   PrestartScreen& screen() { return dynamic_cast<PrestartScreen&>(*h.app->current.screen); }
 
   // Frames until `done` holds (the database thread and the pool answer within them).
-  bool frames_until(const std::function<bool()>& done) {
-    for (int i = 0; i < 2000; ++i) {
-      h.frame();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
+  ::testing::AssertionResult frames_until(const std::function<bool()>& done) {
+    h.frame();
+    return tarlumen::testing::wait_until("the screen's background replies", done, [&] { h.frame(); });
   }
   // Opened and settled: the data and the parse both answered.
   void open() {

@@ -17,6 +17,7 @@
 #include "shell/app_window.hpp"
 #include "tarlumen/testing/log_capture.hpp"
 #include "tarlumen/testing/temp_dir.hpp"
+#include "tarlumen/testing/wait.hpp"
 #include "ui/toolkit.hpp"
 
 namespace tarlumen::app {
@@ -156,15 +157,19 @@ shell::RgbaImage render(const Shot& shot, const std::string& png) {
   auto [hold_song, never_song] = workers::make_reply<workers::Reply<core::Song>>();
   if (shot.state == State::Parsing) screen->song.start(workers::DbReply<core::Song>(std::move(never_song)));
 
-  // Frames until the requests (and the cover) have answered.
-  for (int i = 0; i < 200; ++i) {
-    (void)window->render_offscreen(handler, shot.width, shot.height, 1);
-    // The held replies never come: those slots count as settled while they wait.
-    const bool settled = (!screen->data.is_waiting() || shot.state == State::Loading) &&
-                         (!screen->song.is_waiting() || shot.state == State::Parsing);
-    if (settled && i > 20) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  // Frames until the requests have answered (the held replies never come: those slots count as
+  // settled while they wait), then until the cover drawn with them has loaded or failed.
+  const auto frame = [&] { (void)window->render_offscreen(handler, shot.width, shot.height, 1); };
+  frame();
+  EXPECT_TRUE(tarlumen::testing::wait_until("the screen's requests", [&] {
+    return (!screen->data.is_waiting() || shot.state == State::Loading) &&
+           (!screen->song.is_waiting() || shot.state == State::Parsing);
+  }, frame));
+  frame();
+  EXPECT_TRUE(tarlumen::testing::wait_until("the song's cover", [&] {
+    const auto cover = app.covers.state(song);
+    return !cover || *cover == library::CoverState::Loaded || *cover == library::CoverState::Failed;
+  }, frame));
   // The song that does not fit is shown scrolled to the end: its fit line and the records.
   if (shot.state == State::DoesNotFit) {
     window->context().make_current();

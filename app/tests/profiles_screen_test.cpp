@@ -16,6 +16,7 @@
 #include "screens/profiles/profiles.hpp"
 #include "tarlumen/app_testing/screen_harness.hpp"
 #include "tarlumen/testing/log_capture.hpp"
+#include "tarlumen/testing/wait.hpp"
 #include "workers/db_jobs.hpp"
 
 namespace tarlumen::app {
@@ -45,14 +46,8 @@ struct ProfilesApp {
   }
 
   template <typename F>
-  bool settle(F done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      h.frame();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+  ::testing::AssertionResult settle(F done) {
+    return tarlumen::testing::wait_until("the screen's background replies", done, [&] { h.frame(); });
   }
 
   ProfilesScreen* screen() const { return dynamic_cast<ProfilesScreen*>(h.app->current.screen.get()); }
@@ -66,14 +61,12 @@ struct ProfilesApp {
     ImGui::GetIO().AddInputCharactersUTF8(std::string(text).c_str());
     h.frame();
   }
-  bool waits_for_action() { return settle([&] { return screen() == nullptr || !screen()->action_pending(); }); }
+  ::testing::AssertionResult waits_for_action() { return settle([&] { return screen() == nullptr || !screen()->action_pending(); }); }
   std::optional<std::string> stored_active_id() {
     auto reply = h.app->db.request([](storage::Storage& db) { return db.get_app_state(workers::ACTIVE_PROFILE_KEY); });
-    for (int i = 0; i < 1000; ++i) {
-      if (auto got = reply.poll()) return got->value_or(std::nullopt);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return std::nullopt;
+    decltype(reply.poll()) got;
+    EXPECT_TRUE(tarlumen::testing::wait_until("the stored active profile", [&] { return (got = reply.poll()).has_value(); }));
+    return got ? got->value_or(std::nullopt) : std::nullopt;
   }
 
   mutable ScreenHarness h;

@@ -11,6 +11,7 @@
 #include "tarlumen/goals/xp.hpp"
 #include "tarlumen/app_testing/screen_harness.hpp"
 #include "tarlumen/testing/log_capture.hpp"
+#include "tarlumen/testing/wait.hpp"
 #include "workers/channel.hpp"
 
 namespace tarlumen::app {
@@ -38,15 +39,10 @@ struct ProgressApp {
   }
 
   template <typename F>
-  bool settle(F done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      h.frame();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    h.frame();
-    return true;
+  ::testing::AssertionResult settle(F done) {
+    auto waited = tarlumen::testing::wait_until("the screen's background replies", done, [&] { h.frame(); });
+    if (waited) h.frame();
+    return waited;
   }
 
   ProgressScreen* screen() const { return dynamic_cast<ProgressScreen*>(h.app->current.screen.get()); }

@@ -18,6 +18,7 @@
 #include "shell/app_window.hpp"
 #include "tarlumen/testing/log_capture.hpp"
 #include "tarlumen/testing/temp_dir.hpp"
+#include "tarlumen/testing/wait.hpp"
 #include "theme/palette.hpp"
 
 namespace tarlumen::app {
@@ -63,10 +64,9 @@ shell::RgbaImage render(Scene scene, Theme theme, Language lang, const Size& siz
   auto* screen = dynamic_cast<ProgressScreen*>(app.current.screen.get());
   EXPECT_NE(screen, nullptr);
   if (screen == nullptr) return {};
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-  while (scene != Scene::NoProfile && screen->load_state.data() == nullptr && std::chrono::steady_clock::now() < deadline) {
-    (void)window.render_offscreen(handler, size.width, size.height, 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  if (scene != Scene::NoProfile) {
+    EXPECT_TRUE(tarlumen::testing::wait_until("the progress overview", [&] { return screen->load_state.data() != nullptr; },
+                                              [&] { (void)window.render_offscreen(handler, size.width, size.height, 1); }));
   }
   if (scene == Scene::Failed) screen->load_state.value = ProgressLoad::Failed{"database error"};
   if (scene == Scene::Achievements) screen->tab = ProgressTab::Achievements;

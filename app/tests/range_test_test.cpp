@@ -2,13 +2,12 @@
 // screen's focus and opening record.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
 
 #include "kit/widgets/access.hpp"
 #include "practice_fixtures.hpp"
 #include "screens/range_test/screen.hpp"
 #include "tarlumen/testing/log_capture.hpp"
+#include "tarlumen/testing/wait.hpp"
 #include "workers/db_jobs.hpp"
 
 namespace tarlumen::app::range_test {
@@ -203,10 +202,8 @@ TEST_F(RangeSave, AFailedStoreBecomesAnErrorToast) {
   auto gone = h.app->db.request(workers::delete_profile_job(id));
   capture(h, 48, 60);
   ASSERT_TRUE(screen_of(h).capture.save(*h.app));
-  for (int i = 0; i < 200 && h.host->toasts.empty(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    h.frame();
-  }
+  ASSERT_TRUE(tarlumen::testing::wait_until("the failed store's toast", [&] { return !h.host->toasts.empty(); },
+                                            [&] { h.frame(); }));
   ASSERT_EQ(h.host->toasts.size(), 1u);
   EXPECT_EQ(h.host->toasts[0].first, ToastLevel::Error);
   EXPECT_EQ(h.app->saved_range, (storage::NoteRange{48, 60}));  // changed before the store failed

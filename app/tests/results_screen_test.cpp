@@ -12,6 +12,7 @@
 #include "screens/results/results.hpp"
 #include "tarlumen/app_testing/screen_harness.hpp"
 #include "tarlumen/testing/log_capture.hpp"
+#include "tarlumen/testing/wait.hpp"
 #include "workers/db_jobs.hpp"
 
 namespace tarlumen::app {
@@ -54,16 +55,10 @@ struct ResultsApp {
     EXPECT_TRUE(settle([&] { return h.app->library.songs.is_loaded(); }));
   }
 
-  // Frames until `done` holds (at most two seconds).
+  // Frames until `done` holds.
   template <typename F>
-  bool settle(F done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      h.frame();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+  ::testing::AssertionResult settle(F done) {
+    return tarlumen::testing::wait_until("the screen's background replies", done, [&] { h.frame(); });
   }
 
   ResultsScreen* screen() const { return dynamic_cast<ResultsScreen*>(h.app->current.screen.get()); }

@@ -13,6 +13,7 @@
 #include "screenshot/screenshot.hpp"
 #include "tarlumen/app_testing/fake_audio_port.hpp"
 #include "tarlumen/testing/log_capture.hpp"
+#include "tarlumen/testing/wait.hpp"
 
 namespace tarlumen::app {
 namespace {
@@ -75,23 +76,16 @@ struct Driver {
 
   // Ticks until the picture is asked for, `step` of fake time per tick; a pending barrier is
   // waited for in real time, so the database thread's pace does not move the fake clock.
-  void tick_until_picture(std::chrono::milliseconds step, int limit = 20000) {
-    for (int i = 0; i < limit && !capturing() && !run->done(); ++i) {
-      if (barrier_pending()) {
-        tick();
-        if (barrier_pending()) std::this_thread::sleep_for(1ms);
-      } else {
-        h.advance(step);
-        tick();
-      }
-    }
+  void tick_until_picture(std::chrono::milliseconds step) {
+    EXPECT_TRUE(tarlumen::testing::wait_until("the picture to be asked for", [&] { return capturing() || run->done(); },
+                                              [&] {
+                                                if (!barrier_pending()) h.advance(step);
+                                                tick();
+                                              }));
   }
   // Ticks without moving the fake clock until the run is done (the pool writes the file).
   void tick_until_done() {
-    for (int i = 0; i < 5000 && !run->done(); ++i) {
-      tick();
-      std::this_thread::sleep_for(1ms);
-    }
+    EXPECT_TRUE(tarlumen::testing::wait_until("the run to end", [&] { return run->done(); }, [&] { tick(); }));
   }
   std::string failure(const tarlumen::testing::LogCapture& log) const {
     const auto failed = log.with_message("screenshot failed");
@@ -147,11 +141,11 @@ TEST(ScreenshotRunTest, SlowClockStillWaitsForThreeBarrierRounds) {
   EXPECT_EQ(d.tick_nav(), Navigation::reset(ScreenId::Profiles));
   // Each tick moves a whole second: the settle time is long over, the barriers decide.
   int ticks = 0;
-  for (; ticks < 200 && !d.capturing(); ++ticks) {
-    if (d.barrier_pending()) std::this_thread::sleep_for(1ms); else d.h.advance(1000ms);
+  ASSERT_TRUE(tarlumen::testing::wait_until("the picture to be asked for", [&] { return d.capturing(); }, [&] {
+    if (!d.barrier_pending()) d.h.advance(1000ms);
     d.tick();
-  }
-  ASSERT_TRUE(d.capturing());
+    ++ticks;
+  }));
   EXPECT_EQ(d.barriers_sent, 3);
   EXPECT_GE(ticks, 3 * 3);
 }

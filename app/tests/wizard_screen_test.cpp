@@ -14,6 +14,7 @@
 #include "settings.hpp"
 #include "tarlumen/app_testing/screen_harness.hpp"
 #include "tarlumen/testing/log_capture.hpp"
+#include "tarlumen/testing/wait.hpp"
 
 namespace tarlumen::app {
 namespace {
@@ -163,23 +164,29 @@ TEST(WizardScreen, TheLatencyStepSavesOnlyAFinishedChangedValue) {
   WizardApp w;
   w.wizard().change_step(WizardStep::Latency, *w.h.app);
   tarlumen::testing::LogCapture capture;
+  // The App's records: the database thread logs one of its own whenever it stores a value.
+  const auto app_saves = [&] {
+    auto saved = capture.with_message("latency saved");
+    std::erase_if(saved, [](const log::Record& r) { return r.target != APP_LOG_TARGET; });
+    return saved;
+  };
   w.act(WizardAction::Next);  // no result
-  EXPECT_EQ(capture.count("latency saved"), 0u);
+  EXPECT_EQ(app_saves().size(), 0u);
 
   w.wizard().change_step(WizardStep::Latency, *w.h.app);
   w.fake->latency = screens::LatencyResult{120.0, false};
   w.act(WizardAction::Next);
-  EXPECT_EQ(capture.count("latency saved"), 1u);
+  EXPECT_EQ(app_saves().size(), 1u);
   EXPECT_EQ(w.h.app->latency_ms, 120.0);
 
   w.wizard().change_step(WizardStep::Latency, *w.h.app);
   w.act(WizardAction::Next);  // the same value is already stored for these devices
-  EXPECT_EQ(capture.count("latency saved"), 1u);
+  EXPECT_EQ(app_saves().size(), 1u);
   w.wizard().change_step(WizardStep::Latency, *w.h.app);
   w.fake->latency = screens::LatencyResult{135.0, true};
   w.act(WizardAction::Next);
-  EXPECT_EQ(capture.count("latency saved"), 2u);
-  EXPECT_EQ(capture.with_message("latency saved").back().field("manual"), "true");
+  EXPECT_EQ(app_saves().size(), 2u);
+  EXPECT_EQ(app_saves().back().field("manual"), "true");
 }
 
 TEST(WizardScreen, TheRangeStepSavesAValidRangeAndDropsStaleFrames) {
@@ -294,10 +301,8 @@ TEST(WizardFirstRun, SkipsToTheEndSavesOnceAndDoneGoesHome) {
   EXPECT_LE(h.app->pending_replies.size(), 1u);
   ASSERT_TRUE(h.app->active_profile);
   EXPECT_NE(h.app->active_profile->settings_json.find("\"wizard_done\":true"), std::string::npos);
-  for (int i = 0; i < 200 && !h.app->pending_replies.empty(); ++i) {
-    std::this_thread::sleep_for(5ms);
-    h.frame();
-  }
+  ASSERT_TRUE(tarlumen::testing::wait_until("the settings save", [&] { return h.app->pending_replies.empty(); },
+                                            [&] { h.frame(); }));
   h.frame({}, {ui::Key::Enter});  // Done has the focus
   EXPECT_EQ(h.app->current_id(), ScreenId::MainMenu);
   h.app.reset();
@@ -366,11 +371,8 @@ TEST(WizardRangeStep, MeasuresSungNotesAndNextSavesThemAsTheRangeTestDoes) {
   EXPECT_EQ(wizard.step, WizardStep::Done);
   EXPECT_EQ(recorded(), 2u);
 
-  for (int i = 0; i < 400 && !h.app->pending_replies.empty(); ++i) {
-    std::this_thread::sleep_for(5ms);
-    h.frame();
-  }
-  EXPECT_TRUE(h.app->pending_replies.empty());
+  EXPECT_TRUE(tarlumen::testing::wait_until("the range saves", [&] { return h.app->pending_replies.empty(); },
+                                            [&] { h.frame(); }));
   EXPECT_TRUE(h.host->toasts.empty());
   h.app.reset();
   auto db = storage::Storage::open(h.dir.path() / "tarlumen.db").value();

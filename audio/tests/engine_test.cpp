@@ -11,6 +11,7 @@
 
 #include "tarlumen/audio/device/fake_host.hpp"
 #include "tarlumen/testing/log_capture.hpp"
+#include "tarlumen/testing/wait.hpp"
 
 namespace tarlumen::audio {
 namespace {
@@ -179,11 +180,10 @@ TEST(Engine, ClipPlaysThroughTheOutputStream) {
   clip.samples.assign(48000, 0.25f);
   ASSERT_TRUE(engine->load_clip(clip, 0.0, Bus::Music).has_value());
   bool ready = false;
-  for (int i = 0; i < 500 && !ready; ++i) {
+  ASSERT_TRUE(tarlumen::testing::wait_until("the clip to be ready", [&] {
     for (const auto& e : engine->poll_events()) ready = ready || std::holds_alternative<EngineEvent::SourceReady>(e.value);
-    if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  ASSERT_TRUE(ready);
+    return ready;
+  }));
   engine->transport.send(RenderCommand::Play{});
   auto out = rig.host.last_stream(Direction::Output);
   std::vector<float> samples = out->render_as<float>(512);
@@ -203,13 +203,13 @@ TEST(Engine, ASourceThatFailsBeforeReadyGivesOneErrorAndNoReady) {
   ASSERT_TRUE(engine->load_file("/nonexistent/song.ogg", 0.0, Bus::Music).has_value());
   logs.once("loading file source");
   std::size_t errors = 0, ready = 0;
-  for (int i = 0; i < 1000 && errors == 0; ++i) {
+  EXPECT_TRUE(tarlumen::testing::wait_until("the source's error", [&] {
     for (const auto& e : engine->poll_events()) {
       errors += std::holds_alternative<EngineEvent::SourceError>(e.value);
       ready += std::holds_alternative<EngineEvent::SourceReady>(e.value);
     }
-    if (errors == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+    return errors > 0;
+  }));
   for (const auto& e : engine->poll_events()) ready += std::holds_alternative<EngineEvent::SourceReady>(e.value);
   EXPECT_EQ(errors, 1u);
   EXPECT_EQ(ready, 0u);

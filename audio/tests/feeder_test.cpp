@@ -12,6 +12,7 @@
 #include "tarlumen/audio/feeder.hpp"
 #include "tarlumen/audio/resample.hpp"
 #include "tarlumen/testing/log_capture.hpp"
+#include "tarlumen/testing/wait.hpp"
 
 namespace tarlumen::audio {
 namespace {
@@ -277,10 +278,7 @@ TEST(Feeder, ReleasedRingStopsTheFeeder) {
   Fed fed = start(SourceSpec::silence(480000), 0, 48000, 4800);
   while (fed.ring.queued() < 4800) std::this_thread::sleep_for(1ms);
   fed.ring = Consumer<float>();  // the render side lets go
-  const auto deadline = std::chrono::steady_clock::now() + 5s;
-  while (capture.count("feeder stopped") == 0 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(1ms);
-  }
+  EXPECT_TRUE(tarlumen::testing::wait_until("the feeder to stop", [&] { return capture.count("feeder stopped") > 0; }));
   EXPECT_EQ(capture.count("feeder stopped"), 1u);
   fed.feeder.stop();
   EXPECT_FALSE(fed.eof->load());

@@ -9,6 +9,7 @@
 
 #include "tarlumen/audio/transport.hpp"
 #include "tarlumen/testing/log_capture.hpp"
+#include "tarlumen/testing/wait.hpp"
 
 namespace tarlumen::audio {
 namespace {
@@ -125,11 +126,7 @@ struct Player {
   }
 
   void wait_ready() {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!transport.loaded()->feeder.ready()) {
-      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "source never became ready";
-      std::this_thread::sleep_for(1ms);
-    }
+    ASSERT_TRUE(tarlumen::testing::wait_until("the source to become ready", [&] { return transport.loaded()->feeder.ready(); }));
   }
 
   std::vector<TransportEvent> play(std::size_t frames) {
@@ -151,12 +148,11 @@ TEST(Transport, SilenceBecomesReadyAndFinishesAfterItsLength) {
   EXPECT_EQ(p.transport.loaded()->feeder.length(), 96000u);
   p.transport.send(RenderCommand::Play{});
   std::vector<TransportEvent> all;
-  for (int i = 0; i < 2000; ++i) {
+  // Rendering waits for the feeder thread: blocks until the end has been played.
+  ASSERT_TRUE(tarlumen::testing::wait_until("the silence to finish", [&] {
     for (const TransportEvent& e : p.play(512)) all.push_back(e);
-    if (!all.empty() && all.back().kind == TransportEventKind::Finished) break;
-    std::this_thread::sleep_for(std::chrono::microseconds(200));  // let the feeder keep up
-  }
-  ASSERT_FALSE(all.empty());
+    return !all.empty() && all.back().kind == TransportEventKind::Finished;
+  }));
   EXPECT_EQ(all.front().kind, TransportEventKind::Started);
   EXPECT_EQ(all.back().kind, TransportEventKind::Finished);
   EXPECT_EQ(all.back().song_frame, 96000u);

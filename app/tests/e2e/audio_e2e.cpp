@@ -98,7 +98,8 @@ int run_disk(const fs::path& work) {
   check(ta::testing::write_wav(song, stereo, 2, 48000), "song file written");
   check(service->engine.load_file(song, 0.0, ta::Bus::Music).has_value(), "file loads");
   bool ready = false, finished = false;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  // SDL's audio thread plays the file: the tests' one generous deadline for another thread.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!finished && std::chrono::steady_clock::now() < deadline) {
     const auto r = service->poll();
     if (r.source_ready && !ready) {
