@@ -4,10 +4,8 @@
 // and no text asks for a size or a glyph outside the plan.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/app.hpp"
@@ -22,6 +20,7 @@
 #include "seam_audio_port.hpp"
 #include "shell/app_window.hpp"
 #include "tarlumen/testing/log_capture.hpp"
+#include "tarlumen/testing/wait.hpp"
 #include "ui/font_atlas.hpp"
 
 namespace tarlumen::app {
@@ -155,10 +154,8 @@ TEST(FontAtlasWalk, NoScreenStateLanguageOrScaleRebuildsTheAtlasAfterStart) {
     App& app = opened->app();
     app.audio_restart_requested = false;
     app.audio = std::make_unique<testing::SeamAudioPort>(seam);
-    for (int i = 0; i < 200 && app.library.scan_task; ++i) {
-      app.pump();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    ASSERT_TRUE(tarlumen::testing::wait_until("the start-up library scan", [&] { return !app.library.scan_task; },
+                                              [&] { app.pump(); }));
     ui::FontAtlas& atlas = opened->window->context().atlas();
     ASSERT_TRUE(opened->window->render_offscreen(*opened->handler, 1280, 720, 1).has_value());
     const std::uint64_t at_start = atlas.builds();

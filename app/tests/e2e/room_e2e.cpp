@@ -150,9 +150,13 @@ Outcome sing(const core::Song& song, double room_delay_s, bool room_on, bool can
     const auto before = svc.last_pitch_time;
     mic->capture_samples<float>(block);
     // Each step waits for the pitch frame of its block, so the clock pairs see this moment.
-    for (int wait = 0; wait < 200; ++wait) {
+    // Before the first window is full none is due; after it, every block brings one, however
+    // long a loaded machine takes to analyse it.
+    const auto waited = before ? std::chrono::seconds(20) : std::chrono::milliseconds(100);
+    const auto give_up = std::chrono::steady_clock::now() + waited;
+    for (;;) {
       session.tick(audio, app::session_poll(port.poll()));
-      if (svc.last_pitch_time != before) break;
+      if (svc.last_pitch_time != before || std::chrono::steady_clock::now() > give_up) break;
       std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
   }
