@@ -81,11 +81,13 @@ inline void expect_whole_layout(const ui::LayoutRecord& record, std::string_view
             << " controls, " << faults.size() << " faults\n";
 }
 
-// Shell::render_offscreen with the last frame's layout recorded and checked.
+// Shell::render_offscreen with the last frame's layout recorded and checked; the record is
+// copied to `keep` when given, for checks of the test's own.
 inline std::expected<shell::RgbaImage, shell::ShellError> render_checked(shell::Shell& window,
                                                                          shell::FrameHandler& handler, int width,
                                                                          int height, int frames,
-                                                                         std::string_view picture) {
+                                                                         std::string_view picture,
+                                                                         ui::LayoutRecord* keep = nullptr) {
   if (frames > 1) {
     auto warm = window.render_offscreen(handler, width, height, frames - 1);
     if (!warm) return warm;
@@ -97,6 +99,7 @@ inline std::expected<shell::RgbaImage, shell::ShellError> render_checked(shell::
     image = window.render_offscreen(handler, width, height, 1);
   }
   if (image) expect_whole_layout(record, picture, width, height);
+  if (keep != nullptr) *keep = record;
   return image;
 }
 

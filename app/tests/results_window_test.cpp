@@ -4,6 +4,7 @@
 // folder; the checks probe the grade ring, the cards and the bottom bar.
 #include <filesystem>
 #include <iostream>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -139,6 +140,48 @@ TEST(ResultsWindow, EveryStateInEveryThemeLanguageAndSize) {
     }
   }
   EXPECT_EQ(capture.count("window is closing"), 0u);
+}
+
+// The score card is sized for one row layout and its contents take that same layout. In high
+// contrast the card's outline makes the contents 2 px narrower than the width the card is sized
+// from, so at window widths next to each of the layout's breakpoints a second measurement
+// would choose another layout than the card's, and the level bar would hang out of the card
+// over the chart below: the layout check of each picture finds that. Each run of widths must
+// cross its breakpoint (two card heights), so a change of margins cannot leave it testing
+// nothing.
+TEST(ResultsWindow, TheScoreCardHoldsItsContentsNextToEachBreakpoint) {
+  ASSERT_TRUE(gallery_test::has_display());
+  const std::string settings = R"({"wizard_done": true, "lang": "en", "theme": "high_contrast"})";
+  struct Run {
+    const char* breakpoint;
+    int first_width;
+    int last_width;
+  };
+  // The body is the window less its margins (and, below one row, less the scroll bar).
+  for (const Run& run : {Run{"one row / two rows", 1129, 1137}, Run{"two rows / three rows", 848, 856}}) {
+    SCOPED_TRACE(run.breakpoint);
+    std::set<int> card_heights;
+    for (int width = run.first_width; width <= run.last_width; ++width) {
+      auto opened = gallery_test::open_app_window(
+          [&](storage::Storage& storage) { gallery_test::add_profile_with_settings(storage, settings); });
+      ASSERT_NE(opened, nullptr);
+      opened->still_audio();
+      Pending pending;
+      opened->app().current =
+          ScreenEntry{ScreenId::Results, 0, std::make_unique<ResultsScreen>(scene_state(Scene::Saved, 1, pending))};
+      ui::LayoutRecord record;
+      const std::string name = "saved_high_contrast_en_" + std::to_string(width);
+      EXPECT_TRUE(
+          gallery_test::render_checked(*opened->window, *opened->handler, width, 720, 4, name, &record).has_value());
+      for (const ui::ProbedHolder& h : record.holders) {
+        if (h.name == "card") {  // the score card comes first
+          card_heights.insert(static_cast<int>(h.rect.height()));
+          break;
+        }
+      }
+    }
+    EXPECT_EQ(card_heights.size(), 2u) << "the widths do not cross the breakpoint";
+  }
 }
 
 }  // namespace

@@ -73,7 +73,8 @@ std::vector<Page> pages() {
   return out;
 }
 
-shell::RgbaImage render(const Page& page, Theme theme, Language lang, const gallery_test::PictureSize& size) {
+shell::RgbaImage render(const Page& page, Theme theme, Language lang, const gallery_test::PictureSize& size,
+                        ui::LayoutRecord* keep = nullptr) {
   const int width = size.width;
   const int height = size.height;
   tarlumen::testing::TempDir dir;
@@ -118,7 +119,7 @@ shell::RgbaImage render(const Page& page, Theme theme, Language lang, const gall
   }
   const std::string picture = page.name + "_" + (theme == Theme::Dark ? "dark" : theme == Theme::Light ? "light" : "contrast") + "_" + (lang == Language::En ? "en" : "ru") + "_" +
                               size.name;
-  auto image = gallery_test::render_checked(window, handler, width, height, 4, picture);
+  auto image = gallery_test::render_checked(window, handler, width, height, 4, picture, keep);
   EXPECT_TRUE(image.has_value());
   return image ? std::move(*image) : shell::RgbaImage{};
 }
@@ -185,6 +186,51 @@ TEST_P(SettingsWizardWindow, InEveryThemeLanguageAndSize) {
 
 INSTANTIATE_TEST_SUITE_P(Pages, SettingsWizardWindow, ::testing::ValuesIn(pages()),
                          [](const ::testing::TestParamInfo<Page>& info) { return info.param.name; });
+
+// The control drawn around the text `label`, or null.
+const ui::ProbedItem* control_with(const ui::LayoutRecord& record, std::string_view label) {
+  for (const ui::ProbedItem& t : record.texts) {
+    if (t.text != label) continue;
+    for (const ui::ProbedItem& c : record.controls) {
+      if (c.layer == t.layer && c.rect.contains(t.rect.center())) return &c;
+    }
+  }
+  return nullptr;
+}
+
+// The range step's Reset and Done stand whole in the card's first view, without scrolling, in
+// the smallest window. From the interface scale 1.25 on the page is compact: the indicator and
+// the heading move into the card, whose view is then shorter than its content, so there the
+// row is reached by scrolling.
+TEST(WizardRangeWindow, ResetAndDoneAreWholeInTheFirstView) {
+  ASSERT_TRUE(gallery_test::has_display());
+  const std::filesystem::path out = TARLUMEN_APP_PNG_DIR "/settings_wizard";
+  std::filesystem::create_directories(out);
+  const Page range{"wizard_range", std::nullopt, screens::WizardStep::Range};
+  for (const gallery_test::PictureSize& size : gallery_test::kPictureSizes) {
+    if (size.width != 960 || size.ui_scale != 1.0F) continue;
+    for (const Theme theme : {Theme::Dark, Theme::Light, Theme::HighContrast}) {
+      for (const Language lang : {Language::En, Language::Ru}) {
+        const std::string name = std::string("wizard_range_") + std::string(code(theme)) + "_" +
+                                 (lang == Language::En ? "en" : "ru") + "_" + size.name;
+        SCOPED_TRACE(name);
+        ui::LayoutRecord record;
+        const shell::RgbaImage img = render(range, theme, lang, size, &record);
+        ASSERT_EQ(img.width, size.width);
+        if (theme == Theme::Dark) {
+          EXPECT_TRUE(shell::write_png((out / (name + ".png")).string(), img));
+        }
+        for (const Text text : {Text::reset, Text::done}) {
+          const ui::ProbedItem* button = control_with(record, tr(lang, text));
+          ASSERT_NE(button, nullptr) << tr(lang, text);
+          EXPECT_GE(button->rect.min.y, button->clip.min.y) << tr(lang, text);
+          EXPECT_LE(button->rect.max.y, button->clip.max.y)
+              << tr(lang, text) << " ends " << button->rect.max.y - button->clip.max.y << " px below the card's view";
+        }
+      }
+    }
+  }
+}
 
 }  // namespace
 }  // namespace tarlumen::app

@@ -104,6 +104,11 @@ void RangeCapture::ui(ui::Ui& ui, App& app, bool large) {
   }
   const theme::Palette p = kit::current_palette(ui);
   const Language lang = app.settings.lang;
+  // The gaps between the capture's parts are the ones written here, not these plus the
+  // toolkit's item spacing: with both, the buttons fall below the wizard card's first view in
+  // the smallest window.
+  const ui::Vec2 spacing = ui.spacing();
+  ui.set_spacing({spacing.x, 0.0F});
   kit::place_label(ui, {std::string(tr(lang, Text::sing_lowest_then_highest)), theme::Family::Regular, 16.0F, p.text},
                    kit::Overflow::Wrap);
   ui.add_space(8.0F);
@@ -112,6 +117,7 @@ void RangeCapture::ui(ui::Ui& ui, App& app, bool large) {
   } else {
     kit::icon_label(ui, kMicGlyph, tr(lang, Text::no_microphone_check_settings), p.warning);
   }
+  ui.set_spacing(spacing);
 }
 
 void RangeCapture::body(ui::Ui& ui, App& app, bool large) {
@@ -134,11 +140,13 @@ void RangeCapture::body(ui::Ui& ui, App& app, bool large) {
   kit::range_capture_keys(ui, kKeysLow, kKeysHigh, marked, current, large ? 88.0F : 56.0F, p);
   ui.add_space(4.0F);
   if (tracker.lowest && tracker.highest) {
-    ui.horizontal([&](ui::Ui& row) {
-      row.set_spacing({24.0F, row.spacing().y});
-      kit::place_label(row, {texts.lowest, theme::Family::Regular, 16.0F, p.text});
-      kit::place_label(row, {texts.highest, theme::Family::Regular, 16.0F, p.text});
-    });
+    ui.horizontal(
+        [&](ui::Ui& row) {
+          row.set_spacing({24.0F, row.spacing().y});
+          kit::place_label(row, {texts.lowest, theme::Family::Regular, 16.0F, p.text});
+          kit::place_label(row, {texts.highest, theme::Family::Regular, 16.0F, p.text});
+        },
+        ui.painter().row_height(theme::Family::Regular, 16.0F));
     if (*tracker.highest < *tracker.lowest + kMinRangeWidth) {
       kit::icon_label(ui, kWarningGlyph, tr(lang, Text::range_too_narrow), p.warning);
     }
