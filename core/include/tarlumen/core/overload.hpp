@@ -8,5 +8,8 @@ template <class... F>
 struct Overload : F... {
   using F::operator()...;
 };
+// Clang 16 does not deduce an aggregate's template arguments by itself.
+template <class... F>
+Overload(F...) -> Overload<F...>;
 
 }  // namespace tarlumen::core
