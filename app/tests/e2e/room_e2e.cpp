@@ -38,6 +38,9 @@ using app::game::SessionState;
 constexpr std::uint32_t kRate = 48000;
 constexpr std::size_t kBlock = 480;  // 10 ms, one analysis hop
 constexpr float kRoomGain = 0.5f;  // 6 dB down
+// How far the newest pitch frame's time may trail the captured input: the analysis window
+// (2048 samples) and a hop, with room to spare.
+constexpr double kAnalysisLagS = 0.1;
 
 // The melody: eight notes of one second (UltraStar pitch = MIDI - 60), after a 0.5-s gap.
 constexpr int kMelody[] = {57, 60, 62, 64, 65, 64, 62, 60};
@@ -133,6 +136,7 @@ Outcome sing(const core::Song& song, double room_delay_s, bool room_on, bool can
     std::fprintf(stderr, "FAIL: the session source did not load\n");
     return outcome;
   }
+  const audio::CaptureStats& captured = *svc.engine.capture_stats;
   auto out = host.last_stream(dev::Direction::Output);
   auto mic = host.last_stream(dev::Direction::Input);
   dev::FakeRoom room(static_cast<std::size_t>(room_delay_s * kRate), room_on ? kRoomGain : 0.0f, 3000.0f, kRate);
@@ -149,14 +153,20 @@ Outcome sing(const core::Song& song, double room_delay_s, bool room_on, bool can
     room.hear(block);
     const auto before = svc.last_pitch_time;
     mic->capture_samples<float>(block);
-    // Each step waits for the pitch frame of its block, so the clock pairs see this moment.
-    // Before the first window is full none is due; after it, every block brings one, however
-    // long a loaded machine takes to analyse it.
+    // Each step waits for the pitch frame of its block, so the clock pairs see this moment and
+    // the analysis never falls behind the microphone (a slow one would overrun the capture
+    // queue and lose input). Before the first window is full none is due; after it, every
+    // block brings one, however long a loaded machine takes to analyse it.
     const auto waited = before ? std::chrono::seconds(20) : std::chrono::milliseconds(100);
     const auto give_up = std::chrono::steady_clock::now() + waited;
+    const auto caught_up = [&] {
+      if (svc.last_pitch_time == before || !svc.last_pitch_time) return false;
+      const double captured_s = static_cast<double>(captured.captured.load()) / kRate;
+      return captured_s - *svc.last_pitch_time <= kAnalysisLagS;
+    };
     for (;;) {
       session.tick(audio, app::session_poll(port.poll()));
-      if (svc.last_pitch_time != before || std::chrono::steady_clock::now() > give_up) break;
+      if (caught_up() || std::chrono::steady_clock::now() > give_up) break;
       std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
   }
