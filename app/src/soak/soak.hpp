@@ -86,11 +86,8 @@ std::optional<core::ExerciseSong> soak_exercise(const std::optional<storage::Not
 // the reason the run cannot go on.
 std::expected<Clock::duration, std::string> load_session(App& app);
 
-// One more panic (an exception caught by a worker's guard, or one reaching terminate).
-void count_panic();
-std::uint64_t panic_count();
-// Counts what reaches std::terminate, then hands over to the handler that was there before.
-// Installed once per process however often it is called.
+// Counts what reaches std::terminate on the workers' panic counter, then hands over to the
+// handler that was there before. Installed once per process however often it is called.
 void install_panic_hook();
 
 }  // namespace tarlumen::app::soak
