@@ -42,7 +42,7 @@ class NullPainter final : public ui::Painter {
 struct DenseLane {
   core::Track track;
   kit::FlatNotes index;
-  std::vector<game::TrailPoint> trail;
+  std::vector<scoring::TrailPoint> trail;
   std::vector<scoring::NoteTarget> targets;
   std::vector<std::size_t> first_target;
   double song_time = 1000.0;
@@ -73,7 +73,7 @@ struct DenseLane {
     index = kit::FlatNotes::build(track);
     // One point per 10-ms analysis frame up to the song time.
     for (int k = 0; k <= 100000; ++k) {
-      game::TrailPoint pt;
+      scoring::TrailPoint pt;
       pt.time_s = k * 0.01;
       pt.voiced = k % 50 != 0;
       pt.sung_midi = 64.0F + 6.0F * static_cast<float>(std::sin(k * 0.013));

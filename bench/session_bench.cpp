@@ -85,7 +85,7 @@ void BM_GameSessionTick(benchmark::State& state) {
   session.tick(audio, {.source_ready = true});
   session.tick(audio, {.started = true});
   session.enable_sync_clicks();
-  game::TrailPoint old;
+  scoring::TrailPoint old;
   old.time_s = -1.0;
   session.trail.assign(session.trail_capacity(), old);
   session.tick(audio, {});  // the first tick

@@ -10,7 +10,7 @@
 #include "app/audio_port.hpp"
 #include "fake_session_audio.hpp"
 #include "game/session.hpp"
-#include "game/session_view.hpp"
+#include "screens/game/session_view.hpp"
 #include "tarlumen/testing/log_capture.hpp"
 
 namespace tarlumen::app {
@@ -363,7 +363,7 @@ TEST(GameSessionTrail, EarlierJudgementsAreJudgedButNotDrawn) {
   EXPECT_EQ(s.trail.size(), 1U);
   ASSERT_TRUE(s.judge_frame(pitch::PitchFrame{std::nullopt, 0.0, 0.0F, -90.0F}, 1.5).has_value());
   ASSERT_EQ(s.trail.size(), 2U) << "a point at the same time is kept";
-  const game::TrailPoint& first = s.trail[0];
+  const scoring::TrailPoint& first = s.trail[0];
   EXPECT_TRUE(first.voiced);
   EXPECT_NEAR(first.sung_midi, 57.0F, 1e-4F);
   EXPECT_TRUE(first.has_target);

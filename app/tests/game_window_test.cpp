@@ -200,7 +200,7 @@ TEST(GameWindow, AHeldVoiceFadingOutLeavesATrailOnItsNotes) {
                      [&](const pitch::PitchFrame& f) { (void)s.judge_frame(f, f.time_s); });
   }
   int voiced = 0;
-  for (const game::TrailPoint& p : s.trail) {
+  for (const scoring::TrailPoint& p : s.trail) {
     if (!p.voiced) continue;
     ++voiced;
     const auto on = std::find_if(notes.begin(), notes.end(), [&](const core::Note& n) {

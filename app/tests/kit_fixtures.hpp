@@ -37,8 +37,8 @@ inline scoring::NoteTarget target(std::uint32_t phrase, std::uint32_t note, bool
   return t;
 }
 
-inline game::TrailPoint voiced(double t, float midi, scoring::PitchGrade grade = scoring::PitchGrade::Hit) {
-  game::TrailPoint p;
+inline scoring::TrailPoint voiced(double t, float midi, scoring::PitchGrade grade = scoring::PitchGrade::Hit) {
+  scoring::TrailPoint p;
   p.voiced = true;
   p.sung_midi = midi;
   p.grade = grade;

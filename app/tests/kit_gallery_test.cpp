@@ -79,7 +79,7 @@ core::Track english_track() {
 // What the singer did: close to the notes with a little vibrato, an octave jump in "мо",
 // breaths between phrases and a slide into the golden note.
 struct Performance {
-  std::vector<game::TrailPoint> trail;
+  std::vector<scoring::TrailPoint> trail;
   std::vector<scoring::NoteTarget> targets;
   std::vector<std::size_t> first_target;
 };
@@ -103,7 +103,7 @@ Performance perform(const core::Track& track, double from, double to) {
     }
   }
   for (double t = from; t <= to + 1e-9; t += 0.01) {
-    game::TrailPoint pt;
+    scoring::TrailPoint pt;
     pt.time_s = t;
     const core::Note* at = nullptr;
     for (const auto& ph : track.phrases()) {
@@ -150,12 +150,12 @@ struct Scene {
   // Siren: up and back down over 8 s, sung a little behind the glide.
   core::Track no_notes;
   std::vector<core::GlideSegment> glides{{2.0, 4.0, 55.0F, 67.0F}, {6.0, 4.0, 67.0F, 55.0F}};
-  std::vector<game::TrailPoint> siren_trail;
+  std::vector<scoring::TrailPoint> siren_trail;
   Rect lane;
 
   Scene() {
     for (double t = 2.0; t <= 5.0; t += 0.01) {
-      game::TrailPoint pt;
+      scoring::TrailPoint pt;
       pt.time_s = t;
       pt.voiced = true;
       pt.has_target = true;

@@ -28,7 +28,7 @@ const LaneView kView{6.0, 0.25F, 48.0F, 72.0F};
 struct Lane {
   core::Track track;
   kit::FlatNotes index;
-  std::vector<game::TrailPoint> trail;
+  std::vector<scoring::TrailPoint> trail;
   std::vector<scoring::NoteTarget> targets;
   std::vector<std::size_t> first_target;
   std::vector<core::GlideSegment> glides;
@@ -218,7 +218,7 @@ TEST(NoteLane, OctaveFolding) {
   for (const bool ignore : {true, false}) {
     Lane lane(kit_test::track({{note(10.0, 1.0, 60)}}));
     lane.ignore_octave = ignore;
-    game::TrailPoint target = voiced(9.0, 60.0F);
+    scoring::TrailPoint target = voiced(9.0, 60.0F);
     target.voiced = false;
     target.has_target = true;
     target.target_midi = 60.0F;
@@ -276,10 +276,10 @@ TEST(NoteLane, RecentMarker) {
     lane.paint(song_time);
     return coloured(lane.painter, ShapeKind::CircleFilled, kDark.card).size();
   };
-  game::TrailPoint silent = voiced(10.15, 0.0F, PitchGrade::Silent);
+  scoring::TrailPoint silent = voiced(10.15, 0.0F, PitchGrade::Silent);
   silent.voiced = false;
   struct Case {
-    std::vector<game::TrailPoint> trail;
+    std::vector<scoring::TrailPoint> trail;
     double song_time;
     std::size_t want;
   };

@@ -14,7 +14,7 @@
 #include "tarlumen/core/text.hpp"
 #include "tarlumen/core/thread.hpp"
 #include "tarlumen/pitch/level.hpp"
-#include "soak/soak.hpp"
+#include "workers/guard.hpp"
 
 namespace tarlumen::app::audio {
 namespace {
@@ -256,15 +256,7 @@ void run(Loop& loop) {
 void thread_main(Loop loop) {
   set_current_thread_name(thread_name);
   const std::shared_ptr<AnalysisCells> cells = loop.cells;
-  try {
-    run(loop);
-  } catch (const std::exception& e) {
-    log::error(log_target, "panic in worker", {{"message", std::string(e.what())}});
-    soak::count_panic();
-  } catch (...) {
-    log::error(log_target, "panic in worker", {{"message", "unknown panic"}});
-    soak::count_panic();
-  }
+  workers::run_guarded(log_target, [&] { run(loop); });
   cells->finished.store(true, std::memory_order_release);
 }
 

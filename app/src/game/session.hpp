@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "game/session_audio.hpp"
-#include "game/trail.hpp"
 #include "tarlumen/core/exercise.hpp"
 #include "tarlumen/core/song.hpp"
 #include "tarlumen/pitch/analyzer.hpp"
 #include "tarlumen/scoring/scorer.hpp"
+#include "tarlumen/scoring/trail_point.hpp"
 
 namespace tarlumen::app::game {
 
@@ -118,8 +118,8 @@ class GameSession {
   scoring::Scorer scorer;
   SessionState state = SessionState::LoadingSource;
   std::optional<double> audio_length_s;
-  std::vector<TrailPoint> trail;       // time order, oldest first; never beyond trail_capacity()
-  std::vector<FeedbackPopup> popups;   // at most 8, oldest first
+  std::vector<scoring::TrailPoint> trail;  // time order, oldest first; never beyond trail_capacity()
+  std::vector<FeedbackPopup> popups;      // at most 8, oldest first
   std::vector<pitch::PitchFrame> frame_buffer;
   std::optional<std::string> failure_reason;
   std::optional<scoring::SessionResult> result;

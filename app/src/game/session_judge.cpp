@@ -20,8 +20,8 @@ std::optional<scoring::Judgement> GameSession::judge_frame(const pitch::PitchFra
       const std::size_t drop = std::max<std::size_t>(trail_capacity_ / 4, 1);
       trail.erase(trail.begin(), trail.begin() + static_cast<std::ptrdiff_t>(std::min(drop, trail.size())));
     }
-    trail.push_back(TrailPoint{sung.has_value(), sung.value_or(0.0F), judgement.has_target, judgement.target_midi,
-                               judgement.grade, judgement.cents, judgement.time_s});
+    trail.push_back(scoring::TrailPoint{sung.has_value(), sung.value_or(0.0F), judgement.has_target,
+                                        judgement.target_midi, judgement.grade, judgement.cents, judgement.time_s});
   }
   return judgement;
 }

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "soak/soak.hpp"
+#include "game/synthetic_exercise.hpp"
 #include "tarlumen/core/exercise.hpp"
 
 namespace tarlumen::app::screenshot {
@@ -18,7 +18,7 @@ constexpr std::array<double, 8> kDetunes = {0.0, 0.05, -0.10, 0.30, 0.0, -0.45, 
 double synthetic_detune(std::size_t note_index) { return kDetunes[note_index % kDetunes.size()]; }
 
 std::expected<game::GameSession, std::string> synthetic_finished_session(const SyntheticInputs& inputs) {
-  std::optional<core::ExerciseSong> exercise = soak::soak_exercise(inputs.range);
+  std::optional<core::ExerciseSong> exercise = game::synthetic_exercise(inputs.range);
   if (!exercise) return std::unexpected(std::string("cannot start the exercise"));
   std::vector<core::Note> notes;
   for (const core::Phrase& phrase : exercise->track.phrases()) {

@@ -4,39 +4,15 @@
 #include <cmath>
 
 #include "app/app.hpp"
+#include "game/synthetic_exercise.hpp"
 #include "soak/soak.hpp"
 #include "tarlumen/core/log.hpp"
 
 namespace tarlumen::app::soak {
-namespace {
-
-constexpr std::uint8_t kFallbackLow = 48;
-constexpr std::uint8_t kFallbackHigh = 67;
-
-core::ExerciseParams soak_params() {
-  core::ExerciseParams params;
-  params.tempo_bpm = 80.0;
-  params.hold_s = 5.0;
-  params.repetitions = 12;
-  params.shift_every = 2;
-  params.kind = core::ExerciseKind::scale(core::ScaleMode::Major);
-  params.tonic = std::nullopt;
-  return params;
-}
-
-}  // namespace
-
-std::optional<core::ExerciseSong> soak_exercise(const std::optional<storage::NoteRange>& range) {
-  const core::ExerciseParams params = soak_params();
-  if (range) {
-    if (auto song = core::generate_exercise(params, range->low, range->high)) return std::move(*song);
-  }
-  if (auto song = core::generate_exercise(params, kFallbackLow, kFallbackHigh)) return std::move(*song);
-  return std::nullopt;
-}
 
 std::expected<Clock::duration, std::string> load_session(App& app) {
-  std::optional<core::ExerciseSong> exercise = soak_exercise(app.active_profile ? app.active_profile->range : std::nullopt);
+  std::optional<core::ExerciseSong> exercise =
+      game::synthetic_exercise(app.active_profile ? app.active_profile->range : std::nullopt);
   if (!exercise) return std::unexpected(std::string("cannot start the exercise"));
   const double end_s = exercise->end_s;
   const double limit_s = std::max(0.0, 2.0 * end_s + 30.0);

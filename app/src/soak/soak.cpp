@@ -9,6 +9,7 @@
 #include "platform/process_cpu.hpp"
 #include "tarlumen/core/log.hpp"
 #include "tarlumen/core/numeric.hpp"
+#include "workers/panic.hpp"
 
 namespace tarlumen::app::soak {
 namespace {
@@ -109,7 +110,7 @@ Navigation SoakRun::tick_waiting(Waiting& waiting, Navigation nav, App& app, Clo
   running.cpu_at_mark = running.cpu_at_start;
   running.base_underruns = base.underruns;
   running.base_device_xruns = base.device_xruns;
-  running.base_panics = panic_count();
+  running.base_panics = workers::panic_count();
   state_ = running;
   return Navigation::open(ScreenId::Game);
 }
@@ -168,7 +169,7 @@ Navigation SoakRun::tick_running(Running& running, Navigation nav, App& app, Clo
     return nav;
   }
 
-  if (panic_count() > running.base_panics) {
+  if (workers::panic_count() > running.base_panics) {
     finish(app, "a panic was caught");
   } else if (counters.underruns > running.base_underruns || counters.device_xruns > running.base_device_xruns) {
     finish(app, "audio dropouts");
@@ -194,7 +195,7 @@ void SoakRun::finish(App& app, std::optional<std::string_view> reason) {
       underruns = since(counters.underruns, running->base_underruns);
       device_xruns = since(counters.device_xruns, running->base_device_xruns);
     }
-    panics = since(panic_count(), running->base_panics);
+    panics = since(workers::panic_count(), running->base_panics);
     sessions = running->sessions;
     elapsed_s = sat_cast<std::uint64_t>(std::floor(seconds(now - running->run_started)));
     cpu = cpu_percent(running->cpu_at_start, cpu_now, now - running->run_started, running->cores);

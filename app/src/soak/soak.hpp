@@ -78,19 +78,12 @@ class SoakRun {
   SoakState state_;
 };
 
-// The synthetic exercise: a twelve-repetition major scale at 80 BPM over the singer's saved
-// range, or over G2..G4 without one (the screenshot's synthetic results sing it too).
-std::optional<core::ExerciseSong> soak_exercise(const std::optional<storage::NoteRange>& range);
-
-// Prepares the next synthetic session in the App's prepared-session slot; its time limit, or
-// the reason the run cannot go on.
+// Prepares the next synthetic session (over game::synthetic_exercise) in the App's
+// prepared-session slot; its time limit, or the reason the run cannot go on.
 std::expected<Clock::duration, std::string> load_session(App& app);
 
-// One more panic (an exception caught by a worker's guard, or one reaching terminate).
-void count_panic();
-std::uint64_t panic_count();
-// Counts what reaches std::terminate, then hands over to the handler that was there before.
-// Installed once per process however often it is called.
+// Counts what reaches std::terminate on the workers' panic counter, then hands over to the
+// handler that was there before. Installed once per process however often it is called.
 void install_panic_hook();
 
 }  // namespace tarlumen::app::soak

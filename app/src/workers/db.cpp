@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "tarlumen/core/thread.hpp"
-#include "soak/soak.hpp"
+#include "workers/guard.hpp"
 
 namespace tarlumen::app::workers {
 
@@ -108,16 +108,8 @@ struct LoopState {
   MonotonicClock clock;
 };
 
-void run_guarded(DbJob& job, Storage& storage) {
-  try {
-    job(storage);
-  } catch (const std::exception& failure) {
-    log::error(DB_LOG_TARGET, "panic in worker", {{"message", failure.what()}});
-    soak::count_panic();
-  } catch (...) {
-    log::error(DB_LOG_TARGET, "panic in worker", {{"message", "unknown panic"}});
-    soak::count_panic();
-  }
+void run_job(DbJob& job, Storage& storage) {
+  run_guarded(DB_LOG_TARGET, [&] { job(storage); });
   job = nullptr;  // what it captured, an unsent reply among it, goes now
 }
 
@@ -126,7 +118,7 @@ void worker_loop(LoopState& state) {
   while (auto job = state.jobs.receive()) {
     if (!*job) break;  // the stop request
     const auto started = state.clock();
-    run_guarded(*job, *state.storage);
+    run_job(*job, *state.storage);
     const auto elapsed = std::max(state.clock() - started, std::chrono::steady_clock::duration::zero());
     if (elapsed > SLOW_JOB) {
       const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();

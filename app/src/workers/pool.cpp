@@ -7,29 +7,21 @@
 #include <system_error>
 
 #include "tarlumen/core/thread.hpp"
-#include "soak/soak.hpp"
+#include "workers/guard.hpp"
 
 namespace tarlumen::app::workers {
 
 namespace {
 
-void run_guarded(TaskJob& job) {
-  try {
-    job();
-  } catch (const std::exception& failure) {
-    log::error(POOL_LOG_TARGET, "panic in worker", {{"message", failure.what()}});
-    soak::count_panic();
-  } catch (...) {
-    log::error(POOL_LOG_TARGET, "panic in worker", {{"message", "unknown panic"}});
-    soak::count_panic();
-  }
+void run_job(TaskJob& job) {
+  run_guarded(POOL_LOG_TARGET, [&] { job(); });
   job = nullptr;  // an unsent reply closes here, so the owner sees a lost job
 }
 
 void worker_loop(const std::string& name, QueueReceiver<TaskJob> jobs, Repaint repaint) {
   set_current_thread_name(name);
   while (auto job = jobs.receive()) {
-    run_guarded(*job);
+    run_job(*job);
     repaint.now();
   }
 }
@@ -48,15 +40,7 @@ TaskPool TaskPool::start(std::size_t count, Repaint repaint, ThreadStarter start
       pool.threads_.push_back(start_thread([name, receiver, repaint]() mutable {
         // Jobs are guarded; what gets here comes from the loop itself (the queue or the
         // repaint request), and this worker ends after saying so.
-        try {
-          worker_loop(name, std::move(receiver), std::move(repaint));
-        } catch (const std::exception& failure) {
-          log::error(POOL_LOG_TARGET, "panic in worker", {{"message", failure.what()}});
-          soak::count_panic();
-        } catch (...) {
-          log::error(POOL_LOG_TARGET, "panic in worker", {{"message", "unknown panic"}});
-          soak::count_panic();
-        }
+        run_guarded(POOL_LOG_TARGET, [&] { worker_loop(name, std::move(receiver), std::move(repaint)); });
       }));
     } catch (const std::exception& failure) {
       log::error(POOL_LOG_TARGET, "cannot start a task thread", {{"error", failure.what()}});

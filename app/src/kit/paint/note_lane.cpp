@@ -195,7 +195,8 @@ std::optional<Marker> paint_trail(ui::Painter& painter, const LaneMap& map, doub
   const auto trail = session.trail;
   const double t_left = map.t_left();
   const auto start = static_cast<std::size_t>(
-      std::partition_point(trail.begin(), trail.end(), [&](const game::TrailPoint& p) { return p.time_s < t_left; }) -
+      std::partition_point(trail.begin(), trail.end(),
+                           [&](const scoring::TrailPoint& p) { return p.time_s < t_left; }) -
       trail.begin());
   if (start >= trail.size()) return std::nullopt;
 
@@ -209,7 +210,7 @@ std::optional<Marker> paint_trail(ui::Painter& painter, const LaneMap& map, doub
   std::optional<std::int64_t> last_slot;
   std::optional<Marker> marker;
   for (std::size_t i = start; i < trail.size(); ++i) {
-    const game::TrailPoint& pt = trail[i];
+    const scoring::TrailPoint& pt = trail[i];
     if (pt.has_target) latest_target = pt.target_midi;
     if (!pt.voiced) {
       in_run = false;
@@ -237,7 +238,7 @@ std::optional<Marker> paint_trail(ui::Painter& painter, const LaneMap& map, doub
     prev_p = p;
     prev_t = pt.time_s;
   }
-  const game::TrailPoint& newest = trail.back();
+  const scoring::TrailPoint& newest = trail.back();
   if (!newest.voiced || !(song_time - newest.time_s <= 0.25)) return std::nullopt;
   return marker;
 }

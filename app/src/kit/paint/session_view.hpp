@@ -9,10 +9,10 @@
 #include <span>
 #include <vector>
 
-#include "game/trail.hpp"
 #include "tarlumen/core/exercise.hpp"
 #include "tarlumen/core/song.hpp"
 #include "tarlumen/scoring/note_scorer.hpp"
+#include "tarlumen/scoring/trail_point.hpp"
 
 namespace tarlumen::app::kit {
 
@@ -52,7 +52,7 @@ struct SessionView {
   const core::Track* track = nullptr;          // the first track of a song, or the exercise's track
   std::span<const core::GlideSegment> glides;  // an exercise's glides; empty for a song
   bool ignore_octave = false;
-  std::span<const game::TrailPoint> trail;  // time order, oldest first
+  std::span<const scoring::TrailPoint> trail;  // time order, oldest first
   std::optional<NoteScorerView> scorer;
 };
 

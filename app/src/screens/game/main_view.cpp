@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "game/session_view.hpp"
 #include "kit/current_palette.hpp"
 #include "kit/paint/keyboard.hpp"
 #include "kit/paint/lyrics.hpp"
@@ -15,6 +14,7 @@
 #include "kit/widgets/buttons.hpp"
 #include "kit/widgets/progress_row.hpp"
 #include "kit/widgets/spinner.hpp"
+#include "screens/game/session_view.hpp"
 #include "theme/texts.hpp"
 #include "ui/toolkit.hpp"
 

@@ -1,4 +1,5 @@
-// The painters' read-only view of a running attempt, built once per frame by the game screen.
+// The painters' read-only view of a running attempt, built once per frame by the game screen:
+// here, where both the session and the painters' view types may be included.
 #pragma once
 
 #include "game/session.hpp"

@@ -1,5 +1,5 @@
 // The painters' view of an attempt.
-#include "game/session_view.hpp"
+#include "screens/game/session_view.hpp"
 
 namespace tarlumen::app::game {
 
