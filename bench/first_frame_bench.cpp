@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "shell/app_window.hpp"
+#include "app/app_window.hpp"
 #include "shell/shell.hpp"
 #include "tarlumen/core/log.hpp"
 #include "tarlumen/storage/storage.hpp"

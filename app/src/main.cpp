@@ -10,7 +10,7 @@
 #include <system_error>
 #include <vector>
 
-#include "shell/app_window.hpp"
+#include "app/app_window.hpp"
 #include "app/audio_port.hpp"
 #include "console_tuner/console_tuner.hpp"
 #include <SDL.h>

@@ -2,6 +2,7 @@
 // where the title goes and how it gives way to the detail.
 #include <gtest/gtest.h>
 
+#include "app/mic_chip.hpp"
 #include "app_fixture.hpp"
 #include "bare_header.hpp"
 #include "kit/format.hpp"
@@ -51,7 +52,7 @@ TEST(AudioStatusChip, SizeAndLookByStatus) {
       ui::Rect chip;
       kit::AccessRecorder access;
       headless.frame([&](ui::Ui& ui) {
-        shell::audio_status_chip(ui, *h.app, compact);
+        audio_status_chip(ui, *h.app, compact);
         chip = ui.min_rect();
       });
       const std::string_view label = tr(Language::Ru, c.text);
@@ -114,7 +115,7 @@ TEST(ScreenHeader, TitlePlacementAndTheDetailKeepsItsWidth) {
   long_title.title = name;
   long_title.compact = true;
   long_title.back_label = "Back";
-  long_title.status_chip = [&h](ui::Ui& ui, bool compact) { return shell::audio_status_chip(ui, *h.app, compact); };
+  long_title.status_chip = [&h](ui::Ui& ui, bool compact) { return audio_status_chip(ui, *h.app, compact); };
   headless.frame([&](ui::Ui& ui) { kit::screen_header(ui, long_title); }, row);
   const ui::Shape* cut = nullptr;
   for (const auto& s : headless.painter.shapes) {
@@ -163,7 +164,7 @@ TEST(MicStatusPanel, MeterWhileTheInputRunsElseTheHint) {
     return n;
   };
   const ui::Rect area{{0, 0}, {300, 400}};
-  headless.frame([&](ui::Ui& ui) { shell::mic_status_panel(ui, *h.app, MicStatus::Ready); }, area);
+  headless.frame([&](ui::Ui& ui) { mic_status_panel(ui, *h.app, MicStatus::Ready); }, area);
   EXPECT_EQ(audio.stamps, 1);
   ASSERT_NE(text_shape(headless.painter, "USB Microphone"), nullptr);
   EXPECT_FLOAT_EQ(text_shape(headless.painter, "USB Microphone")->rect.min.y -
@@ -184,7 +185,7 @@ TEST(MicStatusPanel, MeterWhileTheInputRunsElseTheHint) {
 
   // The analysis thread has ended: no device line, no meter, no stamp; the hint instead.
   audio.running = false;
-  headless.frame([&](ui::Ui& ui) { shell::mic_status_panel(ui, *h.app, MicStatus::NoDevice); }, area);
+  headless.frame([&](ui::Ui& ui) { mic_status_panel(ui, *h.app, MicStatus::NoDevice); }, area);
   EXPECT_EQ(audio.stamps, 1);
   EXPECT_EQ(segments(), 0u);
   EXPECT_EQ(text_shape(headless.painter, "USB Microphone"), nullptr);
@@ -265,7 +266,7 @@ TEST(AudioStatusChip, AClickTogglesThePopup) {
   const auto frame = [&](bool down) {
     headless.mouse(20.0F, 18.0F, down);
     headless.frame([&](ui::Ui& ui) {
-      shell::audio_status_chip(ui, *h.app, true);
+      audio_status_chip(ui, *h.app, true);
       open = ImGui::IsPopupOpen("audio-status-popup");
     });
   };

@@ -13,7 +13,7 @@
 
 #include "gallery_support.hpp"
 #include "results_fixtures.hpp"
-#include "shell/app_window.hpp"
+#include "app/app_window.hpp"
 #include "shell/shell.hpp"
 #include "tarlumen/storage/storage.hpp"
 #include "tarlumen/testing/temp_dir.hpp"

@@ -16,7 +16,7 @@
 #include "gallery_support.hpp"
 #include "screens/tuner/tuner_screen.hpp"
 #include "tarlumen/app_testing/fake_audio_port.hpp"
-#include "shell/app_window.hpp"
+#include "app/app_window.hpp"
 #include "shell/window_icon.hpp"
 #include "tarlumen/testing/log_capture.hpp"
 #include "tarlumen/testing/temp_dir.hpp"

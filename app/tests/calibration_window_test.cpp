@@ -12,7 +12,7 @@
 #include "fake_session_audio.hpp"
 #include "app_window_support.hpp"
 #include "gallery_support.hpp"
-#include "shell/app_window.hpp"
+#include "app/app_window.hpp"
 #include "tarlumen/app_testing/calibration_host.hpp"
 #include "tarlumen/app_testing/fake_audio_port.hpp"
 #include "tarlumen/testing/log_capture.hpp"

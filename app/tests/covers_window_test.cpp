@@ -9,7 +9,7 @@
 #include <iostream>
 #include <thread>
 
-#include "shell/app_window.hpp"
+#include "app/app_window.hpp"
 #include "cover_images.hpp"
 #include "gallery_support.hpp"
 #include "kit/paint/cover_tile.hpp"

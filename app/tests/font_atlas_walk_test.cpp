@@ -18,7 +18,7 @@
 #include "screens/results/results.hpp"
 #include "screens/wizard/wizard_screen.hpp"
 #include "seam_audio_port.hpp"
-#include "shell/app_window.hpp"
+#include "app/app_window.hpp"
 #include "tarlumen/testing/log_capture.hpp"
 #include "tarlumen/testing/wait.hpp"
 #include "ui/font_atlas.hpp"

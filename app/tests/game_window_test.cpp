@@ -17,7 +17,7 @@
 #include "app_window_support.hpp"
 #include "gallery_support.hpp"
 #include "screens/game/game_screen.hpp"
-#include "shell/app_window.hpp"
+#include "app/app_window.hpp"
 #include "signals.hpp"
 #include "tarlumen/pitch/analyzer.hpp"
 #include "tarlumen/testing/temp_dir.hpp"

@@ -15,7 +15,7 @@
 #include "results_fixtures.hpp"
 #include "screens/main_menu/main_menu.hpp"
 #include "screens/profiles/profiles.hpp"
-#include "shell/app_window.hpp"
+#include "app/app_window.hpp"
 #include "tarlumen/testing/log_capture.hpp"
 #include "tarlumen/testing/temp_dir.hpp"
 #include "tarlumen/testing/wait.hpp"

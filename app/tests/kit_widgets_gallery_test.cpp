@@ -447,7 +447,7 @@ TEST_F(KitGallery, SidebarWideAndCompact) {
               ui::inject_focus(scroll, ui::hash_text(compact ? "tarlumen_nav_4" : "tarlumen_nav_2", seed));
               ++probed_frames;
             }
-            shell::sidebar(layout, ctx, root, english(lang) ? 1 : 0, current);
+            shell::sidebar(layout, ctx, root, lang, current);
           }
         };
         SidebarFrame frame;

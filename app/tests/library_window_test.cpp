@@ -13,7 +13,7 @@
 #include "app_window_support.hpp"
 #include "gallery_support.hpp"
 #include "screens/library/screen.hpp"
-#include "shell/app_window.hpp"
+#include "app/app_window.hpp"
 #include "tarlumen/testing/temp_dir.hpp"
 #include "tarlumen/testing/wait.hpp"
 

@@ -7,7 +7,7 @@
 
 #include "app_window_support.hpp"
 #include "gallery_support.hpp"
-#include "shell/app_window.hpp"
+#include "app/app_window.hpp"
 #include "tarlumen/app_testing/fake_audio_port.hpp"
 #include "tarlumen/testing/temp_dir.hpp"
 #include "theme/palette.hpp"

@@ -14,7 +14,7 @@
 #include "gallery_support.hpp"
 #include "screens/exercises/screen.hpp"
 #include "screens/range_test/screen.hpp"
-#include "shell/app_window.hpp"
+#include "app/app_window.hpp"
 #include "tarlumen/testing/log_capture.hpp"
 #include "tarlumen/testing/temp_dir.hpp"
 

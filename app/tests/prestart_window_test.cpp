@@ -14,7 +14,7 @@
 #include "library_fixtures.hpp"
 #include "results_fixtures.hpp"
 #include "screens/prestart/prestart.hpp"
-#include "shell/app_window.hpp"
+#include "app/app_window.hpp"
 #include "tarlumen/testing/log_capture.hpp"
 #include "tarlumen/testing/temp_dir.hpp"
 #include "tarlumen/testing/wait.hpp"

@@ -13,7 +13,7 @@
 #include "gallery_support.hpp"
 #include "results_fixtures.hpp"
 #include "screens/results/results.hpp"
-#include "shell/app_window.hpp"
+#include "app/app_window.hpp"
 #include "tarlumen/testing/log_capture.hpp"
 #include "tarlumen/testing/temp_dir.hpp"
 #include "theme/palette.hpp"

@@ -54,7 +54,7 @@ TEST(Sidebar, LogsALayoutChangeOncePerCrossing) {
 
 struct SidebarFixture {
   testing_kit::Harness h{Theme::Dark, {1280.0F, 720.0F}};
-  SidebarContext ctx{Palette::for_theme(Theme::Dark), 0, 1, false};
+  SidebarContext ctx{Palette::for_theme(Theme::Dark), Theme::Dark, Language::En, false};
   Rect region{{12.0F, 16.0F}, {196.0F, 704.0F}};
   SidebarEntry current = SidebarEntry::Home;
   std::optional<SidebarEntry> result;
@@ -133,7 +133,7 @@ TEST(Sidebar, FlexibleGapPinsSettingsAndQuitToTheBottom) {
 TEST(Sidebar, CompactLayoutShowsIconsWithTooltipsOnly) {
   SidebarFixture f;
   f.ctx.compact = true;
-  f.ctx.language = 0;
+  f.ctx.language = Language::Ru;
   f.region = {{12.0F, 16.0F}, {52.0F, 704.0F}};
   f.h.frame(f.body(), {}, f.region);
   for (const ui::Shape& s : f.h.painter.of_kind(ShapeKind::Text)) {
@@ -145,9 +145,9 @@ TEST(Sidebar, CompactLayoutShowsIconsWithTooltipsOnly) {
   EXPECT_EQ(home->tooltip, "Главная");
   EXPECT_NE(f.access.find("Выход"), nullptr);
   EXPECT_NE(f.access.find("Настройки"), nullptr);
-  for (const std::uint8_t language : {0, 1}) {  // the bottom rows speak the text table
-    EXPECT_EQ(shell::sidebar_label(5, language), tr(language != 0, Text::settings));
-    EXPECT_EQ(shell::quit_label(language), tr(language != 0, Text::quit_game));
+  for (const Language language : {Language::Ru, Language::En}) {  // the bottom rows speak the text table
+    EXPECT_EQ(shell::sidebar_label(SidebarEntry::Settings, language), tr(language, Text::settings));
+    EXPECT_EQ(shell::quit_label(language), tr(language, Text::quit_game));
   }
 }
 
@@ -226,7 +226,7 @@ TEST(Sidebar, WholePanelAtInterfaceScale) {
   std::optional<SidebarEntry> result = SidebarEntry::Home;
   kit::AccessRecorder access;
   const auto body = [&] {
-    result = shell::sidebar(remembered, h.ctx, {{0.0F, 0.0F}, ui::screen_size(h.ctx)}, 1, SidebarEntry::Exercises);
+    result = shell::sidebar(remembered, h.ctx, {{0.0F, 0.0F}, ui::screen_size(h.ctx)}, Language::En, SidebarEntry::Exercises);
   };
   h.bare_frame(body);
   h.bare_frame(body);
@@ -272,7 +272,7 @@ TEST(Sidebar, KeyboardFocusScrollsTheRowIntoView) {
     kit::AccessRecorder access;
     const auto body = [&] {
       access.clear();
-      shell::sidebar(remembered, h.ctx, {{0.0F, 0.0F}, ui::screen_size(h.ctx)}, 1, SidebarEntry::Home);
+      shell::sidebar(remembered, h.ctx, {{0.0F, 0.0F}, ui::screen_size(h.ctx)}, Language::En, SidebarEntry::Home);
     };
     h.bare_frame(body);
     h.bare_frame(body);

@@ -23,6 +23,7 @@
 #include "platform/paths.hpp"
 #include "platform/pickers.hpp"
 #include "settings.hpp"
+#include "shell/mic_chip.hpp"
 #include "soak/soak.hpp"
 #include "tarlumen/core/exercise.hpp"
 #include "tarlumen/core/song.hpp"
@@ -40,8 +41,6 @@ class ScreenshotRun;
 
 inline constexpr const char* APP_LOG_TARGET = "tarlumen_app::app";
 
-// Microphone state shown by the status chip; the names are the log values.
-enum class MicStatus : std::uint8_t { Ready = 0, NoDevice = 1, Error = 2, Off = 3, Starting = 4 };
 std::string_view mic_status_name(MicStatus status);
 
 // Durations of the last 600 drawn frames, oldest first, with a running sum.

@@ -17,6 +17,7 @@
 #include "library/cover_textures.hpp"
 #include "settings.hpp"
 #include "shell/rgba_image.hpp"
+#include "shell/sidebar_entry.hpp"
 #include "tarlumen/pitch/analyzer.hpp"
 #include "tarlumen/audio/shared.hpp"
 #include "tarlumen/core/repaint.hpp"
@@ -29,9 +30,6 @@ class SessionAudio;
 }
 
 enum class ToastLevel : std::uint8_t { Info = 0, Error = 1 };
-
-// The sidebar's rows: the five sections in drawing order, the settings and Quit.
-enum class SidebarEntry : std::uint8_t { Home, Songs, Exercises, Tuner, Progress, Settings, Quit };
 
 // This frame's input as the App reads it.
 struct AppInput {

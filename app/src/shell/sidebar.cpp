@@ -38,11 +38,18 @@ const std::array<SidebarItem, 5>& sidebar_items() {
   return kItems;
 }
 
-std::string_view sidebar_label(std::uint8_t item, std::uint8_t language) {
-  return tr(language != 0, item < 5 ? sidebar_items()[item].text_id : Text::settings);
+std::string_view sidebar_label(SidebarEntry entry, Language language) {
+  switch (entry) {
+    case SidebarEntry::Settings:
+      return tr(language, Text::settings);
+    case SidebarEntry::Quit:
+      return quit_label(language);
+    default:
+      return tr(language, sidebar_items()[static_cast<std::size_t>(entry)].text_id);
+  }
 }
 
-std::string_view quit_label(std::uint8_t language) { return tr(language != 0, Text::quit_game); }
+std::string_view quit_label(Language language) { return tr(language, Text::quit_game); }
 
 float sidebar_window_width(float left, float right) { return kit::round_to_32nd(right) - kit::round_to_32nd(left); }
 
@@ -130,7 +137,7 @@ ui::Response nav_row(ui::Ui& ui, const SidebarContext& ctx, std::string_view id,
     painter.text({r.rect.min.x + 48.0F, cy - row / 2.0F}, family, 16.0F, content, label);
   }
   if (kit::shows_focus(ui, r)) {
-    kit::paint_focus_ring(painter, r.rect, 12.0F, theme::visuals(static_cast<Theme>(ctx.theme)).selection_outline);
+    kit::paint_focus_ring(painter, r.rect, 12.0F, theme::visuals(ctx.theme).selection_outline);
   }
   return r;
 }
@@ -158,7 +165,7 @@ std::optional<SidebarEntry> sidebar_contents(ui::Ui& ui, const SidebarContext& c
   for (std::uint8_t i = 0; i < 5; ++i) {
     const auto entry = static_cast<SidebarEntry>(i);
     const std::string id = "tarlumen_nav_" + std::to_string(i);
-    if (nav_row(ui, ctx, id, sidebar_items()[i].icon, sidebar_label(i, ctx.language), current == entry).clicked) {
+    if (nav_row(ui, ctx, id, sidebar_items()[i].icon, sidebar_label(entry, ctx.language), current == entry).clicked) {
       result = entry;
     }
   }
@@ -168,7 +175,8 @@ std::optional<SidebarEntry> sidebar_contents(ui::Ui& ui, const SidebarContext& c
   const float sy = sep.rect.center().y;
   painter.line({sep.rect.min.x, sy}, {sep.rect.max.x, sy}, {1.0F, ctx.palette.border});
   ui.add_space(8.0F);
-  if (nav_row(ui, ctx, "tarlumen_nav_settings", 0xE154, sidebar_label(5, ctx.language), current == SidebarEntry::Settings)
+  if (nav_row(ui, ctx, "tarlumen_nav_settings", 0xE154, sidebar_label(SidebarEntry::Settings, ctx.language),
+              current == SidebarEntry::Settings)
           .clicked) {
     result = SidebarEntry::Settings;
   }
@@ -177,10 +185,10 @@ std::optional<SidebarEntry> sidebar_contents(ui::Ui& ui, const SidebarContext& c
 }
 
 std::optional<SidebarEntry> sidebar(std::optional<bool>& remembered, ui::Context& context, ui::Rect root,
-                                    std::uint8_t language, SidebarEntry current) {
+                                    Language language, SidebarEntry current) {
   const bool compact = sidebar_layout(remembered, root.min.x, root.max.x);
   const Theme th = ui::current_theme(context);
-  const SidebarContext ctx{theme::Palette::for_theme(th), static_cast<std::uint8_t>(th), language, compact};
+  const SidebarContext ctx{theme::Palette::for_theme(th), th, language, compact};
   const ui::Rect rect{root.min, {root.min.x + sidebar_panel_width(compact), root.max.y}};
   std::optional<SidebarEntry> result;
   ui::panel(context, "tarlumen_sidebar", rect, ctx.palette.panel, 0.0F, ui::Layout::top_down(), [&](ui::Ui& panel) {

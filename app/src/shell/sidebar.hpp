@@ -1,6 +1,6 @@
 // The left navigation panel of the six section screens: the product mark and name, five
 // section rows, and Settings and Quit pinned to the bottom; below 900 points of window width
-// it collapses to an icon column. Returns one byte: 0..5 the chosen item, 254 nothing, 255 Quit.
+// it collapses to an icon column. Returns the row chosen in the frame, if any.
 #pragma once
 
 #include <array>
@@ -8,7 +8,8 @@
 #include <optional>
 #include <string_view>
 
-#include "app/ports.hpp"
+#include "shell/sidebar_entry.hpp"
+#include "theme/choices.hpp"
 #include "theme/palette.hpp"
 #include "theme/texts.hpp"
 #include "ui/ui.hpp"
@@ -20,8 +21,8 @@ inline constexpr std::uint32_t kPaintedIcon = 0xFFFFFFFFU;
 
 struct SidebarContext {
   theme::Palette palette;
-  std::uint8_t theme = 0;     // 0 Dark, 1 Light, 2 HighContrast
-  std::uint8_t language = 0;  // 0 Russian, 1 English
+  Theme theme = Theme::Dark;
+  Language language = Language::Ru;
   bool compact = false;
 };
 
@@ -31,8 +32,9 @@ struct SidebarItem {
 };
 // Items 0..4 in drawing order (Home, Songs, Exercises, Tuner, Progress).
 const std::array<SidebarItem, 5>& sidebar_items();
-std::string_view sidebar_label(std::uint8_t item, std::uint8_t language);  // 0..5
-std::string_view quit_label(std::uint8_t language);
+// The label of a row: the section's name, Settings or Quit.
+std::string_view sidebar_label(SidebarEntry entry, Language language);
+std::string_view quit_label(Language language);
 
 // The window's content width in points with both edges rounded to 1/32 px.
 float sidebar_window_width(float left, float right);
@@ -45,7 +47,7 @@ float sidebar_flexible_gap(float available_height, float used_height);
 bool sidebar_layout(std::optional<bool>& remembered, float left, float right);
 
 std::optional<SidebarEntry> sidebar(std::optional<bool>& remembered, ui::Context& context, ui::Rect root,
-                                    std::uint8_t language, SidebarEntry current);
+                                    Language language, SidebarEntry current);
 std::optional<SidebarEntry> sidebar_contents(ui::Ui& ui, const SidebarContext& ctx, SidebarEntry current);
 ui::Response nav_row(ui::Ui& ui, const SidebarContext& ctx, std::string_view id, std::uint32_t icon,
                      std::string_view label, bool selected);

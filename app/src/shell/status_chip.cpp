@@ -5,7 +5,6 @@
 #include <imgui.h>
 
 #include <any>
-#include <chrono>
 
 #include "kit/current_palette.hpp"
 #include "kit/widget_support.hpp"
@@ -72,10 +71,10 @@ MicStatusLook mic_status_look(MicStatus status, const theme::Palette& p) {
 
 float audio_chip_width(bool compact, float label_width) { return compact ? 84.0F : 92.0F + label_width; }
 
-bool audio_status_chip(ui::Ui& ui, App& app, bool compact) {
+MicChipResult audio_status_chip(ui::Ui& ui, const MicChip& chip, bool compact) {
   const theme::Palette p = kit::current_palette(ui);
-  const MicStatusLook look = mic_status_look(app.mic_status, p);
-  const std::string_view text = tr(app.settings.lang, look.text_id);
+  const MicStatusLook look = mic_status_look(chip.status, p);
+  const std::string_view text = tr(chip.language, look.text_id);
   ui::Painter& painter = ui.painter();
   const float label_width = compact ? 0.0F : painter.text_size(theme::Family::Regular, 16.0F, text).x;
   const ui::Response r =
@@ -95,7 +94,7 @@ bool audio_status_chip(ui::Ui& ui, App& app, bool compact) {
   ui.focus_ring(r, 12.0F);
 
   ui::Context* context = ui.context();
-  if (context == nullptr || ImGui::GetCurrentContext() == nullptr) return false;
+  if (context == nullptr || ImGui::GetCurrentContext() == nullptr) return {};
   if (compact) kit::hover_tooltip(ui, r, text);
   const char* popup = "audio-status-popup";
   // A press on the chip while its popup is open already closed the popup (a press outside
@@ -114,7 +113,7 @@ bool audio_status_chip(ui::Ui& ui, App& app, bool compact) {
   ImGui::SetNextWindowPos({r.rect.max.x * z, (r.rect.max.y + 6.0F) * z}, ImGuiCond_Always, {1.0F, 0.0F});
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {kPopupMargin * z, kPopupMargin * z});
   ImGui::PushStyleVar(ImGuiStyleVar_PopupRounding, kPopupRadius * z);
-  bool asked = false;
+  MicChipResult result;
   // The popup's shadow goes on the chip's window, which lies below the popup.
   ImDrawList* below = ImGui::GetWindowDrawList();
   if (ImGui::BeginPopup(popup, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove)) {
@@ -123,44 +122,43 @@ bool audio_status_chip(ui::Ui& ui, App& app, bool compact) {
     ui::ImGuiPainter popup_painter(*context, ImGui::GetWindowDrawList());
     const ui::Rect area = ui::Rect::from_min_size({origin.x / z, origin.y / z}, {kPanelWidth, 400.0F});
     ui::Ui panel(context, popup_painter, area, ui::Layout::top_down(), ImGui::GetID("#chip-panel"));
-    asked = mic_status_panel(panel, app, app.mic_status);
+    result = mic_status_panel(panel, chip);
     const ui::Rect used = panel.min_rect();
     ImGui::SetCursorScreenPos(origin);
     ImGui::Dummy({kPanelWidth * z, std::max(used.height(), 1.0F) * z});
-    if (asked) ImGui::CloseCurrentPopup();
+    if (result.audio_settings) ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
   }
   ImGui::PopStyleVar(2);
   state.open_last_frame = ImGui::IsPopupOpen(popup);
-  return asked;
+  return result;
 }
 
-bool mic_status_panel(ui::Ui& ui, App& app, MicStatus status) {
+MicChipResult mic_status_panel(ui::Ui& ui, const MicChip& chip) {
   const theme::Palette p = kit::current_palette(ui);
-  const Language lang = app.settings.lang;
+  const Language lang = chip.language;
   // The region's item spacing of 8 px separates every two items; the spaces below add to it.
   ui.set_spacing({12.0F, 8.0F});
-  ui.label(tr(lang, mic_status_look(status, p).text_id), theme::Family::Semibold, 16.0F,
+  ui.label(tr(lang, mic_status_look(chip.status, p).text_id), theme::Family::Semibold, 16.0F,
            p.text);
-  const auto input = app.audio ? app.audio->input_device_label() : std::nullopt;
-  if (app.audio && app.audio->analysis_running() && input) {
-    ui.label(*input, theme::Family::Regular, 13.0F, p.text_muted);
+  MicChipResult result;
+  if (chip.device) {
+    ui.label(*chip.device, theme::Family::Regular, 13.0F, p.text_muted);
     ui.add_space(8.0F);
-    // The meter is on screen: keep the analysis thread asking for repaints while it is.
-    app.audio->stamp_level_view(std::chrono::steady_clock::now());
-    const InputLevel level = app.audio->level();
-    kit::level_meter_row(ui, level.peak, level.dbfs, true, app.audio->noise_gate());
-  } else if (status == MicStatus::NoDevice) {
+    result.meter_shown = true;
+    kit::level_meter_row(ui, chip.peak, chip.dbfs, true, chip.noise_gate);
+  } else if (chip.status == MicStatus::NoDevice) {
     ui.label(tr(lang, Text::no_microphone_check_settings), theme::Family::Regular, 16.0F, p.text);
-  } else if (status == MicStatus::Error && app.audio_error) {
-    ui.label(*app.audio_error, theme::Family::Regular, 16.0F, p.text);
+  } else if (chip.status == MicStatus::Error && chip.error) {
+    ui.label(*chip.error, theme::Family::Regular, 16.0F, p.text);
   }
   ui.add_space(12.0F);
   kit::IconButton button;
   button.label = tr(lang, Text::audio_settings);
   button.icon = 0xE154;
   button.secondary = true;
-  return kit::icon_button(ui, button).clicked;
+  result.audio_settings = kit::icon_button(ui, button).clicked;
+  return result;
 }
 
 }  // namespace tarlumen::app::shell

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/app.hpp"
+#include "shell/mic_chip.hpp"
 #include "theme/texts.hpp"
 #include "ui/ui.hpp"
 
@@ -22,11 +22,11 @@ MicStatusLook mic_status_look(MicStatus status, const theme::Palette& palette);
 // The chip's width: 84 compact, else 92 + the label's width.
 float audio_chip_width(bool compact, float label_width);
 
-// True in the frame in which the popup's "Audio settings" button was clicked.
-bool audio_status_chip(ui::Ui& ui, App& app, bool compact);
+// The chip for `chip`'s state, and its popup while open.
+MicChipResult audio_status_chip(ui::Ui& ui, const MicChip& chip, bool compact);
 
-// The popup's contents; true when "Audio settings" was clicked.
-bool mic_status_panel(ui::Ui& ui, App& app, MicStatus status);
+// The popup's contents.
+MicChipResult mic_status_panel(ui::Ui& ui, const MicChip& chip);
 
 // UTF-8 text of one code point.
 std::string glyph(char32_t code_point);

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "kit/widget_support.hpp"
-#include "shell/status_chip.hpp"
+#include "app/mic_chip.hpp"
 #include "ui/theme.hpp"
 #include "ui/ui.hpp"
 
@@ -60,7 +60,7 @@ class ScreenHost final : public AppHost {
   }
   bool status_chip(ui::Ui& ui, App& app, bool compact) override {
     ++log_->status_chips;
-    const bool clicked = shell::audio_status_chip(ui, app, compact);
+    const bool clicked = audio_status_chip(ui, app, compact);
     return std::exchange(log_->chip_asks_settings, false) || clicked;
   }
 
