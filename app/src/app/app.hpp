@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.hpp"
+#include "app/exit_code.hpp"
 #include "app/navigation.hpp"
 #include "app/ports.hpp"
 #include "app/profile_activation.hpp"
@@ -184,7 +186,7 @@ class App {
   std::optional<std::string> audio_error;
   double latency_ms = 0.0;
   std::uint64_t library_generation_seen = 0;
-  RunOptions run;
+  RunConfig run;
   bool latency_calibrated = false;
   bool perf_visible = false;
   bool audio_wanted = false;
@@ -192,7 +194,7 @@ class App {
   std::optional<SettingsSection> settings_section;  // the next settings screen opens on it
   bool open_library_folders = false;  // the library screen opens its folders dialog when entered
   std::shared_ptr<platform::Pickers> pickers;  // native file and folder choosers
-  std::optional<ScreenshotRequest> screenshot;
+  std::optional<ScreenshotTarget> screenshot;
   std::unique_ptr<screenshot::ScreenshotRun> screenshot_run;
   std::optional<ExitCodeCell> exit_code;
   std::optional<soak::SoakRun> soak_run;  // the unattended run asked for on the command line

@@ -131,7 +131,7 @@ std::optional<std::int64_t> App::active_profile_id() const {
 }
 
 void App::set_run_options(RunOptions options, ExitCodeCell cell) {
-  run = std::move(options);
+  run = run_config_of(options);
   perf_visible = run.perf;
   // The soak run keeps the cell; without one this handle is let go.
   if (run.soak_minutes) {
@@ -151,9 +151,10 @@ void App::set_run_options(RunOptions options, ExitCodeCell cell) {
 }
 
 void App::set_screenshot_request(ScreenshotRequest request, ExitCodeCell cell) {
-  screenshot = request;
+  screenshot = screenshot_target_of(request);
   exit_code = cell;
-  screenshot_run = std::make_unique<screenshot::ScreenshotRun>(request.screen, request.file, std::move(cell), now());
+  screenshot_run =
+      std::make_unique<screenshot::ScreenshotRun>(screenshot->screen, screenshot->file, std::move(cell), now());
 }
 
 }  // namespace tarlumen::app

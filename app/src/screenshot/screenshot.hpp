@@ -16,7 +16,7 @@
 
 #include "app/navigation.hpp"
 #include "app/screen_id.hpp"
-#include "platform/cli.hpp"
+#include "app/exit_code.hpp"
 #include "screenshot/picture_slot.hpp"
 #include "screenshot/png_file.hpp"
 #include "workers/db.hpp"

@@ -14,7 +14,7 @@
 #include "app/navigation.hpp"
 #include "tarlumen/core/exercise.hpp"
 #include "tarlumen/storage/profiles.hpp"
-#include "platform/cli.hpp"
+#include "app/exit_code.hpp"
 
 namespace tarlumen::app {
 class App;
