@@ -388,7 +388,7 @@ TEST(ScreenshotAppTest, UpdateTicksTheRunAndClosingFailsIt) {
   const auto failed = log.once("screenshot failed");
   EXPECT_EQ(failed.field("reason"), "window closed before the picture was saved");
   EXPECT_EQ(failed.field("screen"), "results");
-  EXPECT_TRUE(h.app->screenshot_run->done());
+  EXPECT_TRUE(dynamic_cast<ScreenshotRun&>(*h.app->screenshot_run).done());
   EXPECT_EQ(cell.get(), 1);
 }
 

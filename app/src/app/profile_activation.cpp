@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "app/app.hpp"
-#include "screenshot/screenshot.hpp"
 #include "tarlumen/core/log.hpp"
 #include "theme/texts.hpp"
 
@@ -135,7 +134,7 @@ void App::set_run_options(RunOptions options, ExitCodeCell cell) {
   perf_visible = run.perf;
   // The soak run keeps the cell; without one this handle is let go.
   if (run.soak_minutes) {
-    soak_run = soak::SoakRun::create(*run.soak_minutes, cell, now());
+    soak_run = start_soak_mode(*run.soak_minutes, cell, now());
     exit_code = std::move(cell);
   } else if (!screenshot) {
     exit_code.reset();
@@ -153,8 +152,7 @@ void App::set_run_options(RunOptions options, ExitCodeCell cell) {
 void App::set_screenshot_request(ScreenshotRequest request, ExitCodeCell cell) {
   screenshot = screenshot_target_of(request);
   exit_code = cell;
-  screenshot_run =
-      std::make_unique<screenshot::ScreenshotRun>(screenshot->screen, screenshot->file, std::move(cell), now());
+  screenshot_run = start_screenshot_mode(*screenshot, std::move(cell), now());
 }
 
 }  // namespace tarlumen::app
