@@ -12,6 +12,7 @@
 
 #include "app/app_window.hpp"
 #include "app/audio_port.hpp"
+#include "app/exit_code.hpp"
 #include "console_tuner/console_tuner.hpp"
 #include <SDL.h>
 

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "app/command_line.hpp"
+#include "app/exit_code.hpp"
+#include "app/screen_id.hpp"
+
 #include <string>
 #include <vector>
 
@@ -44,14 +48,14 @@ TEST(CommandLine, EveryOptionSetsItsField) {
   EXPECT_EQ(cli->options.soak_minutes, 30u);
   EXPECT_TRUE(cli->options.sync_test);
   EXPECT_TRUE(cli->options.exit_after_first_frame);
-  EXPECT_EQ(cli->options.theme, Theme::HighContrast);
+  EXPECT_EQ(cli->options.theme, CliTheme::HighContrast);
   EXPECT_EQ(cli->options.ui_scale, 1.5f);
   EXPECT_EQ(cli->window, (WindowSize{1920, 1080}));
 
   const auto shot = parse({"--screenshot", "pre_start", "out/shot.PNG"});
   ASSERT_TRUE(shot) << shot.error();
   ASSERT_TRUE(shot->screenshot);
-  EXPECT_EQ(shot->screenshot->screen, ScreenId::PreStart);
+  EXPECT_EQ(shot->screenshot->screen, CliScreen::PreStart);
   EXPECT_EQ(shot->screenshot->file, std::filesystem::path("out/shot.PNG"));
 }
 
@@ -81,7 +85,7 @@ TEST(CommandLine, RepeatedOptionsKeepTheLastValue) {
   const auto cli = parse({"--data-dir", "first", "--data-dir", "second", "--theme", "light", "--theme", "dark"});
   ASSERT_TRUE(cli);
   EXPECT_EQ(cli->data_dir, std::filesystem::path("second"));
-  EXPECT_EQ(cli->options.theme, Theme::Dark);
+  EXPECT_EQ(cli->options.theme, CliTheme::Dark);
 }
 
 TEST(CommandLine, ValuesAreTheNextArgumentWhateverItLooksLike) {
@@ -258,6 +262,28 @@ TEST(ScreenId, NamesMatchExactlyAndInIdOrder) {
   for (const char* other : {"Wizard", "main-menu", "game ", "", "prestart"}) {
     EXPECT_FALSE(screen_id_from_name(other)) << other;
   }
+}
+
+// The command line names screens and themes in its own words; the App takes them by the same
+// words, so a name accepted here always opens the screen (and sets the theme) of that name.
+TEST(CommandLine, ScreensAndThemesMapOntoTheAppsOfTheSameName) {
+  ASSERT_EQ(kCliScreenCount, kScreenCount);
+  for (std::size_t i = 0; i < kCliScreenCount; ++i) {
+    const auto screen = static_cast<CliScreen>(i);
+    EXPECT_EQ(screen_name(screen_of(screen)), cli_name(screen)) << i;
+    EXPECT_EQ(static_cast<std::size_t>(screen_of(screen)), i) << cli_name(screen);
+  }
+  for (const CliTheme theme : {CliTheme::Dark, CliTheme::Light, CliTheme::HighContrast}) {
+    EXPECT_EQ(code(theme_of(theme)), cli_name(theme));
+  }
+  const auto cli = parse({"--theme", "light", "--ui-scale", "1.25", "--sync-test", "--screenshot", "tuner", "t.png"});
+  ASSERT_TRUE(cli) << cli.error();
+  RunConfig want;
+  want.sync_test = true;
+  want.theme = Theme::Light;
+  want.ui_scale = 1.25F;
+  EXPECT_EQ(run_config_of(cli->options), want);
+  EXPECT_EQ(screenshot_target_of(*cli->screenshot), (ScreenshotTarget{ScreenId::Tuner, "t.png"}));
 }
 
 TEST(CommandLine, UsageTextEndsWithoutLineFeed) {

@@ -373,7 +373,7 @@ TEST(ScreenshotAppTest, UpdateTicksTheRunAndClosingFailsIt) {
   profile.name = "Ada";
   h.app->active_profile = profile;
   ExitCodeCell cell;
-  h.app->set_screenshot_request(ScreenshotRequest{ScreenId::Results, h.dir.path() / "r.png"}, cell);
+  h.app->set_screenshot_request(ScreenshotRequest{CliScreen::Results, h.dir.path() / "r.png"}, cell);
   ASSERT_NE(h.app->screenshot_run, nullptr);
   EXPECT_EQ(cell.get(), 1);
 
@@ -388,7 +388,7 @@ TEST(ScreenshotAppTest, UpdateTicksTheRunAndClosingFailsIt) {
   const auto failed = log.once("screenshot failed");
   EXPECT_EQ(failed.field("reason"), "window closed before the picture was saved");
   EXPECT_EQ(failed.field("screen"), "results");
-  EXPECT_TRUE(h.app->screenshot_run->done());
+  EXPECT_TRUE(dynamic_cast<ScreenshotRun&>(*h.app->screenshot_run).done());
   EXPECT_EQ(cell.get(), 1);
 }
 

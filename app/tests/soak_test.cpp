@@ -46,10 +46,12 @@ struct SoakRig : AppHarness {
   void run_until_started() {
     frame();
     frame();
-    for (int i = 0; i < 5 && !std::holds_alternative<soak::Running>(app->soak_run->state()); ++i) frame(500ms);
-    ASSERT_TRUE(std::holds_alternative<soak::Running>(app->soak_run->state()));
+    for (int i = 0; i < 5 && !std::holds_alternative<soak::Running>(run().state()); ++i) frame(500ms);
+    ASSERT_TRUE(std::holds_alternative<soak::Running>(run().state()));
   }
-  const soak::Running& running() const { return std::get<soak::Running>(app->soak_run->state()); }
+  const soak::Running& running() const { return std::get<soak::Running>(run().state()); }
+  // The App's soak tool mode.
+  soak::SoakRun& run() const { return dynamic_cast<soak::SoakRun&>(*app->soak_run); }
 };
 
 TEST(SoakStart, TwoSecondsAfterTheFirstAudioFrameNotAfterTheRequest) {
@@ -62,10 +64,10 @@ TEST(SoakStart, TwoSecondsAfterTheFirstAudioFrameNotAfterTheRequest) {
   rig.frame();  // the audio starts here
   ASSERT_TRUE(rig.app->audio);
   rig.frame(1999ms);
-  EXPECT_TRUE(std::holds_alternative<soak::Waiting>(rig.app->soak_run->state()));
+  EXPECT_TRUE(std::holds_alternative<soak::Waiting>(rig.run().state()));
   EXPECT_EQ(capture.count("soak started"), 0U);
   rig.frame(1ms);
-  ASSERT_TRUE(std::holds_alternative<soak::Running>(rig.app->soak_run->state()));
+  ASSERT_TRUE(std::holds_alternative<soak::Running>(rig.run().state()));
   const log::Record started = capture.once("soak started");
   EXPECT_EQ(started.field("minutes"), "1");
   EXPECT_EQ(started.field("has_input"), "true");
@@ -96,7 +98,7 @@ TEST(SoakStart, FailuresBeforeTheRunStarts) {
        [](SoakRig& r) {
          r.frame();
          r.frame(30s - 16ms);  // exactly 30 s after the request
-         EXPECT_FALSE(r.app->soak_run->finished());
+         EXPECT_FALSE(r.run().finished());
          r.frame(1ms);
        },
        "audio did not start"},
@@ -122,7 +124,7 @@ TEST(SoakStart, FailuresBeforeTheRunStarts) {
     tarlumen::testing::LogCapture capture;
     SoakRig rig(1, std::string_view(c.name) != "no audio for 30 s");
     c.act(rig);
-    ASSERT_TRUE(rig.app->soak_run->finished());
+    ASSERT_TRUE(rig.run().finished());
     const log::Record result = capture.once("soak result");
     EXPECT_EQ(result.field("result"), "fail");
     EXPECT_EQ(result.field("reason"), c.reason);
@@ -154,7 +156,7 @@ TEST(SoakSessions, RestartOnlyAfterAResult) {
     EXPECT_TRUE(rig.app->prepared_session.has_value());
     EXPECT_EQ(rig.app->current_id(), ScreenId::Game);
     EXPECT_EQ(rig.script->events, (std::vector<std::string>{"ui game", "exit game", "enter game", "drop game"}));
-    EXPECT_FALSE(rig.app->soak_run->finished());
+    EXPECT_FALSE(rig.run().finished());
     EXPECT_EQ(capture.count("soak session loading"), 2U);
   }
   for (const Navigation leave : {Navigation::replace(ScreenId::Results), Navigation::close(),
@@ -176,7 +178,7 @@ TEST(SoakSessions, ASessionPastItsLimitFails) {
   rig.run_until_started();
   const auto limit = rig.running().session_limit;
   rig.frame(std::chrono::duration_cast<std::chrono::milliseconds>(limit));
-  EXPECT_FALSE(rig.app->soak_run->finished());
+  EXPECT_FALSE(rig.run().finished());
   rig.frame(1ms);
   EXPECT_EQ(capture.once("soak result").field("reason"), "session did not finish in time");
 }
@@ -214,9 +216,9 @@ log::Record one_minute(SoakRig& rig, tarlumen::testing::LogCapture& capture,
   if (midway) midway(rig);
   for (int s = 0; s < 29; ++s) rig.hidden_frame(1s);
   EXPECT_EQ(capture.count("soak"), 0U);
-  EXPECT_FALSE(rig.app->soak_run->finished());
+  EXPECT_FALSE(rig.run().finished());
   rig.hidden_frame(1s);
-  EXPECT_TRUE(rig.app->soak_run->finished());
+  EXPECT_TRUE(rig.run().finished());
   return capture.once("soak result");
 }
 

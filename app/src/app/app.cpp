@@ -1,7 +1,6 @@
 // The application object's construction, its end, and the small computations of its frame
 // statistics.
 #include "app/app.hpp"
-#include "screenshot/screenshot.hpp"
 
 #include <cmath>
 #include <ctime>

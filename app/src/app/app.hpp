@@ -12,10 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.hpp"
+#include "app/exit_code.hpp"
 #include "app/navigation.hpp"
 #include "app/ports.hpp"
 #include "app/profile_activation.hpp"
 #include "app/settings_section.hpp"
+#include "app/tool_mode.hpp"
 #include "game/session.hpp"
 #include "library/covers.hpp"
 #include "library/state.hpp"
@@ -24,7 +27,6 @@
 #include "platform/pickers.hpp"
 #include "settings.hpp"
 #include "shell/mic_chip.hpp"
-#include "soak/soak.hpp"
 #include "tarlumen/core/exercise.hpp"
 #include "tarlumen/core/song.hpp"
 #include "tarlumen/storage/profiles.hpp"
@@ -34,10 +36,6 @@
 #include "workers/pool.hpp"
 
 namespace tarlumen::app {
-
-namespace screenshot {
-class ScreenshotRun;
-}
 
 inline constexpr const char* APP_LOG_TARGET = "tarlumen_app::app";
 
@@ -130,7 +128,7 @@ class App {
 
   // The only place where screens change.
   void navigate(Navigation navigation);
-  // A screen built elsewhere (the screenshot mode) opens on top of the current one.
+  // A screen built elsewhere (a tool mode) opens on top of the current one.
   void open_prepared(ScreenId id, std::unique_ptr<Screen> screen);
 
   // Profile activation and service control.
@@ -183,7 +181,7 @@ class App {
   std::optional<std::string> audio_error;
   double latency_ms = 0.0;
   std::uint64_t library_generation_seen = 0;
-  RunOptions run;
+  RunConfig run;
   bool latency_calibrated = false;
   bool perf_visible = false;
   bool audio_wanted = false;
@@ -191,10 +189,12 @@ class App {
   std::optional<SettingsSection> settings_section;  // the next settings screen opens on it
   bool open_library_folders = false;  // the library screen opens its folders dialog when entered
   std::shared_ptr<platform::Pickers> pickers;  // native file and folder choosers
-  std::optional<ScreenshotRequest> screenshot;
-  std::unique_ptr<screenshot::ScreenshotRun> screenshot_run;
+  std::optional<ScreenshotTarget> screenshot;
+  // The tool modes asked for on the command line (start_soak_mode, start_screenshot_mode),
+  // called in this order after the screen.
+  std::unique_ptr<ToolMode> soak_run;  // the unattended run
+  std::unique_ptr<ToolMode> screenshot_run;
   std::optional<ExitCodeCell> exit_code;
-  std::optional<soak::SoakRun> soak_run;  // the unattended run asked for on the command line
   ScreenEntry current;
   std::vector<ScreenEntry> stack;  // covered screens, bottom first
   std::chrono::steady_clock::time_point started_at;
@@ -215,6 +215,8 @@ class App {
   void poll_library();
   void poll_pending_replies();
   void apply_look(bool first);
+  // The tool modes' turn in a frame: each may replace the navigation or open a prepared screen.
+  Navigation tool_modes_frame(Navigation nav, std::chrono::steady_clock::time_point t, bool hidden);
   Navigation frame_navigation(Navigation screen_nav, bool escape, std::optional<ScreenId> sidebar);
   void toast_error_text(Text id);
 

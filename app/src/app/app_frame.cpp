@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "app/app.hpp"
-#include "screenshot/screenshot.hpp"
 #include "tarlumen/core/log.hpp"
 #include "theme/texts.hpp"
 
@@ -147,16 +146,7 @@ void App::update(const AppInput& input) {
   }
 
   // 11. The soak run, then 12. the screenshot driver: their navigation replaces the screen's.
-  if (soak_run && !closing) nav = soak_run->tick(nav, *this, t, false);
-  if (screenshot_run && !closing) {
-    screenshot::ScreenshotStep step = screenshot_run->tick(nav, *this, t);
-    if (auto* prepared = std::get_if<screenshot::PreparedScreen>(&step)) {
-      open_prepared(prepared->id, std::move(prepared->screen));
-      nav = Navigation::none();
-    } else {
-      nav = std::get<Navigation>(step);
-    }
-  }
+  nav = tool_modes_frame(nav, t, false);
 
   // 13. A closing frame has already left its screen: on_exit ran in check_close, so nothing
   // may be created or entered after it.
@@ -176,7 +166,7 @@ void App::update_hidden(const AppInput& input) {
   pump();
   check_close(input.close_requested);
   Navigation nav = current.screen->logic(*this);
-  if (soak_run && !closing) nav = soak_run->tick(nav, *this, now(), true);
+  nav = tool_modes_frame(nav, now(), true);
   if (!closing) navigate(nav);
 }
 
@@ -184,11 +174,24 @@ void App::check_close(bool close_requested) {
   if (!close_requested || closing) return;
   closing = true;
   log::info(APP_LOG_TARGET, "window is closing", {{"screen", screen_name(current.id)}});
-  if (soak_run && !soak_run->finished()) soak_run->finish(*this, "window closed before the run ended");
-  if (screenshot_run && !screenshot_run->done()) {
-    screenshot_run->fail(*this, "window closed before the picture was saved");
+  for (ToolMode* mode : {soak_run.get(), screenshot_run.get()}) {
+    if (mode != nullptr) mode->window_closing(*this);
   }
   current.screen->on_exit(*this);
+}
+
+Navigation App::tool_modes_frame(Navigation nav, Clock::time_point t, bool hidden) {
+  for (ToolMode* mode : {soak_run.get(), screenshot_run.get()}) {
+    if (mode == nullptr || closing) continue;
+    ToolStep step = mode->frame(nav, *this, t, hidden);
+    if (auto* prepared = std::get_if<PreparedScreen>(&step)) {
+      open_prepared(prepared->id, std::move(prepared->screen));
+      nav = Navigation::none();
+    } else {
+      nav = std::get<Navigation>(step);
+    }
+  }
+  return nav;
 }
 
 void App::apply_look(bool first) {

@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "app/app.hpp"
-#include "screenshot/screenshot.hpp"
 #include "tarlumen/core/log.hpp"
 #include "theme/texts.hpp"
 
@@ -131,11 +130,11 @@ std::optional<std::int64_t> App::active_profile_id() const {
 }
 
 void App::set_run_options(RunOptions options, ExitCodeCell cell) {
-  run = std::move(options);
+  run = run_config_of(options);
   perf_visible = run.perf;
   // The soak run keeps the cell; without one this handle is let go.
   if (run.soak_minutes) {
-    soak_run = soak::SoakRun::create(*run.soak_minutes, cell, now());
+    soak_run = start_soak_mode(*run.soak_minutes, cell, now());
     exit_code = std::move(cell);
   } else if (!screenshot) {
     exit_code.reset();
@@ -151,9 +150,9 @@ void App::set_run_options(RunOptions options, ExitCodeCell cell) {
 }
 
 void App::set_screenshot_request(ScreenshotRequest request, ExitCodeCell cell) {
-  screenshot = request;
+  screenshot = screenshot_target_of(request);
   exit_code = cell;
-  screenshot_run = std::make_unique<screenshot::ScreenshotRun>(request.screen, request.file, std::move(cell), now());
+  screenshot_run = start_screenshot_mode(*screenshot, std::move(cell), now());
 }
 
 }  // namespace tarlumen::app

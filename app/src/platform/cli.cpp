@@ -2,6 +2,7 @@
 // next argument, whatever it looks like, and the first error ends parsing.
 #include "platform/cli.hpp"
 
+#include <array>
 #include <charconv>
 
 #include "tarlumen/core/decimal.hpp"
@@ -31,22 +32,40 @@ const std::string_view kUsage =
 
 namespace {
 
+// In enum order; the names are the App's screen names and the settings' theme codes.
+constexpr std::array<std::string_view, kCliScreenCount> kScreenNames = {
+    "wizard",    "main_menu", "library",    "pre_start", "game",     "results",
+    "exercises", "tuner",     "range_test", "progress",  "settings", "profiles",
+};
+constexpr std::array<std::string_view, kCliThemeCount> kThemeNames = {"dark", "light", "high_contrast"};
+
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-std::string screen_names_list() {
-  std::string out;
-  for (ScreenId id : all_screens()) {
-    if (!out.empty()) out += ", ";
-    out += screen_name(id);
+// Exact, case-sensitive match of a name; its index in `names`.
+template <std::size_t N>
+std::optional<std::size_t> index_of_name(const std::array<std::string_view, N>& names, std::string_view text) {
+  for (std::size_t i = 0; i < N; ++i) {
+    if (names[i] == text) return i;
   }
-  return out;
+  return std::nullopt;
 }
 
-std::string theme_codes_list() {
+std::optional<CliScreen> screen_from_name(std::string_view text) {
+  const auto index = index_of_name(kScreenNames, text);
+  return index ? std::optional<CliScreen>(static_cast<CliScreen>(*index)) : std::nullopt;
+}
+
+std::optional<CliTheme> theme_from_name(std::string_view text) {
+  const auto index = index_of_name(kThemeNames, text);
+  return index ? std::optional<CliTheme>(static_cast<CliTheme>(*index)) : std::nullopt;
+}
+
+template <std::size_t N>
+std::string names_list(const std::array<std::string_view, N>& names) {
   std::string out;
-  for (Theme t : {Theme::Dark, Theme::Light, Theme::HighContrast}) {
+  for (const std::string_view name : names) {
     if (!out.empty()) out += ", ";
-    out += code(t);
+    out += name;
   }
   return out;
 }
@@ -96,6 +115,9 @@ bool equals_ascii_ignoring_case(std::string_view a, std::string_view b) {
 }
 
 }  // namespace
+
+std::string_view cli_name(CliScreen screen) { return kScreenNames.at(static_cast<std::size_t>(screen)); }
+std::string_view cli_name(CliTheme theme) { return kThemeNames.at(static_cast<std::size_t>(theme)); }
 
 std::optional<std::uint32_t> parse_decimal_u32(std::string_view text) {
   if (text.starts_with('+')) text.remove_prefix(1);
@@ -156,18 +178,18 @@ std::expected<CommandLine, std::string> parse_command_line(std::span<const std::
       cli.options.exit_after_first_frame = true;
     } else if (unicode && arg == "--screenshot") {
       const std::string* screen_text = next();
-      std::optional<ScreenId> screen;
-      if (screen_text != nullptr && text::is_valid_utf8(*screen_text)) screen = screen_id_from_name(*screen_text);
-      if (!screen) return fail("--screenshot needs a screen name: " + screen_names_list());
+      std::optional<CliScreen> screen;
+      if (screen_text != nullptr && text::is_valid_utf8(*screen_text)) screen = screen_from_name(*screen_text);
+      if (!screen) return fail("--screenshot needs a screen name: " + names_list(kScreenNames));
       const std::string* file = next();
       const auto ext = file != nullptr ? file_extension(*file) : std::nullopt;
       if (!ext || !equals_ascii_ignoring_case(*ext, "png")) return fail("--screenshot needs a path to a .png file");
       cli.screenshot = ScreenshotRequest{*screen, std::filesystem::path(*file)};
     } else if (unicode && arg == "--theme") {
       const std::string* value = next();
-      std::optional<Theme> theme;
-      if (value != nullptr && text::is_valid_utf8(*value)) theme = settings::theme_from_code(*value);
-      if (!theme) return fail("--theme needs one of: " + theme_codes_list());
+      std::optional<CliTheme> theme;
+      if (value != nullptr && text::is_valid_utf8(*value)) theme = theme_from_name(*value);
+      if (!theme) return fail("--theme needs one of: " + names_list(kThemeNames));
       cli.options.theme = *theme;
     } else if (unicode && arg == "--ui-scale") {
       const std::string* value = next();

@@ -1,23 +1,45 @@
 // The command line: what a run does, the options that reach the application object, the
-// screenshot request, the usage text and the exit-code cell of a windowed run.
+// screenshot request and the usage text. Plain data in the command line's own words: the App
+// maps a screen or a theme named here onto its own types.
 #pragma once
 
-#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
-#include "app/screen_id.hpp"
-#include "settings.hpp"
-
 namespace tarlumen::app {
 
 enum class RunMode : std::uint8_t { Window, ConsoleTuner, Version, Help };
+
+// The screens --screenshot opens, in the order the usage text and its error list name them.
+enum class CliScreen : std::uint8_t {
+  Wizard,
+  MainMenu,
+  Library,
+  PreStart,
+  Game,
+  Results,
+  Exercises,
+  Tuner,
+  RangeTest,
+  Progress,
+  Settings,
+  Profiles,
+};
+inline constexpr std::size_t kCliScreenCount = 12;
+
+// The themes --theme takes.
+enum class CliTheme : std::uint8_t { Dark, Light, HighContrast };
+inline constexpr std::size_t kCliThemeCount = 3;
+
+// The names the command line takes: "wizard", "main_menu", ...; "dark", "light", "high_contrast".
+std::string_view cli_name(CliScreen screen);
+std::string_view cli_name(CliTheme theme);
 
 // Command-line options for the application object; never saved.
 struct RunOptions {
@@ -25,14 +47,14 @@ struct RunOptions {
   std::optional<std::uint32_t> soak_minutes;
   bool sync_test = false;
   bool exit_after_first_frame = false;
-  std::optional<Theme> theme;
+  std::optional<CliTheme> theme;
   std::optional<float> ui_scale;
 
   bool operator==(const RunOptions&) const = default;
 };
 
 struct ScreenshotRequest {
-  ScreenId screen;
+  CliScreen screen;
   std::filesystem::path file;  // its extension is "png" in any letter case
 
   bool operator==(const ScreenshotRequest&) const = default;
@@ -51,18 +73,6 @@ struct CommandLine {
   RunOptions options;
   std::optional<ScreenshotRequest> screenshot;
   WindowSize window;
-};
-
-// The exit code of a windowed run: one byte shared between main and the application object.
-// Copies share the same byte; it starts at 0.
-class ExitCodeCell {
- public:
-  ExitCodeCell() : code_(std::make_shared<std::atomic<std::uint8_t>>(0)) {}
-  std::uint8_t get() const { return code_->load(std::memory_order_acquire); }
-  void set(std::uint8_t code) { code_->store(code, std::memory_order_release); }
-
- private:
-  std::shared_ptr<std::atomic<std::uint8_t>> code_;
 };
 
 // The usage text; it ends without a line feed.

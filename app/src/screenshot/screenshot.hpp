@@ -14,9 +14,10 @@
 #include <string_view>
 #include <variant>
 
+#include "app/exit_code.hpp"
 #include "app/navigation.hpp"
 #include "app/screen_id.hpp"
-#include "platform/cli.hpp"
+#include "app/tool_mode.hpp"
 #include "screenshot/picture_slot.hpp"
 #include "screenshot/png_file.hpp"
 #include "workers/db.hpp"
@@ -64,14 +65,11 @@ struct Capturing {
 struct Done {};
 using ScreenshotPhase = std::variant<Opening, Settling, Capturing, Done>;
 
-// A screen built by the driver itself, for the App to open on top of the current one.
-struct PreparedScreen {
-  ScreenId id = ScreenId::MainMenu;
-  std::unique_ptr<Screen> screen;
-};
-using ScreenshotStep = std::variant<Navigation, PreparedScreen>;
+// A screen the driver built itself, for the App to open on top of the current one.
+using app::PreparedScreen;
+using ScreenshotStep = ToolStep;
 
-class ScreenshotRun {
+class ScreenshotRun final : public ToolMode {
  public:
   // Sets the exit code to 1; logs INFO "screenshot requested" and DEBUG "screenshot target".
   ScreenshotRun(ScreenId target, std::filesystem::path path, ExitCodeCell exit_code, Clock::time_point requested,
@@ -81,6 +79,11 @@ class ScreenshotRun {
   ScreenshotStep tick(Navigation nav, App& app, Clock::time_point now);
   // Ends the run: ERROR "screenshot failed" {screen, reason}, exit code 1, window closed.
   void fail(App& app, std::string_view reason);
+
+  // The App's entries: a drawn frame is a tick, a hidden one passes `nav` through; a closing
+  // window fails the run.
+  ToolStep frame(Navigation nav, App& app, Clock::time_point now, bool hidden) override;
+  void window_closing(App& app) override;
 
   ScreenId target() const { return target_; }
   const ScreenshotPhase& phase() const { return phase_; }

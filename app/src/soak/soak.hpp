@@ -12,9 +12,10 @@
 #include <variant>
 
 #include "app/navigation.hpp"
+#include "app/tool_mode.hpp"
 #include "tarlumen/core/exercise.hpp"
 #include "tarlumen/storage/profiles.hpp"
-#include "platform/cli.hpp"
+#include "app/exit_code.hpp"
 
 namespace tarlumen::app {
 class App;
@@ -51,7 +52,7 @@ struct Finished {};
 
 using SoakState = std::variant<Waiting, Running, Finished>;
 
-class SoakRun {
+class SoakRun final : public ToolMode {
  public:
   // Sets the exit code to 1 at once (a run that never reaches its verdict fails) and installs
   // the panic counter's hook.
@@ -62,6 +63,11 @@ class SoakRun {
   // The verdict on the App's clock: no reason is a pass. Logs "soak result" and asks the
   // window to close; nothing after the first verdict.
   void finish(App& app, std::optional<std::string_view> reason);
+
+  // The App's entries: a frame, drawn or hidden, is a tick; a closing window ends the run
+  // with a fail.
+  ToolStep frame(Navigation nav, App& app, Clock::time_point now, bool hidden) override;
+  void window_closing(App& app) override;
 
   const SoakState& state() const { return state_; }
   bool finished() const { return std::holds_alternative<Finished>(state_); }

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/cli.hpp"
+#include "tarlumen/core/decimal.hpp"
 
 namespace tarlumen::app::settings {
 namespace {
@@ -38,7 +38,8 @@ std::optional<float> percent_parse(std::string_view text) {
   std::string_view t = trim(text);
   while (!t.empty() && t.back() == '%') t.remove_suffix(1);
   t = trim(t);
-  const std::optional<float> number = parse_plain_float(t);
+  // Out of the float range (overflow or underflow) counts as not a number here.
+  const auto number = text::parse_plain_decimal<float>(t);
   if (!number || !std::isfinite(*number)) return std::nullopt;
   return *number / 100.0F;
 }

@@ -1,0 +1,14 @@
+// The command line's plain data onto the App's own types (app/run_config.hpp).
+#pragma once
+
+#include "app/run_config.hpp"
+#include "platform/cli.hpp"
+
+namespace tarlumen::app {
+
+ScreenId screen_of(CliScreen screen);
+Theme theme_of(CliTheme theme);
+RunConfig run_config_of(const RunOptions& options);
+ScreenshotTarget screenshot_target_of(const ScreenshotRequest& request);
+
+}  // namespace tarlumen::app
