@@ -1,6 +1,8 @@
 // The soak driver on a fake clock, a fake audio service and recording screens: when the run
 // starts, every way it fails, the session restarts, the minute record and the verdict.
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
@@ -302,6 +304,11 @@ TEST(SoakVerdict, AnUnderrunOfTheEngineIsADropout) {
   rig.app->audio = std::make_unique<ServiceAudioPort>(std::move(*service));
   const log::Record result = one_minute(rig, capture, [&](SoakRig& r) {
     EXPECT_EQ(capture.with_message("bus gain set").size(), 8U);  // the start's four, then the soak's four at 0
+    // A source whose feeder never writes: the session's own feeder may keep pace with the fake
+    // device (it does on a slow build), so it cannot be counted on to fall behind.
+    auto [feed, samples] = ta::ring_buffer<float>(2 * 4800);
+    r.app->audio->session_audio()->send(ta::RenderCommand{ta::RenderCommand::SetSource{std::make_unique<ta::RtSource>(
+        ta::RtSource{std::move(samples), 0, ta::Bus::Music, std::make_shared<std::atomic<bool>>(false)})}});
     r.app->audio->session_audio()->send(ta::RenderCommand{ta::RenderCommand::Play{}});
     (void)devices.last_stream(ta::device::Direction::Output)->render(48000 * 30);
   });
