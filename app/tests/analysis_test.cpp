@@ -311,9 +311,11 @@ TEST(AnalysisWorker, AFullMessageRingDropsCountsAndWarns) {
   const std::uint64_t reported = std::stoull(warn.field("dropped_msgs"));
   EXPECT_GT(reported, 0u);
   EXPECT_LE(reported, w->dropped_messages());
+  // The ring was full: every slot holds a message. The thread may still be analysing the last
+  // input it read, so a slot freed by the drain can take one more message.
   std::size_t kept = 0;
   while (w->try_recv()) ++kept;
-  EXPECT_EQ(kept, message_ring_capacity);
+  EXPECT_GE(kept, message_ring_capacity);
 }
 
 TEST(AnalysisWorker, AnExceptionInTheLoopIsLoggedAndTheThreadJoins) {
