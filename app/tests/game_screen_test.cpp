@@ -81,6 +81,14 @@ struct GameFixture {
   std::unique_ptr<GameScreen> screen(SessionState state, SessionSpec spec = song_spec()) {
     return GameScreen::create(session(state, std::move(spec)), 1.0);
   }
+  // From the library into the game screen with a running session, drawn once half a second in.
+  void open_running_game() {
+    h.open(ScreenId::Library);
+    app().prepared_session = session(SessionState::Running);
+    app().navigate(Navigation::open(ScreenId::Game));
+    seam->now = 0.5;
+    h.frame();
+  }
 };
 
 TEST(GameScreenCreate, ZoomGivesTheWindowAndTheTrackGivesTheRange) {
@@ -397,11 +405,7 @@ TEST(GameScreenApp, EscapeWhileLoadingGoesBackAndClosingWhileRunningAborts) {
   }
   {
     GameFixture f;
-    f.h.open(ScreenId::Library);
-    f.app().prepared_session = f.session(SessionState::Running);
-    f.app().navigate(Navigation::open(ScreenId::Game));
-    f.seam->now = 0.5;
-    f.h.frame();
+    f.open_running_game();
     const int unloads = f.seam->unloads;
     AppInput close;
     close.close_requested = true;
@@ -507,15 +511,10 @@ TEST(GameScreenApp, TheDrawnFailurePanelExplainsAndBackLeaves) {
   EXPECT_FALSE(f.app().finished_session.has_value());
 }
 
-// A very small window still gives the lane block 120 px; the header keeps only the pause
-// button and the combo number there.
+// In a wide header the combo follows the multiplier with no space of its own between them.
 TEST(GameScreenApp, TheWideHudPlacesTheComboRightBesideTheMultiplier) {
   GameFixture f;
-  f.h.open(ScreenId::Library);
-  f.app().prepared_session = f.session(SessionState::Running);
-  f.app().navigate(Navigation::open(ScreenId::Game));
-  f.seam->now = 0.5;
-  f.h.frame();
+  f.open_running_game();
   const ui::Shape* combo = f.h.find_text("Combo 0");
   const ui::Shape* multiplier = f.h.find_text("XP \u00d71");
   ASSERT_NE(combo, nullptr);
@@ -523,14 +522,12 @@ TEST(GameScreenApp, TheWideHudPlacesTheComboRightBesideTheMultiplier) {
   EXPECT_FLOAT_EQ(combo->rect.max.x, multiplier->rect.min.x) << "no space between them";
 }
 
+// A very small window still gives the lane block 120 px; the header keeps only the pause
+// button and the combo number there.
 TEST(GameScreenApp, ASmallWindowKeepsTheLaneAtItsLeastHeight) {
   GameFixture f;
   f.h.set_window_size({560.0F, 240.0F});
-  f.h.open(ScreenId::Library);
-  f.app().prepared_session = f.session(SessionState::Running);
-  f.app().navigate(Navigation::open(ScreenId::Game));
-  f.seam->now = 0.5;
-  f.h.frame();
+  f.open_running_game();
   const theme::Colour card = theme::Palette::for_theme(Theme::Dark).card;
   float lane_height = 0.0F;
   for (const ui::Shape& s : f.h.painter.of_kind(ui::ShapeKind::RectFilled)) {

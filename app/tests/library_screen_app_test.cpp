@@ -31,6 +31,23 @@ template <typename F>
   return tarlumen::testing::wait_until("the library's background work", done, [&] { h.frame(); });
 }
 
+// Opens the folders dialog on the library screen and waits for its list of folders; null (with
+// the failure added) when it does not open or its list never comes.
+screens::library::FoldersDialog* open_folders_dialog(ScreenHarness& h, LibraryScreen& screen) {
+  screen.open_folders(*h.app);
+  h.frames(3);
+  auto* dialog = std::get_if<screens::library::FoldersDialog>(&screen.modal);
+  if (dialog == nullptr) {
+    ADD_FAILURE() << "the folders dialog did not open";
+    return nullptr;
+  }
+  if (const auto listed = frames_until(h, [&] { return dialog->roots.value() != nullptr; }); !listed) {
+    ADD_FAILURE() << listed.message();
+    return nullptr;
+  }
+  return dialog;
+}
+
 // Types into the focused text field, as the window's text input would.
 void type_text(ScreenHarness& h, const std::string& text) {
   h.context.make_current();
@@ -185,11 +202,8 @@ TEST(LibraryScreenApp, WhileACheckRunsOnlyTheChooserStartsAnotherAndClosingAband
   h.set_language(Language::En);
   h.open(ScreenId::Library);
   auto& screen = dynamic_cast<LibraryScreen&>(*h.app->current.screen);
-  screen.open_folders(*h.app);
-  h.frames(3);
-  auto* dialog = std::get_if<screens::library::FoldersDialog>(&screen.modal);
+  auto* dialog = open_folders_dialog(h, screen);
   ASSERT_NE(dialog, nullptr);
-  ASSERT_TRUE(frames_until(h, [&] { return dialog->roots.value() != nullptr; }));
 
   {
     PoolGate gate(h.app->pool);
@@ -235,10 +249,8 @@ TEST(LibraryScreenApp, WhileACheckRunsOnlyTheChooserStartsAnotherAndClosingAband
   auto after = h.app->pool.spawn([] {});
   ASSERT_TRUE(frames_until(h, [&] { return after.poll().has_value(); }));
   h.frames(3);
-  screen.open_folders(*h.app);
-  dialog = std::get_if<screens::library::FoldersDialog>(&screen.modal);
+  dialog = open_folders_dialog(h, screen);
   ASSERT_NE(dialog, nullptr);
-  ASSERT_TRUE(frames_until(h, [&] { return dialog->roots.value() != nullptr; }));
   EXPECT_EQ(*dialog->roots.value(), (std::vector<std::string>{first.root().string(), picked.root().string()}));
   EXPECT_FALSE(dialog->status.has_value());
 }
@@ -254,11 +266,8 @@ TEST(LibraryScreenApp, ASuccessfulCheckEmptiesTheFieldBeingEdited) {
   h.set_language(Language::En);
   h.open(ScreenId::Library);
   auto& screen = dynamic_cast<LibraryScreen&>(*h.app->current.screen);
-  screen.open_folders(*h.app);
-  h.frames(3);
-  auto* dialog = std::get_if<screens::library::FoldersDialog>(&screen.modal);
+  auto* dialog = open_folders_dialog(h, screen);
   ASSERT_NE(dialog, nullptr);
-  ASSERT_TRUE(frames_until(h, [&] { return dialog->roots.value() != nullptr; }));
   {
     PoolGate gate(h.app->pool);
     type_text(h, typed.root().string());
