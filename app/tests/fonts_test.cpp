@@ -4,10 +4,12 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tarlumen/testing/log_capture.hpp"
 #include "theme/fonts.hpp"
+#include "theme/icons.hpp"
 #include "ui/context.hpp"
 #include "ui/font_atlas.hpp"
 #include "ui/theme.hpp"
@@ -228,7 +230,7 @@ TEST(Fonts, InstallingTheEmbeddedFontsLogsTheSummary) {
   }
   ImFont* icons = context.atlas().font(theme::Family::Icons, 18.0F);
   ASSERT_NE(icons, nullptr);
-  EXPECT_NE(icons->FindGlyphNoFallback(0xE193), nullptr);
+  EXPECT_NE(icons->FindGlyphNoFallback(std::to_underlying(Icon::triangle_alert)), nullptr);
   // An icon first drawn in a frame is baked before the next one.
   EXPECT_EQ(icons->FindGlyphNoFallback(0xE8E8), nullptr);
   context.atlas().note_text(icons, "\xee\xa3\xa8");

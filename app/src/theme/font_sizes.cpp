@@ -1,6 +1,7 @@
 // The sizes and icons of the interface, gathered from its text styles, widgets and screens.
 #include "theme/font_sizes.hpp"
 
+#include <algorithm>
 #include <array>
 
 namespace tarlumen::app::theme {
@@ -40,16 +41,47 @@ constexpr std::array kSizes{
 };
 
 // The first icon of the list must be in the font, or the toolkit leaves the icon font unset.
-constexpr std::array<std::uint16_t, 35> kIcons{
-    0xE068, 0xE042, 0xE04A, 0xE04F, 0xE06C, 0xE06D, 0xE06E, 0xE06F, 0xE087, 0xE0D2, 0xE0D7, 0xE0F5,
-    0xE0F9, 0xE10E, 0xE118, 0xE119, 0xE11C, 0xE122, 0xE12E, 0xE13C, 0xE13D, 0xE145, 0xE148, 0xE151,
-    0xE154, 0xE165, 0xE176, 0xE180, 0xE18E, 0xE191, 0xE193, 0xE19F, 0xE1B2, 0xE1F9, 0xE373,
+constexpr std::array kIcons{
+    Icon::bar_chart, Icon::arrow_down, Icon::arrow_up, Icon::award, Icon::check, Icon::chevron_down,
+    Icon::chevron_left, Icon::chevron_right, Icon::clock, Icon::flame, Icon::folder, Icon::home,
+    Icon::info, Icon::log_out, Icon::mic, Icon::mic_off, Icon::minus, Icon::music_notes,
+    Icon::pause, Icon::play, Icon::plus, Icon::refresh, Icon::rotate_ccw, Icon::search,
+    Icon::settings, Icon::snowflake, Icon::star, Icon::target, Icon::trash, Icon::trending_up,
+    Icon::triangle_alert, Icon::user, Icon::x, Icon::pencil, Icon::trophy,
 };
+
+// Whether a code point is one of the enum's icons. Without a default the compiler names an icon
+// added to the enum but not here; the asserts below then ask for it in the list above, once.
+constexpr bool is_icon(std::uint16_t code_point) {
+  switch (static_cast<Icon>(code_point)) {
+    case Icon::arrow_down: case Icon::arrow_up: case Icon::award: case Icon::bar_chart:
+    case Icon::check: case Icon::chevron_down: case Icon::chevron_left: case Icon::chevron_right:
+    case Icon::clock: case Icon::flame: case Icon::folder: case Icon::home: case Icon::info:
+    case Icon::log_out: case Icon::mic: case Icon::mic_off: case Icon::minus:
+    case Icon::music_notes: case Icon::pause: case Icon::play: case Icon::plus: case Icon::refresh:
+    case Icon::rotate_ccw: case Icon::search: case Icon::settings: case Icon::snowflake:
+    case Icon::star: case Icon::target: case Icon::trash: case Icon::trending_up:
+    case Icon::triangle_alert: case Icon::user: case Icon::x: case Icon::pencil: case Icon::trophy:
+      return true;
+  }
+  return false;
+}
+
+constexpr bool every_icon_listed() {
+  std::size_t icons = 0;
+  for (std::uint32_t cp = 0; cp <= UINT16_MAX; ++cp) {
+    if (!is_icon(static_cast<std::uint16_t>(cp))) continue;
+    ++icons;
+    if (std::ranges::find(kIcons, static_cast<Icon>(cp)) == kIcons.end()) return false;
+  }
+  return icons == kIcons.size();
+}
+static_assert(every_icon_listed(), "every icon is baked into the atlas, once");
 
 }  // namespace
 
 std::span<const FontSize> interface_font_sizes() { return kSizes; }
 
-std::span<const std::uint16_t> interface_icons() { return kIcons; }
+std::span<const Icon> interface_icons() { return kIcons; }
 
 }  // namespace tarlumen::app::theme

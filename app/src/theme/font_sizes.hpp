@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 
+#include "theme/icons.hpp"
 #include "theme/style.hpp"
 
 namespace tarlumen::app::theme {
@@ -28,7 +29,7 @@ struct FontSize {
 
 std::span<const FontSize> interface_font_sizes();
 
-// Code points of the icon font the interface draws (private use area).
-std::span<const std::uint16_t> interface_icons();
+// The icons the interface draws, in the order the atlas bakes them.
+std::span<const Icon> interface_icons();
 
 }  // namespace tarlumen::app::theme

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <unordered_map>
+#include <utility>
 
 #include "tarlumen/core/log.hpp"
 #include "tarlumen/core/numeric.hpp"
@@ -275,7 +276,7 @@ void FontAtlas::build() {
   const auto make_ranges = [this](bool text, const std::uint16_t* base, std::size_t count) {
     std::vector<std::uint16_t> r(base, base + count);
     if (!text) {
-      for (std::uint16_t cp : theme::interface_icons()) r.insert(r.end(), {cp, cp});
+      for (theme::Icon icon : theme::interface_icons()) r.insert(r.end(), {std::to_underlying(icon), std::to_underlying(icon)});
     }
     for (std::uint32_t cp : extra_code_points_) {
       if (text == (cp >= 0xE000 && cp <= 0xF8FF)) continue;
