@@ -38,13 +38,13 @@ TEST(AudioStatusChip, SizeAndLookByStatus) {
     MicStatus status;
     Text text;
     theme::Colour dot;
-    char32_t glyph;
+    theme::Icon glyph;
   };
-  const Case cases[] = {{MicStatus::Ready, Text::microphone_ready, p.success, 0xE118},
-                        {MicStatus::NoDevice, Text::no_microphone, p.warning, 0xE119},
-                        {MicStatus::Error, Text::audio_not_working, p.error, 0xE193},
-                        {MicStatus::Off, Text::audio_off, p.text_muted, 0xE119},
-                        {MicStatus::Starting, Text::audio_starting, p.text_muted, 0xE118}};
+  const Case cases[] = {{MicStatus::Ready, Text::microphone_ready, p.success, theme::Icon::mic},
+                        {MicStatus::NoDevice, Text::no_microphone, p.warning, theme::Icon::mic_off},
+                        {MicStatus::Error, Text::audio_not_working, p.error, theme::Icon::triangle_alert},
+                        {MicStatus::Off, Text::audio_off, p.text_muted, theme::Icon::mic_off},
+                        {MicStatus::Starting, Text::audio_starting, p.text_muted, theme::Icon::mic}};
   for (const auto& c : cases) {
     SCOPED_TRACE(mic_status_name(c.status));
     h.app->mic_status = c.status;
@@ -66,7 +66,7 @@ TEST(AudioStatusChip, SizeAndLookByStatus) {
       EXPECT_FLOAT_EQ(dots[0].radius, 4.0F);
       EXPECT_NE(text_shape(headless.painter, shell::glyph(c.glyph)), nullptr);
       EXPECT_EQ(text_shape(headless.painter, label) != nullptr, !compact);
-      const auto* chevron = text_shape(headless.painter, shell::glyph(0xE06D));
+      const auto* chevron = text_shape(headless.painter, shell::glyph(theme::Icon::chevron_down));
       ASSERT_NE(chevron, nullptr);
       EXPECT_FLOAT_EQ(chevron->rect.center().x, chip.min.x + (compact ? 63.0F : 71.0F + label_width));
       // A button named by the status text, which is its tooltip when compact.
@@ -176,7 +176,7 @@ TEST(MicStatusPanel, MeterWhileTheInputRunsElseTheHint) {
   const auto* button = text_shape(headless.painter, "Audio settings");
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(button->family, theme::Family::Semibold);
-  EXPECT_NE(text_shape(headless.painter, shell::glyph(0xE154)), nullptr);
+  EXPECT_NE(text_shape(headless.painter, shell::glyph(theme::Icon::settings)), nullptr);
   bool outlined = false;
   for (const auto& s : headless.painter.of_kind(ShapeKind::RectStroke)) {
     outlined = outlined || (s.rect.height() == 36.0F && s.stroke.colour == p.border_strong);
@@ -212,7 +212,7 @@ TEST(ScreenHeader, BackButtonIsTheKitSquareButton) {
   header.title = "Tuner";
   header.back_label = "Back";
   headless.frame([&](ui::Ui& ui) { kit::screen_header(ui, header); }, {{0, 0}, {600, 300}});
-  const auto* chevron = text_shape(headless.painter, shell::glyph(0xE06E));
+  const auto* chevron = text_shape(headless.painter, shell::glyph(theme::Icon::chevron_left));
   ASSERT_NE(chevron, nullptr);
   EXPECT_FLOAT_EQ(chevron->size, 18.0F);
   bool square = false;

@@ -156,20 +156,20 @@ void widget_sheet(ui::Ui& ui, Language lang, SheetState& s) {
   ui.scope_sized({470.0F, 950.0F}, ui::Layout::top_down(), [&](ui::Ui& col) {
     kit::section_title(col, pick(lang, "Buttons", "Кнопки"));
     col.horizontal([&](ui::Ui& row) {
-      s.probe_primary = kit::icon_button(row, {"Enter", t(Text::start_singing), 0.0F, 0xE13C, false, false}).rect;
-      kit::icon_button(row, {std::nullopt, t(Text::back), 0.0F, 0xE06E, true, false});
+      s.probe_primary = kit::icon_button(row, {"Enter", t(Text::start_singing), 0.0F, theme::Icon::play, false, false}).rect;
+      kit::icon_button(row, {std::nullopt, t(Text::back), 0.0F, theme::Icon::chevron_left, true, false});
     }, 44.0F);
     col.horizontal([&](ui::Ui& row) {
       kit::icon_button(row, {std::nullopt, t(Text::add_folder), 0.0F, std::nullopt, false, true});
       kit::icon_button(row, {std::nullopt, pick(lang, "Cancel", "Отмена"), 140.0F, std::nullopt, true, false});
-      kit::icon_square_button(row, 0xE154, pick(lang, "Settings", "Настройки"));
-      kit::icon_square_button(row, 0xE151, t(Text::search));
+      kit::icon_square_button(row, theme::Icon::settings, pick(lang, "Settings", "Настройки"));
+      kit::icon_square_button(row, theme::Icon::search, t(Text::search));
     });
     col.horizontal([&](ui::Ui& row) {
       row.disabled(true, [&](ui::Ui& off) {
-        kit::icon_button(off, {std::nullopt, t(Text::start_singing), 0.0F, 0xE13C, false, true});
+        kit::icon_button(off, {std::nullopt, t(Text::start_singing), 0.0F, theme::Icon::play, false, true});
         kit::icon_button(off, {std::nullopt, t(Text::back), 0.0F, std::nullopt, true, false});
-        kit::icon_square_button(off, 0xE0F9, "info");
+        kit::icon_square_button(off, theme::Icon::info, "info");
       });
     });
     col.add_space(8.0F);
@@ -187,8 +187,8 @@ void widget_sheet(ui::Ui& ui, Language lang, SheetState& s) {
     kit::muted_label(col, t(Text::metronome_volume));
     kit::themed_slider(col, {s.volume, 0.0F, 1.5F, 0.05F, "", "", 2, "volume"}, lang);
     kit::themed_slider(col, {s.scale, 0.5F, 2.0F, 0.1F, "", "\xc3\x97", 1, "scale"}, lang);
-    kit::icon_text_field(col, "gallery_search", 0xE151, s.search, t(Text::search), 420.0F);
-    kit::icon_text_field(col, "gallery_folder", 0xE0F9, s.folder, "", 420.0F);
+    kit::icon_text_field(col, "gallery_search", theme::Icon::search, s.search, t(Text::search), 420.0F);
+    kit::icon_text_field(col, "gallery_folder", theme::Icon::info, s.folder, "", 420.0F);
     col.add_space(8.0F);
     kit::section_title(col, pick(lang, "Switches and rows", "Переключатели и строки"));
     col.horizontal([&](ui::Ui& row) {
@@ -245,7 +245,7 @@ void widget_sheet(ui::Ui& ui, Language lang, SheetState& s) {
     kit::section_header_link(col, t(Text::history), pick(lang, "Show all", "Показать все"));
     col.scope_sized({col.available_width(), 230.0F}, ui::Layout::top_down(), [&](ui::Ui& box) {
       box.painter().rect_stroke(Rect{box.max_rect().min, box.max_rect().max}, 12.0F, {1.0F, p.border}, ui::StrokeKind::Inside);
-      kit::empty_state(box, 0xE122, t(Text::library_empty), t(Text::add_folder));
+      kit::empty_state(box, theme::Icon::music_notes, t(Text::library_empty), t(Text::add_folder));
     });
   });
   // Column 3: labels, chips and tags.
@@ -273,11 +273,11 @@ void widget_sheet(ui::Ui& ui, Language lang, SheetState& s) {
       kit::tag(row, "x");
       kit::tag(row, pick(lang, "English", "Английский"));
     });
-    kit::icon_label(col, 0xE193, pick(lang, "The audio device is unavailable", "Аудиоустройство недоступно"), p.warning);
-    kit::icon_label(col, 0xE0F9, pick(lang, "Library updated", "Библиотека обновлена"), p.accent);
-    kit::badge_row(col, 0xE191, t(Text::level), "7");
+    kit::icon_label(col, theme::Icon::triangle_alert, pick(lang, "The audio device is unavailable", "Аудиоустройство недоступно"), p.warning);
+    kit::icon_label(col, theme::Icon::info, pick(lang, "Library updated", "Библиотека обновлена"), p.accent);
+    kit::badge_row(col, theme::Icon::trending_up, t(Text::level), "7");
     col.add_space(8.0F);
-    kit::badge_row(col, 0xE122, t(Text::songs), "1 204");
+    kit::badge_row(col, theme::Icon::music_notes, t(Text::songs), "1 204");
   });
 }
 
@@ -305,9 +305,9 @@ std::vector<StateRow> state_rows(Language lang) {
   static std::string text[4];
   const auto t = [lang](Text id) { return tr(lang, id); };
   return {
-      {"primary", [=](ui::Ui& u, int) { return kit::icon_button(u, {"Enter", t(Text::start_singing), 0.0F, 0xE13C, false, false}); }},
-      {"secondary", [=](ui::Ui& u, int) { return kit::icon_button(u, {std::nullopt, t(Text::back), 0.0F, 0xE06E, true, false}); }},
-      {"square", [=](ui::Ui& u, int) { return kit::icon_square_button(u, 0xE154, pick(lang, "Settings", "Настройки")); }},
+      {"primary", [=](ui::Ui& u, int) { return kit::icon_button(u, {"Enter", t(Text::start_singing), 0.0F, theme::Icon::play, false, false}); }},
+      {"secondary", [=](ui::Ui& u, int) { return kit::icon_button(u, {std::nullopt, t(Text::back), 0.0F, theme::Icon::chevron_left, true, false}); }},
+      {"square", [=](ui::Ui& u, int) { return kit::icon_square_button(u, theme::Icon::settings, pick(lang, "Settings", "Настройки")); }},
       {"segmented", [=](ui::Ui& u, int i) {
          return kit::SegmentedToggle{t(Text::difficulty), seg[i], {{{212, t(Text::easy)}, {213, t(Text::medium)}, {214, t(Text::hard)}}}, 0.0F}.show(u);
        }},
@@ -317,7 +317,7 @@ std::vector<StateRow> state_rows(Language lang) {
       {"slider", [=](ui::Ui& u, int i) { return kit::themed_slider(u, {vol[i], 0.0F, 1.5F, 0.05F, "", "", 2, "vol"}, lang); }},
       {"field", [=](ui::Ui& u, int i) {
          if (i == 2) ImGui::SetKeyboardFocusHere();
-         return kit::icon_text_field(u, "field" + std::to_string(i), 0xE151, text[i], t(Text::search), 300.0F); }},
+         return kit::icon_text_field(u, "field" + std::to_string(i), theme::Icon::search, text[i], t(Text::search), 300.0F); }},
   };
 }
 

@@ -49,8 +49,8 @@ TEST(IconButton, SizeFollowsLabelIconHintAndMinimumWidth) {
       {"small primary", {std::nullopt, "x", 0.0F, std::nullopt, false, true}, 40.0F, 0.0F, {72.0F, 36.0F}},
       {"secondary ignores small", {std::nullopt, "x", 0.0F, std::nullopt, true, true}, 40.0F, 0.0F, {72.0F, 36.0F}},
       {"secondary", {std::nullopt, "x", 0.0F, std::nullopt, true, false}, 40.0F, 0.0F, {72.0F, 36.0F}},
-      {"icon and hint", {"Enter", "x", 0.0F, 0xE13C, false, false}, 40.0F, 30.0F, {40.0F + 26.0F + 30.0F + 20.0F + 32.0F, 44.0F}},
-      {"minimum width wins", {"Enter", "x", 300.0F, 0xE13C, false, false}, 40.0F, 30.0F, {300.0F, 44.0F}},
+      {"icon and hint", {"Enter", "x", 0.0F, theme::Icon::play, false, false}, 40.0F, 30.0F, {40.0F + 26.0F + 30.0F + 20.0F + 32.0F, 44.0F}},
+      {"minimum width wins", {"Enter", "x", 300.0F, theme::Icon::play, false, false}, 40.0F, 30.0F, {300.0F, 44.0F}},
       {"minimum width smaller", {std::nullopt, "x", 50.0F, std::nullopt, false, false}, 40.0F, 0.0F, {72.0F, 44.0F}},
       {"NaN minimum ignored", {std::nullopt, "x", kNaN, std::nullopt, false, false}, 40.0F, 0.0F, {72.0F, 44.0F}},
       {"empty label", {std::nullopt, "", 0.0F, std::nullopt, false, false}, 0.0F, 0.0F, {32.0F, 44.0F}},
@@ -95,7 +95,7 @@ TEST(IconButton, PaintsFillsOutlinesHintPillAndAccessibility) {
   ui::Response primary;
   ui::Response secondary;
   const auto body = [&](ui::Ui& ui) {
-    primary = kit::icon_button(ui, {"Enter", "Start", 0.0F, 0xE13C, false, false});
+    primary = kit::icon_button(ui, {"Enter", "Start", 0.0F, theme::Icon::play, false, false});
     secondary = kit::icon_button(ui, {std::nullopt, "Back", 0.0F, std::nullopt, true, false});
   };
   h.frame(body);
@@ -134,7 +134,7 @@ TEST(IconButton, FocusRingAndKeyboardActivation) {
   int clicks = 0;
   ui::Response r;
   const auto body = [&](ui::Ui& ui) {
-    r = kit::icon_square_button(ui, 0xE06E, "Back");
+    r = kit::icon_square_button(ui, theme::Icon::chevron_left, "Back");
     if (r.clicked) ++clicks;
   };
   h.frame(body);
@@ -437,7 +437,7 @@ TEST(IconTextField, ContentWidthFromRequestAvailableAndOutline) {
   ui::Response r;
   h.frame([&](ui::Ui& ui) {
     ui.scope_sized({200.0F, 60.0F}, ui::Layout::top_down(),
-                   [&](ui::Ui& col) { r = kit::icon_text_field(col, "library_search", 0xE151, buffer, "Search", 300.0F); });
+                   [&](ui::Ui& col) { r = kit::icon_text_field(col, "library_search", theme::Icon::search, buffer, "Search", 300.0F); });
   });
   EXPECT_EQ(r.rect.width(), 147.0F);
 }
@@ -739,7 +739,7 @@ TEST(Chips, IconLabelWrapsItsTextBesideTheGlyphInTheGivenColour) {
   testing_kit::Harness h;
   const Palette p = Palette::for_theme(Theme::Dark);
   const Rect region{{10.0F, 10.0F}, {210.0F, 400.0F}};
-  h.frame([&](ui::Ui& ui) { kit::icon_label(ui, 0xE193, "Your vocal range is too narrow for this exercise", p.warning); },
+  h.frame([&](ui::Ui& ui) { kit::icon_label(ui, theme::Icon::triangle_alert, "Your vocal range is too narrow for this exercise", p.warning); },
           {}, region);
   const auto texts = h.painter.of_kind(ShapeKind::Text);
   ASSERT_EQ(texts.size(), 2u);  // the glyph, then the text
@@ -755,7 +755,7 @@ TEST(EmptyState, StartsLowAndReportsItsActionOnly) {
   bool clicked = false;
   const auto body = [&](ui::Ui& ui) {
     ui.scope_sized({600.0F, 500.0F}, ui::Layout::top_down(), [&](ui::Ui& col) {
-      clicked = kit::empty_state(col, 0xE122, "No songs yet", std::string_view("Add folder")) || clicked;
+      clicked = kit::empty_state(col, theme::Icon::music_notes, "No songs yet", std::string_view("Add folder")) || clicked;
     });
   };
   h.frame(body);

@@ -80,7 +80,7 @@ TEST(ProfilesScreen, AnEmptyDatabaseOpensTheCreateFormAndEnterCreatesTheProfile)
   ASSERT_NE(r.form_text(), nullptr);
   EXPECT_NE(r.h.find_text("There are no profiles yet. Enter a name to create the first one"), nullptr);
   EXPECT_EQ(r.h.find_text("Cancel"), nullptr);
-  EXPECT_EQ(r.h.find_text(kit::glyph_text(profiles::glyph::kBack)), nullptr);  // no back button
+  EXPECT_EQ(r.h.find_text(kit::glyph_text(theme::Icon::chevron_left)), nullptr);  // no back button
   // Escape only refocuses: the screen consumes it and stays.
   r.h.frame({}, {ui::Key::Escape});
   EXPECT_EQ(r.h.app->current_id(), ScreenId::Profiles);
@@ -139,7 +139,7 @@ TEST(ProfilesScreen, NameRulesBlankTooLongAndInUse) {
 TEST(ProfilesScreen, ChoosingAProfileWithItsSetupDoneResetsToHome) {
   ProfilesApp r({"Anna", "Boris"});
   r.h.frame();
-  EXPECT_NE(r.h.find_text(kit::glyph_text(profiles::glyph::kBack)), nullptr);  // an active profile: back shows
+  EXPECT_NE(r.h.find_text(kit::glyph_text(theme::Icon::chevron_left)), nullptr);  // an active profile: back shows
   EXPECT_NE(r.h.find_text("active"), nullptr);
   EXPECT_EQ(r.screen()->lines.size(), 2U);
   EXPECT_EQ(r.screen()->lines[0], "level 1 · streak 0 days");

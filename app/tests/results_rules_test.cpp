@@ -106,10 +106,10 @@ TEST(ResultsRules, BreakdownTexts) {
   const BiasView sharp = bias_view(Language::En, 12.0F);
   EXPECT_EQ(sharp.text, kit::bias_text(Language::En, true, 12.0F));
   EXPECT_EQ(sharp.look, ValueLook::Warning);
-  EXPECT_EQ(sharp.glyph, 0xE04AU);
+  EXPECT_EQ(sharp.glyph, theme::Icon::arrow_up);
   const BiasView flat = bias_view(Language::En, -12.0F);
   EXPECT_EQ(flat.look, ValueLook::Warning);
-  EXPECT_EQ(flat.glyph, 0xE042U);
+  EXPECT_EQ(flat.glyph, theme::Icon::arrow_down);
   EXPECT_EQ(bias_view(Language::En, std::nullopt).text, "No data");
   EXPECT_EQ(bias_view(Language::En, std::nullopt).look, ValueLook::Plain);
   const BiasView nan = bias_view(Language::En, std::numeric_limits<float>::quiet_NaN());

@@ -30,11 +30,11 @@ using theme::Family;
 }  // namespace
 
 const std::array<SidebarItem, 5>& sidebar_items() {
-  static constexpr std::array<SidebarItem, 5> kItems{{{0xE0F5, Text::home},
-                                                                  {0xE122, Text::songs},
-                                                                  {0xE068, Text::exercises},
-                                                                  {kPaintedIcon, Text::tuner},
-                                                                  {0xE191, Text::progress}}};
+  static constexpr std::array<SidebarItem, 5> kItems{{{theme::Icon::home, Text::home},
+                                                                  {theme::Icon::music_notes, Text::songs},
+                                                                  {theme::Icon::bar_chart, Text::exercises},
+                                                                  {std::nullopt, Text::tuner},
+                                                                  {theme::Icon::trending_up, Text::progress}}};
   return kItems;
 }
 
@@ -105,7 +105,7 @@ void paint_nav_icon(ui::Painter& painter, ui::Rect r, theme::Colour colour) {
   painter.circle_filled({cx, r.max.y - hw}, hw, colour);
 }
 
-ui::Response nav_row(ui::Ui& ui, const SidebarContext& ctx, std::string_view id, std::uint32_t icon,
+ui::Response nav_row(ui::Ui& ui, const SidebarContext& ctx, std::string_view id, std::optional<theme::Icon> icon,
                      std::string_view label, bool selected) {
   const theme::Palette& p = ctx.palette;
   const ui::Response r = ui.allocate_exact_size({ui.available_width(), 44.0F}, ui::Sense::Focus, id);
@@ -124,10 +124,10 @@ ui::Response nav_row(ui::Ui& ui, const SidebarContext& ctx, std::string_view id,
     painter.rect_filled(r.rect, 12.0F, p.card);
   }
   const ui::Vec2 ic{ctx.compact ? r.rect.center().x : r.rect.min.x + 26.0F, cy};
-  if (icon == kPaintedIcon) {
+  if (!icon) {
     paint_nav_icon(painter, {{ic.x - 10.0F, ic.y - 10.0F}, {ic.x + 10.0F, ic.y + 10.0F}}, content);
   } else {
-    const std::string g = kit::glyph_text(icon);
+    const std::string g = kit::glyph_text(*icon);
     const ui::Vec2 s = painter.text_size(Family::Icons, 20.0F, g);
     painter.text({ic.x - s.x / 2.0F, ic.y - s.y / 2.0F}, Family::Icons, 20.0F, content, g);
   }
@@ -175,12 +175,12 @@ std::optional<SidebarEntry> sidebar_contents(ui::Ui& ui, const SidebarContext& c
   const float sy = sep.rect.center().y;
   painter.line({sep.rect.min.x, sy}, {sep.rect.max.x, sy}, {1.0F, ctx.palette.border});
   ui.add_space(8.0F);
-  if (nav_row(ui, ctx, "tarlumen_nav_settings", 0xE154, sidebar_label(SidebarEntry::Settings, ctx.language),
+  if (nav_row(ui, ctx, "tarlumen_nav_settings", theme::Icon::settings, sidebar_label(SidebarEntry::Settings, ctx.language),
               current == SidebarEntry::Settings)
           .clicked) {
     result = SidebarEntry::Settings;
   }
-  if (nav_row(ui, ctx, "tarlumen_nav_exit", 0xE10E, quit_label(ctx.language), false).clicked) result = SidebarEntry::Quit;
+  if (nav_row(ui, ctx, "tarlumen_nav_exit", theme::Icon::log_out, quit_label(ctx.language), false).clicked) result = SidebarEntry::Quit;
   return result;
 }
 

@@ -10,14 +10,12 @@
 
 #include "shell/sidebar_entry.hpp"
 #include "theme/choices.hpp"
+#include "theme/icons.hpp"
 #include "theme/palette.hpp"
 #include "theme/texts.hpp"
 #include "ui/ui.hpp"
 
 namespace tarlumen::app::shell {
-
-// The icon of the row that paints the tuning fork instead of a glyph.
-inline constexpr std::uint32_t kPaintedIcon = 0xFFFFFFFFU;
 
 struct SidebarContext {
   theme::Palette palette;
@@ -27,7 +25,7 @@ struct SidebarContext {
 };
 
 struct SidebarItem {
-  std::uint32_t icon;
+  std::optional<theme::Icon> icon;  // none: the row paints the tuning fork instead of a glyph
   Text text_id;
 };
 // Items 0..4 in drawing order (Home, Songs, Exercises, Tuner, Progress).
@@ -49,7 +47,7 @@ bool sidebar_layout(std::optional<bool>& remembered, float left, float right);
 std::optional<SidebarEntry> sidebar(std::optional<bool>& remembered, ui::Context& context, ui::Rect root,
                                     Language language, SidebarEntry current);
 std::optional<SidebarEntry> sidebar_contents(ui::Ui& ui, const SidebarContext& ctx, SidebarEntry current);
-ui::Response nav_row(ui::Ui& ui, const SidebarContext& ctx, std::string_view id, std::uint32_t icon,
+ui::Response nav_row(ui::Ui& ui, const SidebarContext& ctx, std::string_view id, std::optional<theme::Icon> icon,
                      std::string_view label, bool selected);
 void paint_logo(ui::Painter& painter, ui::Rect rect, theme::Colour colour);
 void paint_nav_icon(ui::Painter& painter, ui::Rect rect, theme::Colour colour);

@@ -50,10 +50,11 @@ void paint_popup_shadow(ui::Context& context, ImDrawList& below) {
 
 }  // namespace
 
-std::string glyph(char32_t c) { return kit::glyph_text(static_cast<std::uint32_t>(c)); }
+std::string glyph(theme::Icon icon) { return kit::glyph_text(icon); }
 
 MicStatusLook mic_status_look(MicStatus status, const theme::Palette& p) {
-  static const std::string mic = glyph(0xE118), mic_off = glyph(0xE119), alert = glyph(0xE193);
+  static const std::string mic = glyph(theme::Icon::mic), mic_off = glyph(theme::Icon::mic_off),
+                           alert = glyph(theme::Icon::triangle_alert);
   switch (status) {
     case MicStatus::Ready:
       return {Text::microphone_ready, p.success, mic};
@@ -89,7 +90,7 @@ MicChipResult audio_status_chip(ui::Ui& ui, const MicChip& chip, bool compact) {
     const float h = painter.row_height(theme::Family::Regular, 16.0F);
     painter.text({left + 54.0F, cy - h / 2.0F}, theme::Family::Regular, 16.0F, p.text, text);
   }
-  static const std::string chevron = glyph(0xE06D);
+  static const std::string chevron = glyph(theme::Icon::chevron_down);
   glyph_at(painter, {compact ? left + 63.0F : left + 71.0F + label_width, cy}, 18.0F, p.text_muted, chevron);
   ui.focus_ring(r, 12.0F);
 
@@ -155,7 +156,7 @@ MicChipResult mic_status_panel(ui::Ui& ui, const MicChip& chip) {
   ui.add_space(12.0F);
   kit::IconButton button;
   button.label = tr(lang, Text::audio_settings);
-  button.icon = 0xE154;
+  button.icon = theme::Icon::settings;
   button.secondary = true;
   result.audio_settings = kit::icon_button(ui, button).clicked;
   return result;

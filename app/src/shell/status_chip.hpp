@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "shell/mic_chip.hpp"
+#include "theme/icons.hpp"
 #include "theme/texts.hpp"
 #include "ui/ui.hpp"
 
@@ -28,7 +29,7 @@ MicChipResult audio_status_chip(ui::Ui& ui, const MicChip& chip, bool compact);
 // The popup's contents.
 MicChipResult mic_status_panel(ui::Ui& ui, const MicChip& chip);
 
-// UTF-8 text of one code point.
-std::string glyph(char32_t code_point);
+// UTF-8 text of an icon.
+std::string glyph(theme::Icon icon);
 
 }  // namespace tarlumen::app::shell

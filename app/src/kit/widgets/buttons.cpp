@@ -2,6 +2,7 @@
 #include "kit/widgets/buttons.hpp"
 
 #include <cmath>
+#include <utility>
 
 #include "kit/widgets/access.hpp"
 #include "tarlumen/core/numeric.hpp"
@@ -10,7 +11,8 @@ namespace tarlumen::app::kit {
 
 using theme::Family;
 
-std::string glyph_text(std::uint32_t cp) {
+std::string glyph_text(theme::Icon icon) {
+  const std::uint32_t cp = std::to_underlying(icon);
   std::string s;
   if (cp < 0x80) {
     s += static_cast<char>(cp);
@@ -39,7 +41,7 @@ void centred_text(ui::Painter& painter, ui::Vec2 centre, Family family, float si
 
 }  // namespace
 
-ui::Response icon_glyph(ui::Ui& ui, std::uint32_t cp, float size, Colour colour) {
+ui::Response icon_glyph(ui::Ui& ui, theme::Icon cp, float size, Colour colour) {
   const ui::Response r = ui.allocate_exact_size({size, size});
   centred_text(ui.painter(), r.rect.center(), Family::Icons, size, colour, glyph_text(cp));
   return r;
@@ -51,7 +53,7 @@ Colour outlined_fill(const Palette& p, bool hovered, bool pressed) {
   return {0, 0, 0, 0};
 }
 
-ui::Response icon_square_button(ui::Ui& ui, std::uint32_t cp, std::string_view tooltip) {
+ui::Response icon_square_button(ui::Ui& ui, theme::Icon cp, std::string_view tooltip) {
   const Look lk = look(ui);
   const ui::Response r = ui.allocate_exact_size({36.0F, 36.0F}, ui::Sense::Focus, glyph_text(cp) + std::string(tooltip));
   register_access({Role::Button, std::string(tooltip), ui.enabled(), std::nullopt, std::nullopt, std::string(tooltip), r.rect});

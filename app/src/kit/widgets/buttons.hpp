@@ -8,20 +8,21 @@
 #include <string_view>
 
 #include "kit/widget_support.hpp"
+#include "theme/icons.hpp"
 
 namespace tarlumen::app::kit {
 
-// The glyph of a private-use code point of the icon font, as UTF-8.
-std::string glyph_text(std::uint32_t code_point);
+// The glyph of an icon of the icon font, as UTF-8.
+std::string glyph_text(theme::Icon icon);
 
-ui::Response icon_glyph(ui::Ui& ui, std::uint32_t code_point, float size, Colour colour);
-ui::Response icon_square_button(ui::Ui& ui, std::uint32_t code_point, std::string_view tooltip);
+ui::Response icon_glyph(ui::Ui& ui, theme::Icon icon, float size, Colour colour);
+ui::Response icon_square_button(ui::Ui& ui, theme::Icon icon, std::string_view tooltip);
 
 struct IconButton {
   std::optional<std::string_view> hint;  // keyboard hint in a pill right of the label
   std::string_view label;
   float min_width = 0.0F;  // NaN is ignored
-  std::optional<std::uint32_t> icon;
+  std::optional<theme::Icon> icon;
   bool secondary = false;
   bool small = false;  // primary only: 36 px high instead of 44
 };

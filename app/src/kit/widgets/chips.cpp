@@ -57,7 +57,7 @@ void elided_text(ui::Painter& painter, ui::Rect cell, float y, std::string_view 
   painter.text({cell.min.x, y - s.y / 2.0F}, family, size, colour, shown);
 }
 
-void icon_label(ui::Ui& ui, std::uint32_t glyph, std::string_view text, Colour glyph_colour) {
+void icon_label(ui::Ui& ui, theme::Icon glyph, std::string_view text, Colour glyph_colour) {
   const ui::Layout lay = ui.layout().direction == ui::Direction::RightToLeft ? ui::Layout::right_to_left(ui::Align::Min)
                                                                               : ui::Layout::left_to_right(ui::Align::Min);
   ui.scope(lay, [&](ui::Ui& row) {
@@ -68,7 +68,7 @@ void icon_label(ui::Ui& ui, std::uint32_t glyph, std::string_view text, Colour g
   });
 }
 
-void badge_row(ui::Ui& ui, std::uint32_t glyph, std::string_view caption, std::string_view value) {
+void badge_row(ui::Ui& ui, theme::Icon glyph, std::string_view caption, std::string_view value) {
   const Palette p = look(ui).palette;
   ui.horizontal([&](ui::Ui& row) {
     row.set_spacing({12.0F, row.spacing().y});
@@ -85,7 +85,7 @@ void badge_row(ui::Ui& ui, std::uint32_t glyph, std::string_view caption, std::s
   });
 }
 
-bool empty_state(ui::Ui& ui, std::uint32_t glyph, std::string_view message, std::optional<std::string_view> action) {
+bool empty_state(ui::Ui& ui, theme::Icon glyph, std::string_view message, std::optional<std::string_view> action) {
   const Palette p = look(ui).palette;
   bool clicked = false;
   ui.scope(ui::Layout::top_down(ui::Align::Center), [&](ui::Ui& col) {

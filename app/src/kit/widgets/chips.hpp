@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "kit/widget_support.hpp"
+#include "theme/icons.hpp"
 
 namespace tarlumen::app::kit {
 
@@ -24,10 +25,10 @@ void elided_text(ui::Painter& painter, ui::Rect cell, float y, std::string_view 
                  Colour colour);
 
 // An 18-px glyph, 8 px, then the text wrapped to the width left, both in `colour`.
-void icon_label(ui::Ui& ui, std::uint32_t glyph, std::string_view text, Colour colour);
-void badge_row(ui::Ui& ui, std::uint32_t glyph, std::string_view caption, std::string_view value);
+void icon_label(ui::Ui& ui, theme::Icon glyph, std::string_view text, Colour colour);
+void badge_row(ui::Ui& ui, theme::Icon glyph, std::string_view caption, std::string_view value);
 // True in the frame in which the action button was clicked.
-bool empty_state(ui::Ui& ui, std::uint32_t glyph, std::string_view message, std::optional<std::string_view> action);
+bool empty_state(ui::Ui& ui, theme::Icon glyph, std::string_view message, std::optional<std::string_view> action);
 // True in the frame in which the link was clicked.
 bool section_header_link(ui::Ui& ui, std::string_view title, std::optional<std::string_view> link);
 

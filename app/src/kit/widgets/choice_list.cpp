@@ -17,7 +17,6 @@ namespace {
 
 constexpr float kHeight = 36.0F;
 constexpr float kRadius = 8.0F;
-constexpr std::uint32_t kChevronDown = 0xE06D;
 
 }  // namespace
 
@@ -36,7 +35,7 @@ std::optional<std::size_t> choice_list(ui::Ui& ui, const ChoiceList& list) {
   const std::string shown = truncate_to_width(painter, theme::Family::Regular, 16.0F, list.shown, text_cell.width());
   const ui::Vec2 ts = painter.text_size(theme::Family::Regular, 16.0F, shown);
   painter.text({text_cell.min.x, r.rect.center().y - ts.y / 2.0F}, theme::Family::Regular, 16.0F, p.text, shown);
-  const std::string glyph = glyph_text(kChevronDown);
+  const std::string glyph = glyph_text(theme::Icon::chevron_down);
   const ui::Vec2 gs = painter.text_size(theme::Family::Icons, chevron, glyph);
   painter.text({r.rect.max.x - 12.0F - gs.x, r.rect.center().y - gs.y / 2.0F}, theme::Family::Icons, chevron,
                p.text_muted, glyph);

@@ -9,8 +9,6 @@
 namespace tarlumen::app::kit {
 namespace {
 
-constexpr std::uint32_t kGlyphClosed = 0xE06F;  // chevron right
-constexpr std::uint32_t kGlyphOpen = 0xE06D;    // chevron down
 constexpr float kRowHeight = 36.0F;
 
 struct HeaderOpen {
@@ -30,7 +28,7 @@ bool collapsing_header(ui::Ui& ui, std::string_view id, std::string_view title) 
   }
   const bool open = state != nullptr && state->open;
   if (r.hovered) painter.rect_filled(r.rect, 8.0F, lk.palette.raised);
-  const std::string glyph = glyph_text(open ? kGlyphOpen : kGlyphClosed);
+  const std::string glyph = glyph_text(open ? theme::Icon::chevron_down : theme::Icon::chevron_right);
   const float cy = r.rect.center().y;
   const ui::Vec2 gs = painter.text_size(theme::Family::Icons, 16.0F, glyph);
   painter.text({r.rect.min.x + 6.0F, cy - gs.y / 2.0F}, theme::Family::Icons, 16.0F, lk.palette.text, glyph);

@@ -38,7 +38,7 @@ ScreenHeaderResult screen_header(ui::Ui& ui, const ScreenHeader& header) {
   ui.horizontal(
       [&](ui::Ui& row) {
         row.set_spacing({16.0F, row.spacing().y});
-        if (header.back_label) result.back_clicked = icon_square_button(row, 0xE06E, *header.back_label).clicked;
+        if (header.back_label) result.back_clicked = icon_square_button(row, theme::Icon::chevron_left, *header.back_label).clicked;
         row.scope(ui::Layout::right_to_left(ui::Align::Center),
                   [&](ui::Ui& bar) { result.audio_settings = screen_header_bar(bar, header); });
       },

@@ -39,7 +39,7 @@ bool LevelMeter::threshold_shown() const { return show_threshold && std::isfinit
 void paint_level_meter(ui::Painter& painter, ui::Vec2 origin, float bw, const LevelMeter& m, const Palette& p) {
   const float e = m.threshold_shown() ? 8.0F : 0.0F;
   const float v = origin.y + e + 10.0F;
-  const std::string mic = glyph_text(0xE118);
+  const std::string mic = glyph_text(theme::Icon::mic);
   const ui::Vec2 ms = painter.text_size(Family::Icons, 20.0F, mic);
   painter.text({origin.x + 10.0F - ms.x / 2.0F, v - ms.y / 2.0F}, Family::Icons, 20.0F, p.text_muted, mic);
 

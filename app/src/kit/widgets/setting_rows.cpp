@@ -393,7 +393,7 @@ TextFieldResponse edit_line(ui::Ui& ui, std::string_view id, std::string& buffer
 
 }  // namespace
 
-ui::Response icon_text_field(ui::Ui& ui, std::string_view id, std::uint32_t glyph, std::string& buffer,
+ui::Response icon_text_field(ui::Ui& ui, std::string_view id, theme::Icon glyph, std::string& buffer,
                              std::string_view hint, float width) {
   const Look lk = look(ui);
   const Palette& p = lk.palette;

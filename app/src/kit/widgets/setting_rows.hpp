@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "kit/widget_support.hpp"
+#include "theme/icons.hpp"
 
 namespace tarlumen::app::kit {
 
@@ -90,7 +91,7 @@ ui::Response themed_slider(ui::Ui& ui, const Slider& slider, Language language =
 // Content width of the field: min(requested, available) − 24 − 2 × outline, at least 0
 // (NaN asks for the available width).
 float text_field_content_width(float requested, float available, float outline_width);
-ui::Response icon_text_field(ui::Ui& ui, std::string_view id, std::uint32_t glyph, std::string& buffer,
+ui::Response icon_text_field(ui::Ui& ui, std::string_view id, theme::Icon glyph, std::string& buffer,
                              std::string_view hint, float width);
 
 // A single-line text field without a glyph, 36 px high, editing `buffer` in place.

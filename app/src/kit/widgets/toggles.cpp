@@ -47,7 +47,7 @@ void paint_play_circle(ui::Painter& painter, ui::Rect rect, bool on, bool hovere
     if (hovered) painter.circle_filled(c, rr, p.raised);
     painter.circle_stroke(c, rr, outline, ui::StrokeKind::Middle);
   }
-  const std::string g = glyph_text(0xE13C);
+  const std::string g = glyph_text(theme::Icon::play);
   const float size = 0.9F * big;
   const ui::Vec2 s = painter.text_size(Family::Icons, size, g);
   painter.text({c.x + 0.06F * big - s.x / 2.0F, c.y - s.y / 2.0F}, Family::Icons, size, glyph, g);

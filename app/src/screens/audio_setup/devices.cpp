@@ -20,9 +20,6 @@ namespace {
 
 namespace dev = tarlumen::audio::device;
 
-constexpr std::uint32_t kIconAlert = 0xE193;
-constexpr std::uint32_t kIconNoMic = 0xE119;
-constexpr std::uint32_t kIconRefresh = 0xE145;
 constexpr float kComboMaxWidth = 420.0F;
 
 std::expected<std::vector<tarlumen::audio::device::DeviceInfo>, tarlumen::audio::AudioError> list_one(
@@ -128,7 +125,7 @@ void device_picker(DeviceTaskSlot& slot, ui::Ui& ui, App& app) {
   const theme::Palette p = kit::current_palette(ui);
   const Language lang = app.settings.lang;
   if (!app.audio_wanted) {
-    kit::icon_label(ui, kIconAlert, tr(lang, Text::audio_not_running), p.warning);
+    kit::icon_label(ui, theme::Icon::triangle_alert, tr(lang, Text::audio_not_running), p.warning);
     return;
   }
   DeviceChoice input;
@@ -142,15 +139,15 @@ void device_picker(DeviceTaskSlot& slot, ui::Ui& ui, App& app) {
   } else if (const auto* lists = std::get_if<DeviceLists>(&slot.value)) {
     input = device_combo(ui, app, "input_device", Text::input_device, lists->inputs, app.settings.input_device);
     output = device_combo(ui, app, "output_device", Text::output_device, lists->outputs, app.settings.output_device);
-    if (lists->inputs.empty()) kit::icon_label(ui, kIconNoMic, tr(lang, Text::no_microphone_continue_without), p.warning);
+    if (lists->inputs.empty()) kit::icon_label(ui, theme::Icon::mic_off, tr(lang, Text::no_microphone_continue_without), p.warning);
   } else {
-    kit::icon_label(ui, kIconAlert, tr(lang, Text::device_list_unreadable), p.error);
+    kit::icon_label(ui, theme::Icon::triangle_alert, tr(lang, Text::device_list_unreadable), p.error);
   }
   ui.add_space(8.0F);
   ui.disabled(slot.pending(), [&](ui::Ui& cell) {
     kit::IconButton refresh;
     refresh.label = tr(lang, Text::refresh_list);
-    refresh.icon = kIconRefresh;
+    refresh.icon = theme::Icon::refresh;
     refresh.secondary = true;
     if (kit::icon_button(cell, refresh, "refresh_devices").clicked) start_listing(slot, app.pool);
   });
@@ -164,7 +161,7 @@ void device_picker(DeviceTaskSlot& slot, ui::Ui& ui, App& app) {
     line += app.audio->output_device_label();
     kit::muted_label(ui, line);
   } else {
-    kit::icon_label(ui, kIconAlert, tr(lang, Text::audio_not_running), p.warning);
+    kit::icon_label(ui, theme::Icon::triangle_alert, tr(lang, Text::audio_not_running), p.warning);
   }
   if (input || output) {
     apply_devices(app, input ? *input : app.settings.input_device, output ? *output : app.settings.output_device);

@@ -21,9 +21,6 @@ namespace tarlumen::app::audio_setup {
 
 namespace {
 
-constexpr std::uint32_t kIconRecord = 0xE118;
-constexpr std::uint32_t kIconAlert = 0xE193;
-constexpr std::uint32_t kIconDone = 0xE06C;
 constexpr float kProgressMaxWidth = 360.0F;
 
 bool live_input(const App& app) { return app.audio && app.audio->has_analysis() && app.audio->analysis_running(); }
@@ -115,7 +112,7 @@ void noise_gate_panel(NoiseGateCapture& capture, ui::Ui& ui, App& app) {
   ui.disabled(capture.recording.has_value(), [&](ui::Ui& cell) {
     kit::IconButton record;
     record.label = tr(lang, Text::record_silence);
-    record.icon = kIconRecord;
+    record.icon = theme::Icon::mic;
     if (kit::icon_button(cell, record, "record_silence").clicked) capture.start(app, app.now());
   });
   if (capture.recording) {
@@ -128,11 +125,11 @@ void noise_gate_panel(NoiseGateCapture& capture, ui::Ui& ui, App& app) {
     app.host().request_repaint();
   }
   if (std::holds_alternative<noise::NoSignal>(capture.outcome)) {
-    kit::icon_label(ui, kIconAlert, tr(lang, Text::microphone_no_signal), p.warning);
+    kit::icon_label(ui, theme::Icon::triangle_alert, tr(lang, Text::microphone_no_signal), p.warning);
   } else if (const auto* done = std::get_if<noise::Calibrated>(&capture.outcome)) {
     char value[32];
     std::snprintf(value, sizeof value, "%.0f", static_cast<double>(done->threshold_dbfs));
-    kit::icon_label(ui, kIconDone, std::string(tr(lang, Text::noise_threshold)) + ": " + value + " dBFS", p.success);
+    kit::icon_label(ui, theme::Icon::check, std::string(tr(lang, Text::noise_threshold)) + ": " + value + " dBFS", p.success);
     if (app.active_profile) kit::muted_label(ui, tr(lang, Text::threshold_saved));
   }
 }

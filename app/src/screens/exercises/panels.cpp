@@ -29,9 +29,6 @@ constexpr ui::Vec2 kThumbnail{76.0F, 46.0F};
 constexpr float kParamRow = 40.0F;
 constexpr float kControlArea = 224.0F;
 constexpr float kControlWidth = 140.0F;
-constexpr std::uint32_t kWarningGlyph = 0xE193;
-constexpr std::uint32_t kMicGlyph = 0xE119;
-constexpr std::uint32_t kStartGlyph = 0xE13C;
 constexpr std::uint32_t kMaxShift = 6;
 
 Text kind_description(core::ExerciseKind kind) {
@@ -143,7 +140,7 @@ std::optional<ExerciseAction> voice_card(ui::Ui& ui, std::optional<storage::Note
       part.scope_sized({std::min(width, part.available_width()), 44.0F}, ui::Layout::left_to_right(ui::Align::Center),
                        [&](ui::Ui& line) {
                          line.set_spacing({8.0F, line.spacing().y});
-                         kit::icon_glyph(line, kWarningGlyph, 18.0F, p.warning);
+                         kit::icon_glyph(line, theme::Icon::triangle_alert, 18.0F, p.warning);
                          kit::place_label(line, {std::string(text), theme::Family::Regular, 16.0F, p.text},
                                           kit::Overflow::Truncate);
                        });
@@ -266,7 +263,7 @@ std::optional<ExerciseAction> settings_panel(ui::Ui& ui, ExercisesScreen& screen
     panel.add_space(8.0F);
     if (screen.generated) {
       if (!screen.generated->result) {
-        kit::icon_label(panel, kWarningGlyph, tr(lang, screens::exercise_error_text(screen.generated->result.error())),
+        kit::icon_label(panel, theme::Icon::triangle_alert, tr(lang, screens::exercise_error_text(screen.generated->result.error())),
                         p.warning);
       } else {
         kit::muted_label(panel, std::string(tr(lang, Text::exercise_notes)) + ": " +
@@ -275,9 +272,9 @@ std::optional<ExerciseAction> settings_panel(ui::Ui& ui, ExercisesScreen& screen
       }
     }
     if (!app.audio) {
-      kit::icon_label(panel, kWarningGlyph, tr(lang, Text::audio_not_running_check_devices), p.warning);
+      kit::icon_label(panel, theme::Icon::triangle_alert, tr(lang, Text::audio_not_running_check_devices), p.warning);
     } else if (!microphone_available(app)) {
-      kit::icon_label(panel, kMicGlyph, tr(lang, Text::no_microphone_check_settings), p.warning);
+      kit::icon_label(panel, theme::Icon::mic_off, tr(lang, Text::no_microphone_check_settings), p.warning);
     }
     panel.add_space(8.0F);
     const bool can_start = screen.generated && screen.generated->result.has_value();
@@ -286,7 +283,7 @@ std::optional<ExerciseAction> settings_panel(ui::Ui& ui, ExercisesScreen& screen
       b.hint = "Enter";
       b.label = tr(lang, Text::start_exercise);
       b.min_width = area.available_width();
-      b.icon = kStartGlyph;
+      b.icon = theme::Icon::play;
       const ui::Response start = kit::icon_button(area, b);
       if (just_shown && can_start) area.request_focus(start);
       if (start.clicked && can_start) action = ExerciseAction::Start;

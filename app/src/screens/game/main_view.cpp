@@ -22,10 +22,6 @@ namespace tarlumen::app::game {
 
 namespace {
 
-constexpr std::uint32_t kBackGlyph = 0xE06E;
-constexpr std::uint32_t kPauseGlyph = 0xE12E;
-constexpr std::uint32_t kAccuracyGlyph = 0xE180;
-constexpr std::uint32_t kComboGlyph = 0xE0D2;
 constexpr float kHeaderHeight = 64.0F;
 constexpr float kLaneMargin = 12.0F;
 constexpr float kPopupRow = 36.0F;
@@ -257,7 +253,7 @@ void title_block(ui::Ui& ui, std::string_view title, std::string_view subtitle) 
 std::optional<PauseAction> header_left(ui::Ui& ui, const GameSession& session, Language lang) {
   std::optional<PauseAction> action;
   ui.set_spacing({0.0F, 0.0F});
-  if (kit::icon_square_button(ui, kBackGlyph, tr(lang, Text::back)).clicked) action = PauseAction::QuitRequest;
+  if (kit::icon_square_button(ui, theme::Icon::chevron_left, tr(lang, Text::back)).clicked) action = PauseAction::QuitRequest;
   ui.add_space(8.0F);
   if (const core::Song* song = song_of(session)) {
     title_block(ui, song->meta().title, song->meta().artist);
@@ -271,7 +267,7 @@ std::optional<PauseAction> header_left(ui::Ui& ui, const GameSession& session, L
 bool pause_button(ui::Ui& ui, bool running, Language lang) {
   bool clicked = false;
   ui.disabled(!running, [&](ui::Ui& inner) {
-    clicked = kit::icon_square_button(inner, kPauseGlyph, tr(lang, Text::pause_esc)).clicked;
+    clicked = kit::icon_square_button(inner, theme::Icon::pause, tr(lang, Text::pause_esc)).clicked;
   });
   return clicked;
 }
@@ -291,7 +287,7 @@ std::optional<PauseAction> hud(ui::Ui& ui, const GameSession& session, Language 
   if (form != HudForm::Narrow) {
     const double percent = std::isfinite(live.accuracy) ? std::round(live.accuracy * 100.0) + 0.0 : 0.0;
     ui.label(worded(Text::accuracy, percent_text(percent)), Family::Semibold, 16.0F, palette.accent2);
-    kit::icon_glyph(ui, kAccuracyGlyph, 20.0F, palette.accent2);
+    kit::icon_glyph(ui, theme::Icon::target, 20.0F, palette.accent2);
     ui.add_space(8.0F);
     const ui::Rect cell = ui.allocate_exact_size({1.0F, kHeaderHeight}).rect;
     ui.painter().line({cell.min.x + 0.5F, cell.min.y + 12.0F}, {cell.min.x + 0.5F, cell.max.y - 12.0F},
@@ -300,7 +296,7 @@ std::optional<PauseAction> hud(ui::Ui& ui, const GameSession& session, Language 
     ui.label(worded(Text::xp, multiplier_text(live.combo)), Family::Regular, 14.0F, palette.text_muted);
   }
   ui.label(worded(Text::combo, std::to_string(live.combo)), Family::Semibold, 16.0F, palette.accent);
-  kit::icon_glyph(ui, kComboGlyph, 20.0F, palette.accent);
+  kit::icon_glyph(ui, theme::Icon::flame, 20.0F, palette.accent);
   return action;
 }
 

@@ -15,14 +15,6 @@ namespace {
 
 using theme::Family;
 
-constexpr std::uint32_t kResumeGlyph = 0xE13C;
-constexpr std::uint32_t kRestartGlyph = 0xE148;
-constexpr std::uint32_t kLatencyGlyph = 0xE087;
-constexpr std::uint32_t kQuitGlyph = 0xE10E;
-constexpr std::uint32_t kMinusGlyph = 0xE11C;
-constexpr std::uint32_t kPlusGlyph = 0xE13D;
-constexpr std::uint32_t kWarningGlyph = 0xE193;
-
 void take_focus_if(bool focus, const ui::Response& r) {
   if (focus) ui::inject_focus(r.id);
 }
@@ -30,7 +22,7 @@ void take_focus_if(bool focus, const ui::Response& r) {
 struct ButtonSpec {
   std::string_view label;
   float min_width = 0.0F;
-  std::uint32_t icon = 0;  // 0: no icon
+  std::optional<theme::Icon> icon = std::nullopt;
   bool secondary = false;
   bool small = false;
 };
@@ -39,7 +31,7 @@ bool button(ui::Ui& ui, const ButtonSpec& spec, bool focus = false) {
   kit::IconButton b;
   b.label = spec.label;
   b.min_width = spec.min_width;
-  if (spec.icon != 0) b.icon = spec.icon;
+  b.icon = spec.icon;
   b.secondary = spec.secondary;
   b.small = spec.small;
   const ui::Response r = kit::icon_button(ui, b);
@@ -74,7 +66,7 @@ std::optional<PauseAction> quit_confirm_buttons(ui::Ui& ui, bool focus, Language
 void latency_stepper(ui::Ui& ui, double& value_ms, bool focus, Language lang) {
   const theme::Palette palette = kit::current_palette(ui);
   ui.horizontal([&](ui::Ui& row) {
-    const ui::Response minus = kit::icon_square_button(row, kMinusGlyph, "\u2212");
+    const ui::Response minus = kit::icon_square_button(row, theme::Icon::minus, "\u2212");
     take_focus_if(focus, minus);
     if (minus.clicked) value_ms = latency_step(value_ms, -1);
     const ui::Rect box = row.allocate_exact_size({120.0F, 36.0F}).rect;
@@ -82,7 +74,7 @@ void latency_stepper(ui::Ui& ui, double& value_ms, bool focus, Language lang) {
     const ui::Vec2 extent = row.painter().text_size(Family::Semibold, 22.0F, text);
     row.painter().text({box.center().x - extent.x / 2.0F, box.center().y - extent.y / 2.0F}, Family::Semibold, 22.0F,
                        palette.text, text);
-    if (kit::icon_square_button(row, kPlusGlyph, "+").clicked) value_ms = latency_step(value_ms, 1);
+    if (kit::icon_square_button(row, theme::Icon::plus, "+").clicked) value_ms = latency_step(value_ms, 1);
   }, 36.0F);
 }
 
@@ -107,15 +99,15 @@ std::optional<PauseAction> pause_body(ui::Ui& ui, const PauseDialogInput& input,
     case PausePage::Closed:
     case PausePage::Menu: {
       ui.set_spacing({8.0F, 8.0F});
-      const auto row = [&](Text label, std::uint32_t glyph, bool secondary, PauseAction yields, bool focus) {
+      const auto row = [&](Text label, theme::Icon glyph, bool secondary, PauseAction yields, bool focus) {
         if (button(ui, {.label = tr(lang, label), .min_width = width, .icon = glyph, .secondary = secondary}, focus)) {
           action = yields;
         }
       };
-      row(Text::resume, kResumeGlyph, false, PauseAction::Resume, input.focus);
-      row(Text::restart, kRestartGlyph, true, PauseAction::Restart, false);
-      row(Text::adjust_latency, kLatencyGlyph, true, PauseAction::OpenLatency, false);
-      row(Text::quit_game, kQuitGlyph, true, PauseAction::OpenQuitConfirm, false);
+      row(Text::resume, theme::Icon::play, false, PauseAction::Resume, input.focus);
+      row(Text::restart, theme::Icon::rotate_ccw, true, PauseAction::Restart, false);
+      row(Text::adjust_latency, theme::Icon::clock, true, PauseAction::OpenLatency, false);
+      row(Text::quit_game, theme::Icon::log_out, true, PauseAction::OpenQuitConfirm, false);
       break;
     }
     case PausePage::ConfirmQuit:
@@ -161,7 +153,7 @@ std::optional<PauseAction> failure_buttons(ui::Ui& ui, bool& focus, bool audio_p
     }
     focus = false;
     row.disabled(!audio_present, [&](ui::Ui& inner) {
-      if (button(inner, {.label = tr(lang, Text::retry), .min_width = 180.0F, .icon = kRestartGlyph, .small = true})) {
+      if (button(inner, {.label = tr(lang, Text::retry), .min_width = 180.0F, .icon = theme::Icon::rotate_ccw, .small = true})) {
         action = PauseAction::Restart;
       }
     });
@@ -176,7 +168,7 @@ std::optional<PauseAction> audio_failure_panel(ui::Ui& ui, const std::optional<s
   ui.scope(ui::Layout::top_down(ui::Align::Center), [&](ui::Ui& panel) {
     panel.set_spacing({12.0F, 0.0F});
     panel.add_space(kit::round_to_32nd(std::max(24.0F, panel.available_size().y / 4.0F)));
-    kit::icon_glyph(panel, kWarningGlyph, 40.0F, palette.warning);
+    kit::icon_glyph(panel, theme::Icon::triangle_alert, 40.0F, palette.warning);
     panel.add_space(12.0F);
     panel.label(tr(lang, Text::could_not_start_attempt_audio), Family::Semibold, 22.0F, palette.text);
     panel.label(tr(lang, failure_detail(reason)), Family::Regular, 16.0F, palette.text_muted);

@@ -20,17 +20,12 @@ namespace {
 
 using theme::Family;
 
-constexpr std::uint32_t kIconStart = 0xE13C;
-constexpr std::uint32_t kIconAgain = 0xE148;
-constexpr std::uint32_t kIconAbort = 0xE1B2;
-constexpr std::uint32_t kIconNoMic = 0xE119;
-constexpr std::uint32_t kIconSave = 0xE06C;
 constexpr float kProgressSide = 72.0F;
 constexpr float kSliderMaxWidth = 240.0F;
 constexpr float kSliderMinWidth = 120.0F;
 constexpr double kStepMs = 5.0;
 
-kit::IconButton button_of(std::string_view label, std::optional<std::uint32_t> icon, bool secondary = false) {
+kit::IconButton button_of(std::string_view label, std::optional<theme::Icon> icon, bool secondary = false) {
   kit::IconButton b;
   b.label = label;
   b.icon = icon;
@@ -75,10 +70,10 @@ void status_column(ui::Ui& ui, App& app, const LatencyCalibration& test, const t
 
 kit::IconButton action_of(const App& app, const LatencyCalibration& test) {
   const Language lang = app.settings.lang;
-  if (test.running()) return button_of(tr(lang, Text::abort), kIconAbort);
+  if (test.running()) return button_of(tr(lang, Text::abort), theme::Icon::x);
   const bool finished =
       std::holds_alternative<state::Done>(test.state) || std::holds_alternative<state::Failed>(test.state);
-  return button_of(tr(lang, finished ? Text::measure_again : Text::start), finished ? kIconAgain : kIconStart);
+  return button_of(tr(lang, finished ? Text::measure_again : Text::start), finished ? theme::Icon::rotate_ccw : theme::Icon::play);
 }
 
 void action_button(ui::Ui& ui, App& app, LatencyCalibration& test, const kit::IconButton& button) {
@@ -151,7 +146,7 @@ void draw_panel(ui::Ui& ui, App& app, LatencyCalibration& test) {
     }, kProgressSide);
     if (test.running()) app.host().request_repaint();
   } else {
-    kit::icon_label(ui, kIconNoMic, tr(lang, Text::latency_by_hand_only), p.warning);
+    kit::icon_label(ui, theme::Icon::mic_off, tr(lang, Text::latency_by_hand_only), p.warning);
   }
   ui.add_space(12.0F);
   kit::place_label(ui, {std::string(tr(lang, Text::manual_adjustment)), Family::Regular, 16.0F, p.text},
@@ -161,7 +156,7 @@ void draw_panel(ui::Ui& ui, App& app, LatencyCalibration& test) {
     row.set_spacing({12.0F, row.spacing().y});
     const bool saved = test.saved(app);
     row.disabled(test.running() || saved, [&](ui::Ui& cell) {
-      if (kit::icon_button(cell, button_of(tr(lang, Text::save), kIconSave), "latency_save").clicked) {
+      if (kit::icon_button(cell, button_of(tr(lang, Text::save), theme::Icon::check), "latency_save").clicked) {
         test.save(app);
       }
     });

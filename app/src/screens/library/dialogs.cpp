@@ -82,12 +82,12 @@ void LibraryScreen::folders_dialog(ui::Ui& ui, App& app, FoldersDialog& dialog) 
           for (std::size_t i = 0; i < roots->size(); ++i) {
             const std::string& root = (*roots)[i];
             list.scope_sized({list.available_width(), 36.0F}, ui::Layout::right_to_left(ui::Align::Center), [&](ui::Ui& row) {
-              if (kit::icon_square_button(row, kRemoveGlyph, tr(lang, Text::remove)).clicked) removal = root;
+              if (kit::icon_square_button(row, theme::Icon::trash, tr(lang, Text::remove)).clicked) removal = root;
               const ui::Rect rest{row.max_rect().min, {row.cursor().x - row.spacing().x, row.max_rect().max.y}};
               ui::Ui left(row.context(), row.painter(), rest, ui::Layout::left_to_right(ui::Align::Center),
                           row.make_id("#root" + std::to_string(i)));
               left.set_spacing({8.0F, 0.0F});
-              kit::icon_glyph(left, kFolderGlyph, 18.0F, lk.palette.text_muted);
+              kit::icon_glyph(left, theme::Icon::folder, 18.0F, lk.palette.text_muted);
               const float w = std::max(0.0F, left.available_width());
               const std::string shown = kit::truncate_to_width(left.painter(), theme::Family::Regular, 16.0F, root, w);
               const ui::Response text = left.label(shown, theme::Family::Regular, 16.0F, lk.palette.text);
@@ -114,7 +114,7 @@ void LibraryScreen::folders_dialog(ui::Ui& ui, App& app, FoldersDialog& dialog) 
       const ui::Rect rest{row.max_rect().min, {row.cursor().x - row.spacing().x, row.max_rect().max.y}};
       ui::Ui left(row.context(), row.painter(), rest, ui::Layout::left_to_right(ui::Align::Center), row.make_id("#field"));
       const ui::Response field =
-          kit::icon_text_field(left, "library_folder_path", kFolderGlyph, dialog.path_text, "", left.available_width());
+          kit::icon_text_field(left, "library_folder_path", theme::Icon::folder, dialog.path_text, "", left.available_width());
       dialog.path_field = field.id;
       kit::register_access({kit::Role::TextInput, std::string(tr(lang, Text::folder_path)), true, std::nullopt,
                             std::nullopt, {}, field.rect});
@@ -131,7 +131,7 @@ void LibraryScreen::folders_dialog(ui::Ui& ui, App& app, FoldersDialog& dialog) 
     d.horizontal([&](ui::Ui& row0) {
       ui::Ui row(row0.context(), row0.painter(), row0.max_rect(), ui::Layout::right_to_left(ui::Align::Center),
                  row0.make_id("#buttons"));
-      if (kit::icon_button(row, {std::nullopt, tr(lang, Text::choose_folder), 0.0F, kImportGlyph, false, true}).clicked) {
+      if (kit::icon_button(row, {std::nullopt, tr(lang, Text::choose_folder), 0.0F, theme::Icon::plus, false, true}).clicked) {
         choose = true;
       }
       if (kit::icon_button(row, {std::nullopt, tr(lang, Text::close), 0.0F, std::nullopt, true, false}).clicked) {

@@ -27,16 +27,6 @@ inline constexpr float kHeaderRowHeight = 36.0F;
 inline constexpr float kFooterHeight = 52.0F;
 inline constexpr float kCompactBelow = 400.0F;
 
-// Glyphs of the icon font that the screen and its dialogs show.
-inline constexpr std::uint32_t kSearchGlyph = 0xE151;
-inline constexpr std::uint32_t kRescanGlyph = 0xE145;
-inline constexpr std::uint32_t kFolderGlyph = 0xE0D7;
-inline constexpr std::uint32_t kImportGlyph = 0xE13D;
-inline constexpr std::uint32_t kWarningGlyph = 0xE193;
-inline constexpr std::uint32_t kLoadingGlyph = 0xE087;
-inline constexpr std::uint32_t kEmptyGlyph = 0xE122;
-inline constexpr std::uint32_t kRemoveGlyph = 0xE18E;
-
 // The open dialog. The MIDI import form is boxed: it is large and opens seldom.
 struct ErrorsModal {
   bool from_top = true;  // the list starts at its top when first drawn: no scroll from an earlier opening

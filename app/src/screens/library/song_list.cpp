@@ -94,19 +94,19 @@ void LibraryScreen::song_list(ui::Ui& ui, App& app, bool keys_enabled, ActionSlo
   const Language lang = app.settings.lang;
   const auto& songs = app.library.songs;
   if (songs.is_idle() || songs.is_waiting()) {
-    kit::empty_state(ui, kLoadingGlyph, tr(lang, Text::loading_library), std::nullopt);
+    kit::empty_state(ui, theme::Icon::clock, tr(lang, Text::loading_library), std::nullopt);
     return;
   }
   if (const std::string* error = songs.error()) {
     const std::string text = std::string(tr(lang, Text::could_not_load_data)) + ". " + std::string(tr(lang, error_text_key(*error)));
-    if (kit::empty_state(ui, kWarningGlyph, text, tr(lang, Text::retry))) action = LibraryAction{LibraryAction::Kind::Retry};
+    if (kit::empty_state(ui, theme::Icon::triangle_alert, text, tr(lang, Text::retry))) action = LibraryAction{LibraryAction::Kind::Retry};
     return;
   }
   const std::vector<storage::SongRow>& rows = *songs.value();
   if (rows.empty()) {
     if (app.library.scan_task) {
-      kit::empty_state(ui, kRescanGlyph, tr(lang, Text::scanning_folders), std::nullopt);
-    } else if (kit::empty_state(ui, kEmptyGlyph, tr(lang, Text::library_empty), tr(lang, Text::add_folder))) {
+      kit::empty_state(ui, theme::Icon::refresh, tr(lang, Text::scanning_folders), std::nullopt);
+    } else if (kit::empty_state(ui, theme::Icon::music_notes, tr(lang, Text::library_empty), tr(lang, Text::add_folder))) {
       action = LibraryAction{LibraryAction::Kind::OpenFolders};
     }
     return;
@@ -134,7 +134,7 @@ void LibraryScreen::song_list(ui::Ui& ui, App& app, bool keys_enabled, ActionSlo
   }
 
   if (view.empty()) {
-    if (kit::empty_state(ui, kSearchGlyph, tr(lang, Text::nothing_found), tr(lang, Text::clear_search))) {
+    if (kit::empty_state(ui, theme::Icon::search, tr(lang, Text::nothing_found), tr(lang, Text::clear_search))) {
       action = LibraryAction{LibraryAction::Kind::ClearSearch};
     }
     return;

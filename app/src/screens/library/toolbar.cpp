@@ -41,7 +41,7 @@ void LibraryScreen::toolbar(ui::Ui& ui, App& app, ActionSlot& action) {
     row.item([&](ui::Ui& cell) {
       const float width = std::min(std::max(cell.available_width() - toolbar_tail_width - 16.0F, 180.0F), 420.0F);
       const ui::Response search =
-          kit::icon_text_field(cell, "library_search", kSearchGlyph, query, tr(lang, Text::artist_or_title), width);
+          kit::icon_text_field(cell, "library_search", theme::Icon::search, query, tr(lang, Text::artist_or_title), width);
       kit::register_access({kit::Role::TextInput, std::string(tr(lang, Text::search)), cell.enabled(), std::nullopt,
                             std::nullopt, {}, search.rect});
       search_id = search.id;
@@ -56,7 +56,7 @@ void LibraryScreen::toolbar(ui::Ui& ui, App& app, ActionSlot& action) {
     // 3. Rescan, or a spinner while a scan runs.
     tail += 12.0F + row.item([&](ui::Ui& cell) {
       if (!app.library.scan_task) {
-        if (kit::icon_square_button(cell, kRescanGlyph, tr(lang, Text::rescan)).clicked) {
+        if (kit::icon_square_button(cell, theme::Icon::refresh, tr(lang, Text::rescan)).clicked) {
           action = LibraryAction{LibraryAction::Kind::Rescan};
         }
       } else {
@@ -70,16 +70,16 @@ void LibraryScreen::toolbar(ui::Ui& ui, App& app, ActionSlot& action) {
     tail += 12.0F + row.item([&](ui::Ui& cell) {
       const std::string_view folders = tr(lang, Text::folders);
       const bool clicked =
-          start_width < 800.0F ? kit::icon_square_button(cell, kFolderGlyph, folders).clicked
-                               : kit::icon_button(cell, {std::nullopt, folders, 0.0F, kFolderGlyph, true, false}).clicked;
+          start_width < 800.0F ? kit::icon_square_button(cell, theme::Icon::folder, folders).clicked
+                               : kit::icon_button(cell, {std::nullopt, folders, 0.0F, theme::Icon::folder, true, false}).clicked;
       if (clicked) action = LibraryAction{LibraryAction::Kind::OpenFolders};
     }).width();
     // 5. Import MIDI.
     tail += 12.0F + row.item([&](ui::Ui& cell) {
       const std::string_view import = tr(lang, Text::import_midi);
       const bool clicked =
-          start_width < 440.0F ? kit::icon_square_button(cell, kImportGlyph, import).clicked
-                               : kit::icon_button(cell, {std::nullopt, import, 0.0F, kImportGlyph, false, true}).clicked;
+          start_width < 440.0F ? kit::icon_square_button(cell, theme::Icon::plus, import).clicked
+                               : kit::icon_button(cell, {std::nullopt, import, 0.0F, theme::Icon::plus, false, true}).clicked;
       if (clicked) action = LibraryAction{LibraryAction::Kind::OpenMidiImport};
     }).width();
     // 6. The tail's width for the next frame's search field.
@@ -121,7 +121,7 @@ void LibraryScreen::footer(ui::Ui& ui, App& app, ActionSlot& action) {
     }
     right.focus_ring(link, 4.0F);
     if (link.clicked) action = LibraryAction{LibraryAction::Kind::OpenErrors};
-    kit::icon_glyph(right, kWarningGlyph, 18.0F, lk.palette.warning);
+    kit::icon_glyph(right, theme::Icon::triangle_alert, 18.0F, lk.palette.warning);
     right.add_space(16.0F);
   }
   const ui::Rect rest{inner.min, {std::max(inner.min.x, right.cursor().x - (errors != nullptr && !errors->empty() ? 8.0F : 0.0F)), inner.max.y}};

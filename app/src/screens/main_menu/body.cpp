@@ -46,7 +46,7 @@ void no_profile_header(ui::Ui& ui, App& app, std::optional<HomeAction>& action, 
       [&](ui::Ui& row) {
         row.set_spacing({16.0F, 0.0F});
         const ui::Response profile =
-            kit::icon_button(row, {std::nullopt, tr(lang, Text::no_profile), 0.0F, glyph::kProfile, true, false},
+            kit::icon_button(row, {std::nullopt, tr(lang, Text::no_profile), 0.0F, theme::Icon::user, true, false},
                              "profile_chip");
         kit::hover_tooltip(row, profile, tr(lang, Text::profiles));
         if (profile.clicked) action = HomeAction::of(HomeCode::OpenProfiles);
@@ -80,7 +80,7 @@ bool notices_card(ui::Ui& ui, Language lang, const std::vector<HomeNotice>& noti
                 if (button.clicked) action = HomeAction::of(HomeCode::Notice, static_cast<std::int64_t>(notice));
                 rtl.scope(ui::Layout::left_to_right(ui::Align::Center), [&](ui::Ui& left) {
                   left.set_spacing({8.0F, 0.0F});
-                  kit::icon_glyph(left, glyph::kNotice, 18.0F, p.warning);
+                  kit::icon_glyph(left, theme::Icon::triangle_alert, 18.0F, p.warning);
                   kit::place_label(left, {std::string(tr(lang, info.message)), Family::Regular, 15.0F, p.text},
                                    kit::Overflow::Truncate);
                 });

@@ -21,7 +21,7 @@ using theme::Family;
 constexpr float kNoLimit = std::numeric_limits<float>::infinity();
 
 // A card's row: the glyph at the left, then a column of the lines.
-void stat_row(ui::Ui& ui, std::uint32_t code_point, theme::Colour glyph_colour, float max_width,
+void stat_row(ui::Ui& ui, theme::Icon code_point, theme::Colour glyph_colour, float max_width,
               const std::function<void(ui::Ui&)>& lines) {
   const float width = std::min(ui.available_width(), max_width);
   ui.scope(ui::Layout::left_to_right(), [&](ui::Ui& row) {
@@ -43,7 +43,7 @@ void stat_row(ui::Ui& ui, std::uint32_t code_point, theme::Colour glyph_colour, 
 void level_card(ui::Ui& ui, Language lang, std::uint64_t xp_total, const theme::Palette& palette) {
   const goals::LevelProgress level = goals::level_for_xp(xp_total);
   const std::string title = level_title(lang, level.level);
-  stat_row(ui, glyph::kLevel, palette.accent, 300.0F, [&](ui::Ui& col) {
+  stat_row(ui, theme::Icon::award, palette.accent, 300.0F, [&](ui::Ui& col) {
     kit::place_label(col, kit::card_title_label(title), kit::Overflow::Truncate);
     kit::place_label(col, {xp_line(lang, level), Family::Regular, 13.0F, palette.text_muted}, kit::Overflow::Truncate);
     const float row_h = col.painter().row_height(Family::Regular, 16.0F);
@@ -62,7 +62,7 @@ void freeze_row(ui::Ui& ui, Language lang, const theme::Palette& palette) {
       [&](ui::Ui& r) {
         r.set_spacing({8.0F, 0.0F});
         r.add_space(kit::round_to_32nd(std::max(0.0F, r.available_width() - text_w - 16.0F - 8.0F)));
-        kit::icon_glyph(r, glyph::kFreeze, 16.0F, palette.text_muted);
+        kit::icon_glyph(r, theme::Icon::snowflake, 16.0F, palette.text_muted);
         r.label(text, Family::Regular, 14.0F, palette.text_muted);
       },
       20.0F);
@@ -74,7 +74,7 @@ void freeze_row(ui::Ui& ui, Language lang, const theme::Palette& palette) {
 void streak_card(ui::Ui& ui, Language lang, const storage::StreakState& streak, std::int32_t today,
                  const theme::Palette& palette) {
   const std::uint32_t days = kit::shown_streak(streak, today);
-  stat_row(ui, glyph::kStreak, palette.warning, kNoLimit, [&](ui::Ui& col) {
+  stat_row(ui, theme::Icon::flame, palette.warning, kNoLimit, [&](ui::Ui& col) {
     kit::place_label(col, kit::card_title_label(streak_title(lang, days)), kit::Overflow::Truncate);
     if (freeze_available(streak, today)) freeze_row(col, lang, palette);
   });
@@ -82,7 +82,7 @@ void streak_card(ui::Ui& ui, Language lang, const storage::StreakState& streak, 
 
 void practice_card(ui::Ui& ui, Language lang, const workers::RequestState<double>& practice,
                    const theme::Palette& palette) {
-  stat_row(ui, glyph::kPractice, palette.accent, kNoLimit, [&](ui::Ui& col) {
+  stat_row(ui, theme::Icon::target, palette.accent, kNoLimit, [&](ui::Ui& col) {
     kit::place_label(col, kit::card_title_label(tr(lang, Text::practice_today)), kit::Overflow::Truncate);
     const double* seconds = practice.value();
     if (seconds == nullptr) {

@@ -48,19 +48,6 @@ inline constexpr std::size_t kSongRows = 3;
 inline constexpr double kDailyGoalSeconds = 600.0;
 inline constexpr std::uint32_t kDailyGoalMinutes = 10;
 
-// Glyphs of the icon font used on the home screen.
-namespace glyph {
-inline constexpr std::uint32_t kProfile = 0xE19F;
-inline constexpr std::uint32_t kNotice = 0xE193;
-inline constexpr std::uint32_t kLevel = 0xE04F;
-inline constexpr std::uint32_t kStreak = 0xE0D2;
-inline constexpr std::uint32_t kPractice = 0xE180;
-inline constexpr std::uint32_t kFreeze = 0xE165;
-inline constexpr std::uint32_t kStart = 0xE13C;
-inline constexpr std::uint32_t kFolder = 0xE122;
-inline constexpr std::uint32_t kChevron = 0xE06F;
-}  // namespace glyph
-
 enum class HomeNotice : std::uint8_t { NoMicrophone = 0, LatencyNotMeasured = 1, RangeNotMeasured = 2 };
 
 struct NoticeInfo {

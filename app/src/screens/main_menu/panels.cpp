@@ -63,7 +63,7 @@ bool songs_panel(ui::Ui& ui, App& app, const MainMenuScreen& screen, bool focus,
     ui.scope(ui::Layout::top_down(ui::Align::Center), [&](ui::Ui& col) {
       col.set_spacing({8.0F, 0.0F});
       col.add_space(24.0F);
-      kit::icon_glyph(col, glyph::kFolder, 32.0F, p.text_muted);
+      kit::icon_glyph(col, theme::Icon::music_notes, 32.0F, p.text_muted);
       col.add_space(4.0F);
       kit::place_label(col, {std::string(tr(lang, Text::no_songs_yet)), Family::Regular, 16.0F, p.text_muted},
                        kit::Overflow::Wrap);
@@ -123,7 +123,7 @@ void exercises_panel(ui::Ui& ui, Language lang, std::optional<core::ExerciseKind
         content.scope_sized({text_w, kRowHeight}, ui::Layout::left_to_right(ui::Align::Center), [&](ui::Ui& text) {
           kit::place_label(text, {std::string(name), Family::Semibold, 17.0F, p.text}, kit::Overflow::Truncate);
         });
-        kit::icon_glyph(content, glyph::kChevron, 20.0F, p.text);
+        kit::icon_glyph(content, theme::Icon::chevron_right, 20.0F, p.text);
       });
       if (r.clicked) action = HomeAction::of(HomeCode::ExerciseRow, static_cast<std::int64_t>(i));
     });

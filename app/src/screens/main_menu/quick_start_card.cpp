@@ -117,7 +117,7 @@ bool quick_start_card(ui::Ui& ui, App& app, MainMenuScreen& screen, bool focus, 
           col.horizontal(
               [&](ui::Ui& row) {
                 row.set_spacing({8.0F, 0.0F});
-                kit::icon_glyph(row, glyph::kNotice, 16.0F, p.warning);
+                kit::icon_glyph(row, theme::Icon::triangle_alert, 16.0F, p.warning);
                 kit::place_label(row, {std::string(tr(lang, *warning)), Family::Regular, 15.0F, p.text},
                                  kit::Overflow::Truncate);
               },
@@ -132,7 +132,7 @@ bool quick_start_card(ui::Ui& ui, App& app, MainMenuScreen& screen, bool focus, 
         col.disabled(!ready, [&](ui::Ui& d) {
           d.scope(ui::Layout::left_to_right(), [&](ui::Ui& row) {
             const ui::Response button = kit::icon_button(
-                row, {std::nullopt, tr(lang, Text::start_exercise), 0.0F, glyph::kStart, false, false}, "quick_start");
+                row, {std::nullopt, tr(lang, Text::start_exercise), 0.0F, theme::Icon::play, false, false}, "quick_start");
             button_rect = button.rect;
             if (focus && ready && button.id != 0) {
               ui::inject_focus(button.id);

@@ -29,13 +29,6 @@ namespace {
 using theme::Family;
 using ui::Vec2;
 
-constexpr std::uint32_t kGlyphClock = 0xE087;  // duration and loading
-constexpr std::uint32_t kGlyphWarning = 0xE193;
-constexpr std::uint32_t kGlyphBest = 0xE373;
-constexpr std::uint32_t kGlyphStart = 0xE13C;
-constexpr std::uint32_t kGlyphFits = 0xE06C;
-constexpr std::uint32_t kGlyphNoRange = 0xE0F9;
-
 // Everything one frame's blocks share.
 struct Frame {
   App& app;
@@ -103,7 +96,7 @@ void best_block(ui::Ui& ui, Frame& f) {
   const auto& best = f.data.best_scores.at(static_cast<std::size_t>(f.screen.difficulty));
   ui.scope_sized({220.0F, height}, ui::Layout::left_to_right(ui::Align::Center), [&](ui::Ui& row) {
     row.set_spacing({16.0F, row.spacing().y});
-    kit::icon_glyph(row, kGlyphBest, 32.0F, f.p().text);
+    kit::icon_glyph(row, theme::Icon::trophy, 32.0F, f.p().text);
     row.scope(ui::Layout::top_down(), [&](ui::Ui& col) {
       col.set_spacing({col.spacing().x, 0.0F});
       col.label(f.t(Text::best), Family::Regular, 16.0F, f.p().text_muted);
@@ -116,7 +109,7 @@ void info_strip(ui::Ui& ui, Frame& f) {
   const storage::SongRow& row = f.data.song;
   ui.horizontal([&](ui::Ui& strip) {
     strip.set_spacing({8.0F, strip.spacing().y});
-    kit::icon_glyph(strip, kGlyphClock, 18.0F, f.p().text_muted);
+    kit::icon_glyph(strip, theme::Icon::clock, 18.0F, f.p().text_muted);
     strip.label(kit::duration_text(row.duration), Family::Medium, 16.0F, f.p().text);
     strip.add_space(8.0F);
     vertical_divider(strip, 18.0F, f.p());
@@ -226,7 +219,7 @@ bool range_card(ui::Ui& ui, Frame& f) {
         const bool fits = fit.kind == kit::RangeFit::Kind::Fits;
         c.horizontal([&](ui::Ui& line) {
           line.set_spacing({8.0F, line.spacing().y});
-          kit::icon_glyph(line, fits ? kGlyphFits : kGlyphWarning, 18.0F, fits ? f.p().success : f.p().warning);
+          kit::icon_glyph(line, fits ? theme::Icon::check : theme::Icon::triangle_alert, 18.0F, fits ? f.p().success : f.p().warning);
           // Both sentences together are wider than a stacked card: they wrap under each other.
           kit::place_label(line, {kit::range_fit_text(f.lang, fit), Family::Regular, 16.0F, f.p().text},
                            kit::Overflow::Wrap);
@@ -238,7 +231,7 @@ bool range_card(ui::Ui& ui, Frame& f) {
       // The button moves under the notice where the card is too narrow for both.
       ui::wrap_row(c, "prestart-no-range", {8.0F, 8.0F}, 0.0F, [&](ui::WrapRow& line) {
         line.item([&](ui::Ui& cell) {
-          kit::icon_glyph(cell, kGlyphNoRange, 18.0F, f.p().text_muted);
+          kit::icon_glyph(cell, theme::Icon::info, 18.0F, f.p().text_muted);
           cell.label(f.t(Text::vocal_range_not_measured), Family::Regular, 16.0F, f.p().text);
         });
         line.item([&](ui::Ui& cell) {
@@ -297,7 +290,7 @@ void body(ui::Ui& ui, Frame& f) {
 void status_line(ui::Ui& ui, float height, Text text, theme::Colour glyph, Frame& f) {
   ui.horizontal([&](ui::Ui& line) {
     line.set_spacing({8.0F, line.spacing().y});
-    kit::icon_glyph(line, kGlyphWarning, 16.0F, glyph);
+    kit::icon_glyph(line, theme::Icon::triangle_alert, 16.0F, glyph);
     // One line each: in a narrow bar the text ends with "…" before the Start button.
     kit::place_label(line, {std::string(f.t(text)), Family::Regular, 14.0F, f.p().text}, kit::Overflow::Truncate);
   }, height);
@@ -340,7 +333,7 @@ void start_bar(ui::Ui& ui, Frame& f) {
     row.disabled(!enabled, [&](ui::Ui& r) {
       kit::IconButton start;
       start.label = f.t(Text::start_singing);
-      start.icon = kGlyphStart;
+      start.icon = theme::Icon::play;
       start.hint = "Enter";
       start.min_width = std::min(0.5F * r.available_width(), 240.0F);
       const ui::Response pressed = kit::icon_button(r, start);
@@ -434,9 +427,9 @@ PrestartRequest draw_prestart(ui::Ui& ui, App& app, PrestartScreen& screen) {
   const workers::PrestartData* data = screen.data.value();
   if (data == nullptr) {
     if (const std::string* error = screen.data.error()) {
-      kit::empty_state(ui, kGlyphWarning, tr(lang, error_text_key(*error)), std::nullopt);
+      kit::empty_state(ui, theme::Icon::triangle_alert, tr(lang, error_text_key(*error)), std::nullopt);
     } else {
-      kit::empty_state(ui, kGlyphClock, tr(lang, Text::loading), std::nullopt);
+      kit::empty_state(ui, theme::Icon::clock, tr(lang, Text::loading), std::nullopt);
     }
     return request;
   }

@@ -37,7 +37,7 @@ void error_line(ui::Ui& ui, std::string_view text, const theme::Palette& p) {
   ui.horizontal(
       [&](ui::Ui& row) {
         row.set_spacing({8.0F, 0.0F});
-        kit::icon_glyph(row, glyph::kNotice, 18.0F, p.error);
+        kit::icon_glyph(row, theme::Icon::triangle_alert, 18.0F, p.error);
         kit::place_label(row, {std::string(text), Family::Regular, 15.0F, p.error}, kit::Overflow::Truncate);
       },
       24.0F);
@@ -77,11 +77,11 @@ void profile_row(ui::Ui& ui, App& app, ProfilesScreen& screen, const storage::Pr
       bool remove = false;
       content.disabled(!d.enabled(), [&](ui::Ui& c) {
         c.disabled(active, [&](ui::Ui& del) {
-          const ui::Response b = kit::icon_square_button(del, glyph::kDelete, tr(lang, Text::delete_profile));
+          const ui::Response b = kit::icon_square_button(del, theme::Icon::trash, tr(lang, Text::delete_profile));
           remove = b.clicked && !active;
           if (active) kit::hover_text_even_disabled(del, b, tr(lang, Text::active_profile_not_deletable));
         });
-        rename = kit::icon_square_button(c, glyph::kRename, tr(lang, Text::rename)).clicked;
+        rename = kit::icon_square_button(c, theme::Icon::pencil, tr(lang, Text::rename)).clicked;
         const float text_w = std::max(std::min(r.rect.width() - 88.0F, c.available_width()), 0.0F);
         c.scope_sized({text_w, kRowHeight}, ui::Layout::top_down(), [&](ui::Ui& col) {
           col.set_spacing({8.0F, 2.0F});
@@ -175,7 +175,7 @@ void delete_dialog(ui::Ui& ui, App& app, ProfilesScreen& screen, std::int64_t id
       if (cancel.clicked) set_action(action, ProfileAction{ProfileAction::Cancel{}});
       row.disabled(screen.action_pending(), [&](ui::Ui& d) {
         const ui::Response del = kit::icon_button(
-            d, {std::nullopt, tr(lang, Text::delete_profile), 0.0F, glyph::kDelete, true, false}, "delete");
+            d, {std::nullopt, tr(lang, Text::delete_profile), 0.0F, theme::Icon::trash, true, false}, "delete");
         if (del.clicked && !screen.action_pending()) set_action(action, ProfileAction{ProfileAction::Confirm{}});
       });
     });
@@ -243,7 +243,7 @@ void list_page(ui::Ui& ui, App& app, ProfilesScreen& screen, std::optional<Profi
         col.disabled(screen.action_pending(), [&](ui::Ui& d) {
           d.scope(ui::Layout::left_to_right(), [&](ui::Ui& r) {
             const ui::Response b = kit::icon_button(
-                r, {std::nullopt, tr(lang, Text::new_profile), 0.0F, glyph::kNew, true, false}, "new_profile");
+                r, {std::nullopt, tr(lang, Text::new_profile), 0.0F, theme::Icon::plus, true, false}, "new_profile");
             if (b.clicked && !screen.action_pending()) set_action(action, ProfileAction{ProfileAction::NewProfile{}});
           });
         });

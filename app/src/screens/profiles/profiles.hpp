@@ -31,14 +31,6 @@ inline constexpr std::size_t kNameMaxCodePoints = 40;
 inline constexpr float kColumnMaxWidth = 560.0F;
 inline constexpr float kRowHeight = 72.0F;
 
-namespace glyph {
-inline constexpr std::uint32_t kBack = 0xE06E;
-inline constexpr std::uint32_t kNotice = 0xE193;
-inline constexpr std::uint32_t kNew = 0xE13D;
-inline constexpr std::uint32_t kRename = 0xE1F9;
-inline constexpr std::uint32_t kDelete = 0xE18E;
-}  // namespace glyph
-
 struct ProfilesDialog {
   struct None {};
   struct Create {

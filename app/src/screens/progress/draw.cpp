@@ -29,15 +29,15 @@ constexpr float kSummaryGap = 48.0F;
 constexpr float kTabBarMinWidth = 520.0F;
 
 struct SummaryItem {
-  std::uint32_t glyph;
+  theme::Icon glyph;
   Text caption;
   const std::string* value;
 };
 
 std::array<SummaryItem, 3> summary_items(const ProgressScreen& screen) {
-  return {{{0xE04F, Text::level, &screen.level_text},
-           {0xE176, Text::total_xp, &screen.xp_text},
-           {0xE0D2, Text::streak, &screen.streak_text}}};
+  return {{{theme::Icon::award, Text::level, &screen.level_text},
+           {theme::Icon::star, Text::total_xp, &screen.xp_text},
+           {theme::Icon::flame, Text::streak, &screen.streak_text}}};
 }
 
 // The tab bar; records the change of tab. Returns its response.
@@ -122,11 +122,11 @@ bool error_row(ui::Ui& ui, const std::string& error, Language lang, const Palett
   bool retry = false;
   ui.scope(ui::Layout::top_down(), [&](ui::Ui& col) {
     col.set_spacing({col.spacing().x, 4.0F});
-    kit::icon_label(col, 0xE193, tr(lang, Text::could_not_load_data), palette.error);
+    kit::icon_label(col, theme::Icon::triangle_alert, tr(lang, Text::could_not_load_data), palette.error);
     kit::place_label(col, {std::string(tr(lang, error_text_key(error))), Family::Regular, 16.0F, palette.text_muted},
                      kit::Overflow::Wrap);
     col.add_space(8.0F);
-    retry = kit::icon_button(col, {std::nullopt, tr(lang, Text::retry), 0.0F, 0xE148, true, false}).clicked;
+    retry = kit::icon_button(col, {std::nullopt, tr(lang, Text::retry), 0.0F, theme::Icon::rotate_ccw, true, false}).clicked;
   });
   return retry;
 }
@@ -145,7 +145,7 @@ FrameResult draw_screen(ui::Ui& ui, ProgressScreen& screen, App& app) {
   ui.add_space(16.0F);
 
   if (!app.active_profile) {
-    kit::empty_state(ui, 0xE19F, tr(lang, Text::progress_needs_profile), std::nullopt);
+    kit::empty_state(ui, theme::Icon::user, tr(lang, Text::progress_needs_profile), std::nullopt);
   } else {
     const ui::Vec2 spacing = ui.spacing();
     ui.set_spacing({spacing.x, 0.0F});

@@ -79,7 +79,7 @@ bool history_page(ui::Ui& ui, ProgressScreen& screen, Language lang, const Palet
                   std::optional<ui::Id> tab_bar) {
   const std::size_t rows = screen.history_rows.size();
   if (rows == 0) {
-    kit::empty_state(ui, 0xE087, tr(lang, Text::no_saved_attempts), std::nullopt);
+    kit::empty_state(ui, theme::Icon::clock, tr(lang, Text::no_saved_attempts), std::nullopt);
     return false;
   }
   const float width = ui.available_width();

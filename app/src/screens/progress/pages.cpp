@@ -36,7 +36,7 @@ void paint_badge(ui::Ui& ui, ui::Rect r, bool unlocked, const Palette& palette) 
   const ui::Vec2 c = r.center();
   if (unlocked) {
     painter.circle_filled(c, 18.0F, palette.accent_soft);
-    const std::string glyph = kit::glyph_text(0xE06C);
+    const std::string glyph = kit::glyph_text(theme::Icon::check);
     const ui::Vec2 s = painter.text_size(Family::Icons, 19.8F, glyph);
     painter.text(c - s * 0.5F, Family::Icons, 19.8F, palette.accent, glyph);
   } else {
@@ -138,10 +138,10 @@ bool range_card(ui::Ui& ui, const ProgressScreen& screen, Language lang, const P
       kit::place_label(col, {screen.range_text, Family::Bold, 32.0F, palette.text});
       kit::place_label(col, {screen.voice_text, Family::Regular, 16.0F, palette.text_muted}, kit::Overflow::Wrap);
     } else {
-      kit::icon_label(col, 0xE193, tr(lang, Text::vocal_range_not_measured), palette.warning);
+      kit::icon_label(col, theme::Icon::triangle_alert, tr(lang, Text::vocal_range_not_measured), palette.warning);
     }
     col.add_space(8.0F);
-    clicked = kit::icon_button(col, {std::nullopt, tr(lang, Text::take_range_test), 0.0F, 0xE118, true, false}).clicked;
+    clicked = kit::icon_button(col, {std::nullopt, tr(lang, Text::take_range_test), 0.0F, theme::Icon::mic, true, false}).clicked;
   });
   return clicked;
 }

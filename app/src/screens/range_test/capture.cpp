@@ -18,10 +18,6 @@ namespace tarlumen::app::range_test {
 
 namespace {
 
-constexpr std::uint32_t kMicGlyph = 0xE119;
-constexpr std::uint32_t kWarningGlyph = 0xE193;
-constexpr std::uint32_t kResetGlyph = 0xE148;
-constexpr std::uint32_t kDoneGlyph = 0xE06C;
 constexpr const char* kNoNote = "\u2014";
 
 std::string labelled(Language lang, Text label, std::string_view value) {
@@ -115,7 +111,7 @@ void RangeCapture::ui(ui::Ui& ui, App& app, bool large) {
   if (live) {
     body(ui, app, large);
   } else {
-    kit::icon_label(ui, kMicGlyph, tr(lang, Text::no_microphone_check_settings), p.warning);
+    kit::icon_label(ui, theme::Icon::mic_off, tr(lang, Text::no_microphone_check_settings), p.warning);
   }
   ui.set_spacing(spacing);
 }
@@ -148,7 +144,7 @@ void RangeCapture::body(ui::Ui& ui, App& app, bool large) {
         },
         ui.painter().row_height(theme::Family::Regular, 16.0F));
     if (*tracker.highest < *tracker.lowest + kMinRangeWidth) {
-      kit::icon_label(ui, kWarningGlyph, tr(lang, Text::range_too_narrow), p.warning);
+      kit::icon_label(ui, theme::Icon::triangle_alert, tr(lang, Text::range_too_narrow), p.warning);
     }
   } else {
     kit::place_label(ui, {std::string(tr(lang, Text::no_notes_found)), theme::Family::Regular, 16.0F, p.text_muted});
@@ -160,12 +156,12 @@ void RangeCapture::body(ui::Ui& ui, App& app, bool large) {
       [&](ui::Ui& row) {
         kit::IconButton reset_button;
         reset_button.label = tr(lang, Text::reset);
-        reset_button.icon = kResetGlyph;
+        reset_button.icon = theme::Icon::rotate_ccw;
         reset_button.secondary = true;
         reset_clicked = kit::icon_button(row, reset_button).clicked;
         kit::IconButton done_button;
         done_button.label = tr(lang, Text::done);
-        done_button.icon = kDoneGlyph;
+        done_button.icon = theme::Icon::check;
         done_button.small = true;  // as high as the outlined Reset beside it
         row.disabled(!can_save(), [&](ui::Ui& r) { done_clicked = kit::icon_button(r, done_button).clicked; });
       },
@@ -179,7 +175,7 @@ void RangeCapture::body(ui::Ui& ui, App& app, bool large) {
   }
   if (just_saved) {
     ui.add_space(8.0F);
-    kit::icon_label(ui, kDoneGlyph, texts.saved, p.success);
+    kit::icon_label(ui, theme::Icon::check, texts.saved, p.success);
     kit::muted_label(ui, texts.voice);
   } else if (!texts.profile.empty()) {
     ui.add_space(8.0F);

@@ -14,7 +14,6 @@ namespace tarlumen::app::range_test {
 
 namespace {
 constexpr float kColumnWidth = 1040.0F;
-constexpr std::uint32_t kSettingsGlyph = 0xE154;
 }  // namespace
 
 void RangeTestScreen::on_enter(App& app) {
@@ -54,7 +53,7 @@ Navigation RangeTestScreen::ui(ScreenRegion& region, App& app) {
         body.add_space(12.0F);
         kit::IconButton button;
         button.label = tr(lang, Text::open_settings);
-        button.icon = kSettingsGlyph;
+        button.icon = theme::Icon::settings;
         const ui::Response settings = kit::icon_button(body, button);
         if (capture.just_shown) body.request_focus(settings);
         open_settings = open_settings || settings.clicked;

@@ -157,7 +157,7 @@ ResultsAction draw_screen(ui::Ui& ui, const ResultsState& state, App& app, doubl
   ui.horizontal(
       [&](ui::Ui& row) {
         row.set_spacing({16.0F, 0.0F});
-        if (kit::icon_square_button(row, 0xE06E, tr(lang, Text::back)).clicked) action = ResultsAction::Back;
+        if (kit::icon_square_button(row, theme::Icon::chevron_left, tr(lang, Text::back)).clicked) action = ResultsAction::Back;
         row.scope(ui::Layout::right_to_left(ui::Align::Center), [&](ui::Ui& right) {
           right.set_spacing({12.0F, 0.0F});
           header_info(right, state, app, palette);
@@ -341,26 +341,26 @@ void streak_row(ui::Ui& ui, const finish::SaveOutcome& outcome, Language lang, c
   struct Item {
     Kind kind;
     std::string text;
-    std::uint32_t glyph = 0;
+    theme::Icon glyph{};  // Kind::Glyph only
     theme::Colour colour;
     std::string hover;
   };
   std::vector<Item> items;
   if (outcome.day_counted_now || outcome.freeze_used) {
-    items.push_back({Kind::Glyph, {}, 0xE0D2, palette.accent, {}});
-    items.push_back({Kind::Chip, streak_chip_text(lang, outcome.streak_days, outcome.day_counted_now), 0, {}, {}});
+    items.push_back({Kind::Glyph, {}, theme::Icon::flame, palette.accent, {}});
+    items.push_back({Kind::Chip, streak_chip_text(lang, outcome.streak_days, outcome.day_counted_now), {}, {}, {}});
     if (outcome.freeze_used) {
-      items.push_back({Kind::Glyph, {}, 0xE165, palette.accent2, {}});
-      items.push_back({Kind::Chip, std::string(tr(lang, Text::freeze_used)), 0, {}, {}});
+      items.push_back({Kind::Glyph, {}, theme::Icon::snowflake, palette.accent2, {}});
+      items.push_back({Kind::Chip, std::string(tr(lang, Text::freeze_used)), {}, {}, {}});
     }
-    items.push_back({Kind::Space, {}, 0, {}, {}});
+    items.push_back({Kind::Space, {}, {}, {}, {}});
   }
   if (!outcome.new_achievements.empty()) {
-    items.push_back({Kind::Glyph, {}, 0xE04F, palette.accent, {}});
-    items.push_back({Kind::Title, std::string(tr(lang, Text::new_achievements)), 0, palette.text, {}});
+    items.push_back({Kind::Glyph, {}, theme::Icon::award, palette.accent, {}});
+    items.push_back({Kind::Title, std::string(tr(lang, Text::new_achievements)), {}, palette.text, {}});
     for (const goals::AchievementId id : outcome.new_achievements) {
       const auto n = static_cast<unsigned>(id);
-      items.push_back({Kind::Chip, std::string(tr(lang, theme::text_after(Text::first_song, 2 * n))), 0, {},
+      items.push_back({Kind::Chip, std::string(tr(lang, theme::text_after(Text::first_song, 2 * n))), {}, {},
                        std::string(tr(lang, theme::text_after(Text::first_song, 2 * n + 1)))});
     }
   }
@@ -411,7 +411,7 @@ ResultsAction bottom_bar(ui::Ui& ui, const ResultsState& state, Language lang, b
   const float bar_width = ui.available_width();
   kit::IconButton again;
   again.label = tr(lang, Text::again);
-  again.icon = 0xE148;
+  again.icon = theme::Icon::rotate_ccw;
   again.min_width = std::min(0.25F * bar_width, 150.0F);
   const ui::Response again_button = kit::icon_button(ui, again);
   if (focus_again && again_button.id != 0) ui::inject_focus(again_button.id);
@@ -419,7 +419,7 @@ ResultsAction bottom_bar(ui::Ui& ui, const ResultsState& state, Language lang, b
 
   kit::IconButton list;
   list.label = tr(lang, state.is_exercise() ? Text::to_exercises : Text::to_songs);
-  list.icon = state.is_exercise() ? 0xE068U : 0xE122U;
+  list.icon = state.is_exercise() ? theme::Icon::bar_chart : theme::Icon::music_notes;
   list.secondary = true;
   if (kit::icon_button(ui, list).clicked) action = ResultsAction::ToList;
 
@@ -433,13 +433,13 @@ ResultsAction bottom_bar(ui::Ui& ui, const ResultsState& state, Language lang, b
 
 ResultsAction bottom_left(ui::Ui& ui, const ResultsState& state, Language lang, bool narrow) {
   if (narrow) {
-    return kit::icon_square_button(ui, 0xE0F5, tr(lang, Text::to_menu)).clicked ? ResultsAction::ToMenu
+    return kit::icon_square_button(ui, theme::Icon::home, tr(lang, Text::to_menu)).clicked ? ResultsAction::ToMenu
                                                                                 : ResultsAction::None;
   }
   ResultsAction action = ResultsAction::None;
   kit::IconButton menu;
   menu.label = tr(lang, Text::to_menu);
-  menu.icon = 0xE0F5;
+  menu.icon = theme::Icon::home;
   menu.secondary = true;
   if (kit::icon_button(ui, menu).clicked) action = ResultsAction::ToMenu;
   ui.add_space(8.0F);
@@ -468,7 +468,7 @@ bool ResultsScreen::save_status(ui::Ui& ui, const SaveState& save, double active
     return false;
   }
   if (save.failure() != nullptr) {
-    kit::icon_glyph(ui, 0xE193, 16.0F, palette.warning);
+    kit::icon_glyph(ui, theme::Icon::triangle_alert, 16.0F, palette.warning);
     ui.add_space(8.0F);
     kit::place_label(ui, {std::string(tr(lang, Text::result_not_saved)), Family::Regular, 14.0F, palette.text});
     ui.add_space(12.0F);

@@ -17,6 +17,7 @@
 #include "game/finish.hpp"
 #include "game/session.hpp"
 #include "theme/choices.hpp"
+#include "theme/icons.hpp"
 #include "theme/palette.hpp"
 #include "workers/db.hpp"
 
@@ -162,7 +163,7 @@ enum class ValueLook : std::uint8_t { Plain, Emphasised, Warning };
 struct BiasView {
   std::string text;
   ValueLook look = ValueLook::Plain;
-  std::optional<std::uint32_t> glyph;
+  std::optional<theme::Icon> glyph;
 };
 BiasView bias_view(Language lang, std::optional<float> bias_cents);
 // A metric in cents: emphasised when present and finite, else "No data" plain.

@@ -167,7 +167,7 @@ BiasView bias_view(Language lang, std::optional<float> bias_cents) {
     return view;
   }
   view.look = ValueLook::Warning;
-  view.glyph = bias > 0.0F ? 0xE04AU : 0xE042U;
+  view.glyph = bias > 0.0F ? theme::Icon::arrow_up : theme::Icon::arrow_down;
   return view;
 }
 

@@ -101,7 +101,7 @@ void score_column(ui::Ui& ui, const scoring::SessionResult& result, Language lan
 
 void record_line(ui::Ui& ui, const finish::SaveOutcome& outcome, std::string_view text, const Palette& palette) {
   ui.set_spacing({8.0F, 0.0F});
-  if (outcome.is_record) kit::icon_glyph(ui, 0xE373, 16.0F, palette.accent);
+  if (outcome.is_record) kit::icon_glyph(ui, theme::Icon::trophy, 16.0F, palette.accent);
   kit::place_label(ui, {std::string(text), Family::Semibold, 14.0F, outcome.is_record ? palette.accent : palette.text_muted},
                    kit::Overflow::Truncate);
 }

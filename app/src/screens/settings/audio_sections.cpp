@@ -13,13 +13,6 @@
 #include "ui/wrap_row.hpp"
 
 namespace tarlumen::app::settings {
-namespace {
-
-constexpr std::uint32_t kGlyphWarning = 0xE193;
-constexpr std::uint32_t kGlyphRangeTest = 0xE118;
-constexpr std::uint32_t kGlyphWizard = 0xE148;
-
-}  // namespace
 
 bool gain_slider(ui::Ui& ui, float& gain, std::string_view id) {
   kit::Slider slider{gain, 0.0F, 1.5F, 0.05F, {}, {}, 0, id, {}};
@@ -66,13 +59,13 @@ void range_buttons(ui::Ui& ui, bool english, Navigation& navigation) {
     row.item([&](ui::Ui& cell) {
       kit::IconButton range;
       range.label = tr(english, Text::range_test);
-      range.icon = kGlyphRangeTest;
+      range.icon = theme::Icon::mic;
       if (kit::icon_button(cell, range, "range_test").clicked) navigation = Navigation::open(ScreenId::RangeTest);
     });
     row.item([&](ui::Ui& cell) {
       kit::IconButton wizard;
       wizard.label = tr(english, Text::run_setup_again);
-      wizard.icon = kGlyphWizard;
+      wizard.icon = theme::Icon::rotate_ccw;
       if (kit::icon_button(cell, wizard, "run_wizard").clicked) navigation = Navigation::open(ScreenId::Wizard);
     });
   });
@@ -89,7 +82,7 @@ void saved_range_section(ui::Ui& ui, std::string_view summary, std::optional<sto
     line += kit::note_range_text(names, saved_range->low, saved_range->high);
     kit::place_label(ui, {line, theme::Family::Regular, 16.0F, std::nullopt}, kit::Overflow::Wrap);
   } else {
-    kit::icon_label(ui, kGlyphWarning, tr(english, Text::vocal_range_not_measured), warning);
+    kit::icon_label(ui, theme::Icon::triangle_alert, tr(english, Text::vocal_range_not_measured), warning);
   }
   ui.add_space(8.0F);
   range_buttons(ui, english, navigation);

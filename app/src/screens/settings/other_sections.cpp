@@ -16,8 +16,6 @@
 namespace tarlumen::app::settings {
 namespace {
 
-constexpr std::uint32_t kGlyphProfiles = 0xE19F;
-
 Language lang_of(bool english) { return english ? Language::En : Language::Ru; }
 
 // A three- or two-way choice in a setting row; true when the user chose another value.
@@ -129,7 +127,7 @@ void language_profile_section(ui::Ui& ui, bool english, ProfileSettings& s, bool
     }
     kit::IconButton button;
     button.label = tr(english, Text::profiles_button);
-    button.icon = kGlyphProfiles;
+    button.icon = theme::Icon::user;
     button.secondary = true;
     if (kit::icon_button(line, button, "profiles").clicked) navigation = Navigation::open(ScreenId::Profiles);
   });

@@ -20,9 +20,6 @@ namespace {
 
 using theme::Family;
 
-constexpr std::uint32_t kGlyphFlat = 0xE04A;
-constexpr std::uint32_t kGlyphSharp = 0xE042;
-constexpr std::uint32_t kGlyphInTune = 0xE06C;
 constexpr float kVerdictRow = 28.0F;
 constexpr float kLaneSemitones = 12.0F;  // on either side of the view centre
 
@@ -35,17 +32,17 @@ float pitch_y(float midi, float low, float high, float top, float bottom) {
 
 struct VerdictLook {
   Text text;
-  std::uint32_t glyph;
+  theme::Icon glyph;
   theme::Colour colour;
 };
 
 VerdictLook verdict_look(Verdict v, const theme::Palette& p) {
   switch (v) {
-    case Verdict::Flat: return {Text::bit_higher, kGlyphFlat, p.warning};
-    case Verdict::Sharp: return {Text::bit_lower, kGlyphSharp, p.warning};
+    case Verdict::Flat: return {Text::bit_higher, theme::Icon::arrow_up, p.warning};
+    case Verdict::Sharp: return {Text::bit_lower, theme::Icon::arrow_down, p.warning};
     case Verdict::InTune: break;
   }
-  return {Text::in_tune, kGlyphInTune, p.success};
+  return {Text::in_tune, theme::Icon::check, p.success};
 }
 
 // A label of one text at the cursor.

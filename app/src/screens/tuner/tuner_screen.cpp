@@ -11,8 +11,6 @@
 namespace tarlumen::app::screens {
 namespace {
 
-constexpr std::uint32_t kGlyphNoMicrophone = 0xE119;
-
 // The audio service exists, has an analysis worker, and its thread still runs.
 bool live_input(const App& app) { return app.audio && app.audio->has_analysis() && app.audio->analysis_running(); }
 
@@ -56,7 +54,7 @@ Navigation TunerScreen::ui(ScreenRegion& region, App& app) {
     app.audio->stamp_level_view(now);
     pitch_panel(ui, app, app.audio->level());
   } else {
-    open_settings |= kit::empty_state(ui, kGlyphNoMicrophone, tr(app.settings.lang, Text::no_microphone_check_settings),
+    open_settings |= kit::empty_state(ui, theme::Icon::mic_off, tr(app.settings.lang, Text::no_microphone_check_settings),
                                       tr(app.settings.lang, Text::open_settings));
   }
   if (!open_settings) return Navigation::none();

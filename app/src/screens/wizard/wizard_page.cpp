@@ -17,9 +17,6 @@
 namespace tarlumen::app::screens {
 namespace {
 
-constexpr std::uint32_t kGlyphCheck = 0xE06C;
-constexpr std::uint32_t kGlyphBack = 0xE06E;
-constexpr std::uint32_t kGlyphNoMicrophone = 0xE119;
 constexpr float kFooterHeight = 44.0F;
 constexpr float kCircleRadius = 14.0F;
 
@@ -63,7 +60,7 @@ void step_indicator(ui::Ui& ui, WizardStep step, std::string_view title, Languag
       const std::string number = std::to_string(i + 1);
       if (i < current) {
         painter.circle_filled(c, kCircleRadius, p.accent_fill);
-        centred_text(painter, c, theme::Family::Icons, 16.0F, p.on_accent, kit::glyph_text(kGlyphCheck));
+        centred_text(painter, c, theme::Family::Icons, 16.0F, p.on_accent, kit::glyph_text(theme::Icon::check));
       } else if (i == current) {
         painter.circle_filled(c, kCircleRadius, p.accent);
         centred_text(painter, c, theme::Family::Semibold, 14.0F, p.on_accent, number);
@@ -89,7 +86,7 @@ std::optional<WizardAction> bottom_nav(ui::Ui& ui, WizardStep step, bool back_en
       row.disabled(!back_enabled, [&](ui::Ui& b) {
         kit::IconButton back;
         back.label = tr(lang, Text::back);
-        back.icon = kGlyphBack;
+        back.icon = theme::Icon::chevron_left;
         back.secondary = true;
         if (kit::icon_button(b, back, "wizard_back").clicked) action = WizardAction::Back;
       });
@@ -122,7 +119,7 @@ void WizardScreen::level_step(ui::Ui& ui, App& app) {
   ui.add_space(8.0F);
   const theme::Palette p = kit::current_palette(ui);
   if (!microphone_available(app)) {
-    kit::icon_label(ui, kGlyphNoMicrophone, tr(lang, Text::microphone_unavailable), p.warning);
+    kit::icon_label(ui, theme::Icon::mic_off, tr(lang, Text::microphone_unavailable), p.warning);
     return;
   }
   const auto now = app.last_frame_at.value_or(std::chrono::steady_clock::now());
@@ -145,7 +142,7 @@ void WizardScreen::step_body(ui::Ui& ui, App& app) {
     case WizardStep::Latency: pieces->latency_panel(ui, app); break;
     case WizardStep::Range: pieces->range_panel(ui, app); break;
     case WizardStep::Done:
-      kit::icon_label(ui, kGlyphCheck, tr(app.settings.lang, Text::setup_complete), kit::current_palette(ui).success);
+      kit::icon_label(ui, theme::Icon::check, tr(app.settings.lang, Text::setup_complete), kit::current_palette(ui).success);
       break;
   }
 }

@@ -13,6 +13,7 @@
 #include "app/navigation.hpp"
 #include "screens/calibration/pieces.hpp"
 #include "screens/settings/card.hpp"
+#include "theme/icons.hpp"
 #include "theme/texts.hpp"
 
 namespace tarlumen::app::screens {
@@ -48,7 +49,7 @@ inline constexpr double kClipShownS = 1.5;
 inline constexpr double kQuietAfterS = 3.0;
 
 struct LevelVerdict {
-  std::uint32_t glyph = 0;
+  theme::Icon glyph = theme::Icon::mic;
   Text text = Text::listening;
 };
 // Takes this frame's peak at `now_s` and gives the message to show.

@@ -11,10 +11,6 @@
 namespace tarlumen::app::screens {
 namespace {
 
-constexpr std::uint32_t kGlyphWarning = 0xE193;
-constexpr std::uint32_t kGlyphCheck = 0xE06C;
-constexpr std::uint32_t kGlyphListening = 0xE118;
-
 std::string step_list(const std::vector<WizardStep>& steps) {
   std::string out = "[";
   for (std::size_t i = 0; i < steps.size(); ++i) {
@@ -74,11 +70,11 @@ LevelVerdict update_level_check(LevelCheck& check, double now_s, float peak) {
     check.status = LevelStatus::Heard;
     check.last_loud_s = now_s;
   }
-  if (check.clipped && now_s - check.last_clip_s < kClipShownS) return {kGlyphWarning, Text::clipping};
+  if (check.clipped && now_s - check.last_clip_s < kClipShownS) return {theme::Icon::triangle_alert, Text::clipping};
   const double since = check.status == LevelStatus::Heard ? check.last_loud_s : check.started_s;
-  if (now_s - since >= kQuietAfterS) return {kGlyphWarning, Text::too_quiet};
-  if (check.status == LevelStatus::Heard) return {kGlyphCheck, Text::level_good};
-  return {kGlyphListening, Text::listening};
+  if (now_s - since >= kQuietAfterS) return {theme::Icon::triangle_alert, Text::too_quiet};
+  if (check.status == LevelStatus::Heard) return {theme::Icon::check, Text::level_good};
+  return {theme::Icon::mic, Text::listening};
 }
 
 std::optional<storage::NoteRange> range_to_save(std::optional<storage::NoteRange> captured,
