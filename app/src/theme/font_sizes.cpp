@@ -51,7 +51,7 @@ constexpr std::array kIcons{
 };
 
 // Whether a code point is one of the enum's icons. Without a default the compiler names an icon
-// added to the enum but not here; the asserts below then ask for it in the list above, once.
+// added to the enum but not here; the assert below then asks for it in the list above, once.
 constexpr bool is_icon(std::uint16_t code_point) {
   switch (static_cast<Icon>(code_point)) {
     case Icon::arrow_down: case Icon::arrow_up: case Icon::award: case Icon::bar_chart:

@@ -1,5 +1,7 @@
 // The icons the interface draws, each named after the glyph it shows; the value is the glyph's
 // code point in the icon font's private use area.
+// The atlas bakes exactly these: a new icon goes into interface_icons() as well, which the
+// build checks.
 #pragma once
 
 #include <cstdint>
