@@ -16,6 +16,7 @@
 #include "app/navigation.hpp"
 #include "library/cover_textures.hpp"
 #include "settings.hpp"
+#include "ui/painter.hpp"
 #include "ui/rgba_image.hpp"
 #include "shell/sidebar_entry.hpp"
 #include "tarlumen/pitch/analyzer.hpp"
