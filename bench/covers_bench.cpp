@@ -80,9 +80,9 @@ void BM_DecodeThumbnail_Png8192(benchmark::State& state) {
 BENCHMARK(BM_DecodeThumbnail_Png8192)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 struct CountingTextures final : library::TextureHost {
-  ui::TextureId next = 0;
-  ui::TextureId create_texture(std::uint32_t, std::uint32_t, std::vector<std::uint8_t>) override { return ++next; }
-  void release_texture(ui::TextureId) override {}
+  TextureId next = 0;
+  TextureId create_texture(std::uint32_t, std::uint32_t, std::vector<std::uint8_t>) override { return ++next; }
+  void release_texture(TextureId) override {}
 };
 
 // 20 covers of 1024 x 1024 on disk, all drawn every frame from the first request until every

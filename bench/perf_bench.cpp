@@ -6,9 +6,9 @@
 #include <random>
 
 #include "app/app.hpp"
+#include "app/perf_look.hpp"
 #include "perf/perf_overlay.hpp"
 #include "tarlumen/app_testing/screen_harness.hpp"
-#include "theme/palette.hpp"
 #include "ui/ui.hpp"
 
 namespace {
@@ -43,11 +43,11 @@ void BM_PerfOverlayLines(benchmark::State& state) {
   testing::ScreenHarness h;
   h.start();
   h.app->stats = full_stats();
-  const theme::Palette palette = theme::Palette::for_theme(Theme::Dark);
+  const PerfLook look = perf_look(Theme::Dark);
   for (auto _ : state) {
     h.painter.shapes.clear();
     ui::Ui body(nullptr, h.painter, {{1000.0F, 8.0F}, {1270.0F, 200.0F}}, ui::Layout::top_down());
-    perf_overlay_lines(palette, *h.app, body);
+    perf_overlay_lines(look, *h.app, body);
     benchmark::DoNotOptimize(h.painter.shapes.size());
   }
 }

@@ -13,8 +13,8 @@ namespace {
 
 using namespace tarlumen::app;
 
-shell::RgbaImage window_like(int width, int height) {
-  shell::RgbaImage image{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4)};
+ui::RgbaImage window_like(int width, int height) {
+  ui::RgbaImage image{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4)};
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       std::uint8_t* p = &image.pixels[(static_cast<std::size_t>(y) * width + x) * 4];
@@ -31,7 +31,7 @@ shell::RgbaImage window_like(int width, int height) {
 }
 
 void BM_WritePng1280x720(benchmark::State& state) {
-  const shell::RgbaImage picture = window_like(1280, 720);
+  const ui::RgbaImage picture = window_like(1280, 720);
   const auto path = std::filesystem::temp_directory_path() / std::string("tarlumen-bench-").append(std::to_string(::getpid())).append(".png");
   std::uintmax_t bytes = 0;
   for (auto _ : state) {

@@ -32,7 +32,7 @@ struct HostLog {
   std::vector<float> margins;
   int status_chips = 0;             // chips drawn
   bool chip_asks_settings = false;  // what the next chip returns
-  std::vector<shell::PictureCallback> pictures;  // picture requests, not yet answered
+  std::vector<ui::PictureCallback> pictures;  // picture requests, not yet answered
 };
 
 class FakeHost final : public AppHost {
@@ -46,7 +46,7 @@ class FakeHost final : public AppHost {
   void apply_theme(Theme theme) override { log_->themes.push_back(theme); }
   void set_ui_scale(float scale) override { log_->scales.push_back(scale); }
   void toast(ToastLevel level, std::string_view text) override { log_->toasts.emplace_back(level, std::string(text)); }
-  void request_picture(shell::PictureCallback callback) override { log_->pictures.push_back(std::move(callback)); }
+  void request_picture(ui::PictureCallback callback) override { log_->pictures.push_back(std::move(callback)); }
   std::optional<SidebarEntry> sidebar(std::optional<bool>&, Language, SidebarEntry current) override {
     ++log_->sidebar_calls;
     log_->sidebar_items.push_back(current);

@@ -24,18 +24,18 @@ using Kind = CoverFailure::Kind;
 
 // Records the textures made and released; each texture's first pixel byte names its picture.
 struct RecordingTextures final : TextureHost {
-  std::map<ui::TextureId, std::uint8_t> live;
+  std::map<TextureId, std::uint8_t> live;
   std::vector<std::uint8_t> created;  // first byte of every texture made, in order
-  std::vector<ui::TextureId> released;
-  ui::TextureId next = 100;
+  std::vector<TextureId> released;
+  TextureId next = 100;
 
-  ui::TextureId create_texture(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> rgba) override {
+  TextureId create_texture(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> rgba) override {
     EXPECT_EQ(rgba.size(), static_cast<std::size_t>(width) * height * 4);
     created.push_back(rgba.at(0));
     live[++next] = rgba.at(0);
     return next;
   }
-  void release_texture(ui::TextureId texture) override {
+  void release_texture(TextureId texture) override {
     EXPECT_EQ(live.erase(texture), 1U) << "released twice or never made: " << texture;
     released.push_back(texture);
   }
@@ -271,11 +271,11 @@ TEST_F(CoverCacheFrames, AReplyForAReplacedRequestIsDropped) {
 TEST_F(CoverCacheFrames, AChangedPathReleasesTheOldTextureAtTheNextPump) {
   gate.open_all();
   frames_until({4}, [&] { return state(4) == CoverState::Loaded; });
-  const ui::TextureId old = *cache->request(4, path_of(4));
+  const TextureId old = *cache->request(4, path_of(4));
   EXPECT_FALSE(cache->request(4, "d4.png").has_value());
   EXPECT_TRUE(textures->released.empty()) << "it may still be in this frame's drawing";
   cache->pump(pool);
-  EXPECT_EQ(textures->released, std::vector<ui::TextureId>{old});
+  EXPECT_EQ(textures->released, std::vector<TextureId>{old});
 }
 
 }  // namespace

@@ -26,8 +26,8 @@ std::uint32_t be32(const std::string& bytes, std::size_t at) {
   return v;
 }
 
-shell::RgbaImage gradient(int width, int height) {
-  shell::RgbaImage image{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4)};
+ui::RgbaImage gradient(int width, int height) {
+  ui::RgbaImage image{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4)};
   for (std::size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = static_cast<std::uint8_t>((i * 31) ^ (i >> 5));
   return image;
 }
@@ -35,7 +35,7 @@ shell::RgbaImage gradient(int width, int height) {
 TEST(ScreenshotPngTest, DecodesToTheSameBytesWithAnRgbaHeader) {
   tarlumen::testing::TempDir dir;
   const auto path = dir.path() / "a.png";
-  const shell::RgbaImage picture = gradient(37, 21);
+  const ui::RgbaImage picture = gradient(37, 21);
   const auto written = write_png(path, picture);
   ASSERT_TRUE(written.has_value()) << written.error();
   EXPECT_EQ(*written, (PictureSize{37, 21}));
@@ -72,7 +72,7 @@ TEST(ScreenshotPngTest, FailuresLeaveTheTargetAsItWas) {
   }
   {  // Pixels that do not fill the size.
     tarlumen::testing::LogCapture log;
-    shell::RgbaImage short_picture = gradient(8, 8);
+    ui::RgbaImage short_picture = gradient(8, 8);
     short_picture.pixels.resize(10);
     EXPECT_EQ(write_png(path, short_picture).error(), "the picture could not be written");
     EXPECT_EQ(log.count("screenshot cannot be written"), 1U);

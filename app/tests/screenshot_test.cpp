@@ -24,8 +24,8 @@ using screenshot::ScreenshotRun;
 using screenshot::ScreenshotStep;
 using testing::AppHarness;
 
-shell::RgbaImage test_picture(int width, int height) {
-  shell::RgbaImage image{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4)};
+ui::RgbaImage test_picture(int width, int height) {
+  ui::RgbaImage image{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4)};
   for (std::size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = static_cast<std::uint8_t>(i * 7 + i / 4);
   return image;
 }
@@ -113,7 +113,7 @@ TEST(ScreenshotRunTest, MainMenuWithoutProfileIsSavedAfterBarriersAndSettle) {
   EXPECT_EQ(log.count("screenshot asked from the window"), 1U);
   EXPECT_EQ(log.count("background loads did not finish, taking the picture"), 0U);
 
-  const shell::RgbaImage picture = test_picture(33, 17);
+  const ui::RgbaImage picture = test_picture(33, 17);
   d.h.host->pictures.front()(picture);
   const int closes_before = d.h.host->closes;
   d.tick_until_done();

@@ -16,7 +16,8 @@
 #include "app/navigation.hpp"
 #include "library/cover_textures.hpp"
 #include "settings.hpp"
-#include "shell/rgba_image.hpp"
+#include "ui/painter.hpp"
+#include "ui/rgba_image.hpp"
 #include "shell/sidebar_entry.hpp"
 #include "tarlumen/pitch/analyzer.hpp"
 #include "tarlumen/audio/shared.hpp"
@@ -58,7 +59,7 @@ class AppHost : public library::TextureHost {
   virtual void toast(ToastLevel level, std::string_view text) = 0;
   // Asks for a picture of the next drawn frame, handed once to `callback`. Without a window
   // no picture ever comes.
-  virtual void request_picture(shell::PictureCallback callback) { (void)callback; }
+  virtual void request_picture(ui::PictureCallback callback) { (void)callback; }
   // Draws the sidebar with `current` highlighted; the row chosen in this frame, if any.
   virtual std::optional<SidebarEntry> sidebar(std::optional<bool>& layout, Language lang, SidebarEntry current) {
     (void)layout, (void)lang, (void)current;

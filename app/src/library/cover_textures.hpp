@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ui/painter.hpp"
+#include "tarlumen/core/texture_id.hpp"
 
 namespace tarlumen::app::library {
 
@@ -13,8 +13,8 @@ class TextureHost {
  public:
   virtual ~TextureHost() = default;
   // A texture of straight-alpha RGBA rows, top to bottom; 0 when none could be made.
-  virtual ui::TextureId create_texture(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> rgba) = 0;
-  virtual void release_texture(ui::TextureId texture) = 0;
+  virtual TextureId create_texture(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> rgba) = 0;
+  virtual void release_texture(TextureId texture) = 0;
 };
 
 }  // namespace tarlumen::app::library

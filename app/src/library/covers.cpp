@@ -26,15 +26,15 @@ CoverCache::CoverCache(CoverLimits limits, std::shared_ptr<TextureHost> textures
 }
 
 CoverCache::~CoverCache() {
-  for (const ui::TextureId texture : retired_) release(texture);
+  for (const TextureId texture : retired_) release(texture);
   for (auto& [id, entry] : entries_) release(entry.texture);
 }
 
-void CoverCache::release(ui::TextureId texture) {
+void CoverCache::release(TextureId texture) {
   if (texture != 0 && textures_) textures_->release_texture(texture);
 }
 
-std::optional<ui::TextureId> CoverCache::request(std::int64_t song_id, std::string_view cover_path) {
+std::optional<TextureId> CoverCache::request(std::int64_t song_id, std::string_view cover_path) {
   const auto found = entries_.find(song_id);
   if (found != entries_.end() && found->second.path == cover_path) {
     Entry& entry = found->second;
@@ -60,7 +60,7 @@ std::optional<ui::TextureId> CoverCache::request(std::int64_t song_id, std::stri
 }
 
 void CoverCache::pump(workers::TaskPool& pool) {
-  for (const ui::TextureId texture : std::exchange(retired_, {})) release(texture);
+  for (const TextureId texture : std::exchange(retired_, {})) release(texture);
   take_replies();
   start_jobs(pool);
   evict();
@@ -93,7 +93,7 @@ void CoverCache::take_replies() {
 void CoverCache::install(Entry& entry, std::int64_t song_id, const Job& job, CoverResult result) {
   if (result) {
     const CoverThumbnail& thumb = *result;
-    const ui::TextureId texture =
+    const TextureId texture =
         textures_ ? textures_->create_texture(thumb.edge, thumb.edge, std::move(result->pixels)) : 0;
     if (texture != 0) {
       entry.state = CoverState::Loaded;

@@ -26,9 +26,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "kit/paint/cover_source.hpp"
 #include "library/cover_textures.hpp"
 #include "library/covers_decode.hpp"
+#include "tarlumen/core/cover_source.hpp"
 #include "workers/pool.hpp"
 
 namespace tarlumen::app::library {
@@ -38,7 +38,7 @@ enum class CoverState : std::uint8_t { Loaded = 0, Pending = 1, Loading = 2, Fai
 // What a decode job runs: covers::load_job unless a test replaces it.
 using CoverLoader = std::function<CoverResult(const std::filesystem::path&, const CoverLimits&)>;
 
-class CoverCache final : public kit::CoverSource {
+class CoverCache final : public CoverSource {
  public:
   static constexpr std::size_t kCapacity = 96;
   static constexpr std::size_t kMaxInFlight = 2;
@@ -50,7 +50,7 @@ class CoverCache final : public kit::CoverSource {
 
   // From the drawing code, for each drawn tile whose song has a cover path: the texture once
   // loaded; a new song id or a changed path queues the cover (and drops the old entry).
-  std::optional<ui::TextureId> request(std::int64_t song_id, std::string_view cover_path) override;
+  std::optional<TextureId> request(std::int64_t song_id, std::string_view cover_path) override;
 
   // Once per frame: takes finished jobs, starts queued ones, evicts, then advances the tick.
   void pump(workers::TaskPool& pool);
@@ -71,7 +71,7 @@ class CoverCache final : public kit::CoverSource {
     CoverState state = CoverState::Pending;
     std::uint64_t last_use = 0;
     std::uint64_t token = 0;  // new for every request that makes the entry Pending
-    ui::TextureId texture = 0;
+    TextureId texture = 0;
   };
   struct Job {
     workers::TaskHandle<CoverResult> reply;
@@ -84,7 +84,7 @@ class CoverCache final : public kit::CoverSource {
   void start_jobs(workers::TaskPool& pool);
   void evict();
   void install(Entry& entry, std::int64_t song_id, const Job& job, CoverResult result);
-  void release(ui::TextureId texture);
+  void release(TextureId texture);
 
   CoverLimits limits_;
   std::shared_ptr<TextureHost> textures_;
@@ -92,7 +92,7 @@ class CoverCache final : public kit::CoverSource {
   std::unordered_map<std::int64_t, Entry> entries_;
   std::deque<std::int64_t> queue_;
   std::vector<Job> jobs_;
-  std::vector<ui::TextureId> retired_;  // textures of entries replaced while drawing
+  std::vector<TextureId> retired_;  // textures of entries replaced while drawing
   std::uint64_t tick_ = 0;
   std::uint64_t next_token_ = 0;
 };

@@ -7,9 +7,7 @@
 #include <string_view>
 
 #include "app/app.hpp"
-#include "theme/style.hpp"
 #include "ui/context.hpp"
-#include "ui/theme.hpp"
 #include "ui/ui.hpp"
 
 namespace tarlumen::app {
@@ -44,12 +42,6 @@ std::string count_line(const char* label, std::uint64_t value) {
   return line(label, std::to_string(value));
 }
 
-const theme::TextStyle& monospace_style() {
-  const auto& styles = theme::text_styles();
-  return *std::find_if(styles.begin(), styles.end(),
-                       [](const theme::TextStyle& s) { return s.family == theme::Family::Monospace; });
-}
-
 }  // namespace
 
 PerfLines perf_lines(const FrameStats& stats) {
@@ -67,14 +59,12 @@ PerfLines perf_lines(const FrameStats& stats) {
   };
 }
 
-void perf_overlay_lines(const theme::Palette& palette, const App& app, ui::Ui& ui) {
-  const theme::TextStyle& style = monospace_style();
-  for (const std::string& text : perf_lines(app.stats)) ui.label(text, style, palette.text);
+void perf_overlay_lines(const PerfLook& look, const App& app, ui::Ui& ui) {
+  for (const std::string& text : perf_lines(app.stats)) ui.label(text, look.monospace, look.text);
 }
 
-void perf_overlay(const App& app, ui::Context& context) {
-  const theme::Palette palette = theme::Palette::for_theme(ui::current_theme(context));
-  const theme::TextStyle& style = monospace_style();
+void perf_overlay(const App& app, const PerfLook& look, ui::Context& context) {
+  const ui::TextStyle& style = look.monospace;
   ui::foreground(context, [&](ui::Ui& layer) {
     ui::Painter& painter = layer.painter();
     // The frame fits its widest line; no line wraps.
@@ -89,14 +79,14 @@ void perf_overlay(const App& app, ui::Context& context) {
     const float right = layer.max_rect().max.x - kCornerOffset;
     const float top = layer.max_rect().min.y + kCornerOffset;
     const ui::Rect frame{{right - width - 2.0F * kMarginX, top}, {right, top + height + 2.0F * kMarginY}};
-    painter.rect_filled(frame, kRadius, palette.raised);
-    painter.rect_stroke(frame, kRadius, {1.0F, palette.border_strong}, ui::StrokeKind::Inside);
+    painter.rect_filled(frame, kRadius, look.raised);
+    painter.rect_stroke(frame, kRadius, {1.0F, look.border_strong}, ui::StrokeKind::Inside);
     // One spare pixel keeps the measured width from wrapping the widest line.
     const ui::Rect body{{frame.min.x + kMarginX, frame.min.y + kMarginY},
                         {frame.max.x - kMarginX + 1.0F, frame.max.y - kMarginY}};
     ui::Ui inner(layer.context(), painter, body, ui::Layout::top_down());
     inner.set_spacing({0.0F, kLineGap});
-    perf_overlay_lines(palette, app, inner);
+    perf_overlay_lines(look, app, inner);
   });
 }
 

@@ -6,7 +6,8 @@
 #include <array>
 #include <string>
 
-#include "theme/palette.hpp"
+#include "ui/colour.hpp"
+#include "ui/theme.hpp"
 
 namespace tarlumen::app {
 
@@ -23,10 +24,19 @@ using PerfLines = std::array<std::string, kPerfLineCount>;
 // The eight lines, each a 13-character label and a value right-aligned in 7 characters.
 PerfLines perf_lines(const FrameStats& stats);
 
-// The panel's body: the lines as monospace labels in the palette's text colour.
-void perf_overlay_lines(const theme::Palette& palette, const App& app, ui::Ui& ui);
+// What the panel is drawn with, from the current theme's palette and text styles; the frame
+// gives it, so the overlay draws plain values.
+struct PerfLook {
+  ui::Colour text;
+  ui::Colour raised;
+  ui::Colour border_strong;
+  ui::TextStyle monospace;
+};
 
-// The panel in the foreground layer, 8 px in from the top-right corner, for the current theme.
-void perf_overlay(const App& app, ui::Context& context);
+// The panel's body: the lines as monospace labels in the text colour.
+void perf_overlay_lines(const PerfLook& look, const App& app, ui::Ui& ui);
+
+// The panel in the foreground layer, 8 px in from the top-right corner.
+void perf_overlay(const App& app, const PerfLook& look, ui::Context& context);
 
 }  // namespace tarlumen::app

@@ -4,17 +4,17 @@
 
 namespace tarlumen::app::screenshot {
 
-void PictureSlot::put(shell::RgbaImage picture) {
+void PictureSlot::put(ui::RgbaImage picture) {
   const std::lock_guard lock(mutex_);
   picture_ = std::move(picture);
 }
 
-std::optional<shell::RgbaImage> PictureSlot::take() {
+std::optional<ui::RgbaImage> PictureSlot::take() {
   const std::lock_guard lock(mutex_);
   return std::exchange(picture_, std::nullopt);
 }
 
-void picture_callback(const std::shared_ptr<PictureSlot>& slot, const Repaint& repaint, shell::RgbaImage picture) {
+void picture_callback(const std::shared_ptr<PictureSlot>& slot, const Repaint& repaint, ui::RgbaImage picture) {
   // A std::mutex cannot be left poisoned by a panicking holder, so the picture always lands.
   slot->put(std::move(picture));
   repaint.now();

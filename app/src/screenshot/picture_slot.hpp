@@ -6,7 +6,7 @@
 #include <mutex>
 #include <optional>
 
-#include "shell/rgba_image.hpp"
+#include "ui/rgba_image.hpp"
 #include "tarlumen/core/repaint.hpp"
 
 namespace tarlumen::app::screenshot {
@@ -14,16 +14,16 @@ namespace tarlumen::app::screenshot {
 class PictureSlot {
  public:
   // Replaces any picture already there.
-  void put(shell::RgbaImage picture);
-  std::optional<shell::RgbaImage> take();
+  void put(ui::RgbaImage picture);
+  std::optional<ui::RgbaImage> take();
 
  private:
   std::mutex mutex_;
-  std::optional<shell::RgbaImage> picture_;
+  std::optional<ui::RgbaImage> picture_;
 };
 
 // The callback handed to the window with the picture request: stores the picture and asks for
 // a repaint so the driver sees it on the next frame. Nothing else runs here.
-void picture_callback(const std::shared_ptr<PictureSlot>& slot, const Repaint& repaint, shell::RgbaImage picture);
+void picture_callback(const std::shared_ptr<PictureSlot>& slot, const Repaint& repaint, ui::RgbaImage picture);
 
 }  // namespace tarlumen::app::screenshot

@@ -111,7 +111,7 @@ std::expected<PictureSize, std::string> write_png(const std::filesystem::path& p
   return PictureSize{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
 }
 
-std::expected<PictureSize, std::string> write_png(const std::filesystem::path& path, const shell::RgbaImage& picture) {
+std::expected<PictureSize, std::string> write_png(const std::filesystem::path& path, const ui::RgbaImage& picture) {
   if (picture.width < 0 || picture.height < 0) {
     return fail(std::string("negative picture size"));
   }

@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "shell/rgba_image.hpp"
+#include "ui/rgba_image.hpp"
 
 namespace tarlumen::app::screenshot {
 
@@ -27,6 +27,6 @@ struct PictureSize {
 // "the picture could not be written".
 std::expected<PictureSize, std::string> write_png(const std::filesystem::path& path, std::uint64_t width,
                                                   std::uint64_t height, std::span<const std::uint8_t> pixels);
-std::expected<PictureSize, std::string> write_png(const std::filesystem::path& path, const shell::RgbaImage& picture);
+std::expected<PictureSize, std::string> write_png(const std::filesystem::path& path, const ui::RgbaImage& picture);
 
 }  // namespace tarlumen::app::screenshot

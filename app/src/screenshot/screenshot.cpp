@@ -181,7 +181,7 @@ void ScreenshotRun::tick_settling(Settling& settling, App& app, Clock::time_poin
   if (!done_loading) log::warn(SCREENSHOT_LOG_TARGET, "background loads did not finish, taking the picture");
 
   auto slot = std::make_shared<PictureSlot>();
-  app.host().request_picture([slot, repaint = app.host().repaint()](shell::RgbaImage picture) {
+  app.host().request_picture([slot, repaint = app.host().repaint()](ui::RgbaImage picture) {
     picture_callback(slot, repaint, std::move(picture));
   });
   log::debug(SCREENSHOT_LOG_TARGET, "screenshot asked from the window", {{"screen", name_of(target_)}});
@@ -215,7 +215,7 @@ void ScreenshotRun::tick_capturing(Capturing& capturing, App& app, Clock::time_p
   if (now - capturing.asked_at > kPictureDeadline) fail(app, kNoPicture);
 }
 
-std::function<std::expected<PictureSize, std::string>()> write_job(std::filesystem::path path, shell::RgbaImage picture) {
+std::function<std::expected<PictureSize, std::string>()> write_job(std::filesystem::path path, ui::RgbaImage picture) {
   return [path = std::move(path), picture = std::move(picture)]() {
     auto written = write_png(path, picture);
     if (!written) library::log_task_failure(written.error());

@@ -107,6 +107,6 @@ class ScreenshotRun final : public ToolMode {
 };
 
 // The task-pool job: writes the picture and returns the outcome.
-std::function<std::expected<PictureSize, std::string>()> write_job(std::filesystem::path path, shell::RgbaImage picture);
+std::function<std::expected<PictureSize, std::string>()> write_job(std::filesystem::path path, ui::RgbaImage picture);
 
 }  // namespace tarlumen::app::screenshot

@@ -6,11 +6,15 @@
 #include <utility>
 #include <vector>
 
-#include "shell/rgba_image.hpp"
+#include "ui/rgba_image.hpp"
 
 #include "ui/frame_input.hpp"
 
 namespace tarlumen::app::shell {
+
+// The window's pictures (captures, icons, textures) are the plain image of the ui layer.
+using ui::PictureCallback;
+using ui::RgbaImage;
 
 using ui::FrameInput;
 using ui::Key;

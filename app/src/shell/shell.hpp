@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "shell/frame_input.hpp"
-#include "shell/rgba_image.hpp"
 #include "shell/frame_pacing.hpp"
 #include "tarlumen/core/repaint.hpp"
 #include "ui/context.hpp"
 #include "ui/painter.hpp"
+#include "ui/rgba_image.hpp"
 
 union SDL_Event;
 

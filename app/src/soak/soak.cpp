@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/app.hpp"
+#include "app/synthetic_session.hpp"
 #include "platform/process_cpu.hpp"
 #include "tarlumen/core/log.hpp"
 #include "tarlumen/core/numeric.hpp"
@@ -93,7 +94,7 @@ Navigation SoakRun::tick_waiting(Waiting& waiting, Navigation nav, App& app, Clo
   const AudioCounters base = app.audio->counters();
   const bool has_input = app.audio->input_device().has_value() && app.audio->has_analysis() &&
                          app.audio->analysis_running();
-  const auto limit = load_session(app);
+  const auto limit = load_synthetic_session(app);
   if (!limit) {
     finish(app, limit.error());
     return Navigation::none();
@@ -156,7 +157,7 @@ Navigation SoakRun::tick_running(Running& running, Navigation nav, App& app, Clo
       }
       app.finished_session.reset();
       ++running.sessions;
-      const auto limit = load_session(app);
+      const auto limit = load_synthetic_session(app);
       if (!limit) {
         finish(app, limit.error());
         return Navigation::none();

@@ -84,10 +84,6 @@ class SoakRun final : public ToolMode {
   SoakState state_;
 };
 
-// Prepares the next synthetic session (over game::synthetic_exercise) in the App's
-// prepared-session slot; its time limit, or the reason the run cannot go on.
-std::expected<Clock::duration, std::string> load_session(App& app);
-
 // Counts what reaches std::terminate on the workers' panic counter, then hands over to the
 // handler that was there before. Installed once per process however often it is called.
 void install_panic_hook();

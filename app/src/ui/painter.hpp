@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 
+#include "tarlumen/core/texture_id.hpp"
 #include "theme/style.hpp"
 #include "ui/colour.hpp"
 #include "ui/geometry.hpp"
@@ -31,8 +32,7 @@ inline constexpr std::uint8_t kRight = kTopRight | kBottomRight;
 inline constexpr std::uint8_t kAll = 15;
 }  // namespace corners
 
-// An uploaded RGBA texture; 0 is none.
-using TextureId = std::uint64_t;
+using tarlumen::TextureId;
 
 // The centre line of a stroke drawn inside or outside a rounded rectangle: the rectangle
 // shrunk or grown by half the width, the radius following (never below 0).

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-namespace tarlumen::app::shell {
+namespace tarlumen::app::ui {
 
 struct RgbaImage {
   int width = 0;
@@ -17,4 +17,4 @@ struct RgbaImage {
 // Called once with a drawn frame's pixels, on the main thread, after rendering and before the swap.
 using PictureCallback = std::function<void(RgbaImage)>;
 
-}  // namespace tarlumen::app::shell
+}  // namespace tarlumen::app::ui

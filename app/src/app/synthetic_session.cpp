@@ -1,16 +1,24 @@
-// The soak run's synthetic session: a twelve-repetition major scale over the singer's saved
-// range, loaded into the transport and left for the next game screen.
+// The tool modes' synthetic session, loaded into the transport and left for the next game screen.
+#include "app/synthetic_session.hpp"
+
 #include <algorithm>
 #include <cmath>
 
 #include "app/app.hpp"
 #include "game/synthetic_exercise.hpp"
-#include "soak/soak.hpp"
 #include "tarlumen/core/log.hpp"
 
-namespace tarlumen::app::soak {
+namespace tarlumen::app {
+namespace {
 
-std::expected<Clock::duration, std::string> load_session(App& app) {
+// The session is the soak run's; the screenshot mode borrows it, log target and all.
+constexpr const char* kLogTarget = "tarlumen_app::soak";
+
+using Clock = std::chrono::steady_clock;
+
+}  // namespace
+
+std::expected<Clock::duration, std::string> load_synthetic_session(App& app) {
   std::optional<core::ExerciseSong> exercise =
       game::synthetic_exercise(app.active_profile ? app.active_profile->range : std::nullopt);
   if (!exercise) return std::unexpected(std::string("cannot start the exercise"));
@@ -23,9 +31,9 @@ std::expected<Clock::duration, std::string> load_session(App& app) {
   game::GameSession session = game::GameSession::create(std::move(spec), app.unix_time());
   game::SessionAudio* audio = app.audio->session_audio();
   if (audio == nullptr || !session.load_source(*audio)) return std::unexpected(std::string("audio source failed"));
-  log::debug(SOAK_LOG_TARGET, "soak session loading", {{"duration_s", end_s}});
+  log::debug(kLogTarget, "soak session loading", {{"duration_s", end_s}});
   app.prepared_session = std::move(session);
   return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limit_s));
 }
 
-}  // namespace tarlumen::app::soak
+}  // namespace tarlumen::app
