@@ -3,6 +3,7 @@
 #include "settings.hpp"
 
 #include <array>
+#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <exception>
@@ -203,7 +204,9 @@ class TreeBuilder {
   }
   bool binary(json::binary_t&) { return fail("unexpected binary value"); }
   bool start_object(std::size_t) { return open(Node::Kind::Object); }
+  // The parser emits keys only inside an object and closes only what it opened.
   bool key(json::string_t& k) {
+    assert(!open_.empty() && open_.back().kind == Node::Kind::Object);
     open_.back().keys.push_back(std::move(k));
     return true;
   }
@@ -236,6 +239,7 @@ class TreeBuilder {
     return true;
   }
   bool close() {
+    assert(!open_.empty());
     Node done = std::move(open_.back());
     open_.pop_back();
     return put(std::move(done));

@@ -11,6 +11,7 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 #include "app_fixture.hpp"
+#include "tarlumen/app_testing/fake_audio_port.hpp"
 #include "tarlumen/testing/log_capture.hpp"
 #include "tarlumen/testing/wait.hpp"
 #include "workers/channel.hpp"
@@ -23,51 +24,12 @@ using testing::AppHarness;
 using tarlumen::testing::wait_until;
 using Strings = std::vector<std::string>;
 
-// The audio service's state as a test drives it.
-struct AudioState {
-  int starts = 0;
-  std::optional<std::string> fail;
-  bool has_analysis = true;
-  bool analysis_running = true;
-  std::optional<std::string> input = "sdl:Mic";
-  std::vector<AudioNoticeCode> notices;
-  std::vector<float> gates;
-  AudioCounters counters;
-  ClockFitSums fit;
-  std::optional<CaptureTiming> timing;
-};
-
-class FakeAudio final : public AudioPort {
- public:
-  explicit FakeAudio(std::shared_ptr<AudioState> s) : s_(std::move(s)) {}
-  AudioPollResult poll() override { return {std::exchange(s_->notices, {})}; }
-  bool has_analysis() const override { return s_->has_analysis; }
-  bool analysis_running() const override { return s_->analysis_running; }
-  std::optional<std::string> input_device() const override { return s_->input; }
-  std::string output_device() const override { return "sdl:Speakers"; }
-  void set_noise_gate(float dbfs) override { s_->gates.push_back(dbfs); }
-  AudioCounters counters() const override { return s_->counters; }
-  ClockFitSums clock_fit() const override { return s_->fit; }
-  std::optional<CaptureTiming> capture_timing() const override { return s_->timing; }
-
- private:
-  std::shared_ptr<AudioState> s_;
-};
-
-AudioStarter fake_starter(std::shared_ptr<AudioState> state) {
-  return [state](const ProfileSettings&, Repaint) -> std::expected<std::unique_ptr<AudioPort>, std::string> {
-    ++state->starts;
-    if (state->fail) return std::unexpected(*state->fail);
-    return std::make_unique<FakeAudio>(state);
-  };
-}
-
 // An App as create_app leaves it: audio wanted, restart requested.
 struct Running : AppHarness {
-  std::shared_ptr<AudioState> audio = std::make_shared<AudioState>();
+  std::shared_ptr<testing::FakeAudioState> audio = std::make_shared<testing::FakeAudioState>();
   explicit Running(bool with_profile = false, const char* settings_json = "{}") {
     start([&](AppDeps& deps, storage::Storage& storage) {
-      deps.start_audio = fake_starter(audio);
+      deps.start_audio = testing::fake_audio_starter(audio);
       if (with_profile) {
         auto profile = storage.create_profile("Anna", 100);
         ASSERT_TRUE(profile.has_value());
@@ -390,7 +352,7 @@ TEST(MicStatus, FollowsTheAudioService) {
   r.audio->analysis_running = false;
   r.frame();
   EXPECT_EQ(r.app->mic_status, MicStatus::NoDevice);
-  r.audio->fail = "no audio output device";
+  r.audio->start_error = "no audio output device";
   r.app->restart_audio();
   r.frame();
   EXPECT_EQ(r.app->mic_status, MicStatus::Error);
@@ -430,7 +392,7 @@ TEST(AudioNotices, EachBecomesItsToast) {
 
 TEST(AudioNotices, FailedStartToastInTheProfileLanguage) {
   Running r;
-  r.audio->fail = "boom";
+  r.audio->start_error = "boom";
   r.frame();
   r.frame();
   ASSERT_EQ(r.host->toasts.size(), 1u);

@@ -10,6 +10,7 @@
 #include "kit/widgets/header.hpp"
 #include "kit/widgets/meters.hpp"
 #include "shell/status_chip.hpp"
+#include "tarlumen/app_testing/fake_audio_port.hpp"
 #include "tarlumen/core/text.hpp"
 #include "theme/palette.hpp"
 #include "theme/texts.hpp"
@@ -129,23 +130,13 @@ TEST(ScreenHeader, TitlePlacementAndTheDetailKeepsItsWidth) {
 }
 
 // A running audio service as the chip's popup reads it.
-struct MeterAudio final : AudioPort {
-  std::optional<std::string> label = "USB Microphone";
-  bool running = true;
-  int stamps = 0;
-  AudioPollResult poll() override { return {}; }
-  bool has_analysis() const override { return true; }
-  bool analysis_running() const override { return running; }
-  std::optional<std::string> input_device() const override { return label; }
-  std::string output_device() const override { return "out"; }
-  void set_noise_gate(float) override {}
-  float noise_gate() const override { return -42.0F; }
-  InputLevel level() const override { return {0.5F, -30.0F}; }
-  void stamp_level_view(std::chrono::steady_clock::time_point) override { ++stamps; }
-  AudioCounters counters() const override { return {}; }
-  ClockFitSums clock_fit() const override { return {}; }
-  std::optional<CaptureTiming> capture_timing() const override { return std::nullopt; }
-};
+std::shared_ptr<testing::FakeAudioState> meter_audio() {
+  auto state = testing::named_audio_state();
+  state->output = "out";
+  state->noise_gate = -42.0F;
+  state->level = {0.5F, -30.0F};
+  return state;
+}
 
 TEST(MicStatusPanel, MeterWhileTheInputRunsElseTheHint) {
   AppHarness h;
@@ -153,9 +144,8 @@ TEST(MicStatusPanel, MeterWhileTheInputRunsElseTheHint) {
   h.app->settings.lang = Language::En;
   HeadlessUi headless;
   const theme::Palette p = theme::Palette::for_theme(Theme::Dark);
-  auto owned = std::make_unique<MeterAudio>();
-  MeterAudio& audio = *owned;
-  h.app->audio = std::move(owned);
+  const auto audio = meter_audio();
+  h.app->audio = std::make_unique<testing::FakeAudioPort>(audio);
   const auto segments = [&] {
     std::size_t n = 0;
     for (const auto& s : headless.painter.shapes) {
@@ -165,7 +155,7 @@ TEST(MicStatusPanel, MeterWhileTheInputRunsElseTheHint) {
   };
   const ui::Rect area{{0, 0}, {300, 400}};
   headless.frame([&](ui::Ui& ui) { mic_status_panel(ui, *h.app, MicStatus::Ready); }, area);
-  EXPECT_EQ(audio.stamps, 1);
+  EXPECT_EQ(audio->level_views.size(), 1u);
   ASSERT_NE(text_shape(headless.painter, "USB Microphone"), nullptr);
   EXPECT_FLOAT_EQ(text_shape(headless.painter, "USB Microphone")->rect.min.y -
                       text_shape(headless.painter, tr(Language::En, Text::microphone_ready))->rect.max.y,
@@ -184,9 +174,9 @@ TEST(MicStatusPanel, MeterWhileTheInputRunsElseTheHint) {
   EXPECT_TRUE(outlined) << "a secondary button 36 px high";
 
   // The analysis thread has ended: no device line, no meter, no stamp; the hint instead.
-  audio.running = false;
+  audio->analysis_running = false;
   headless.frame([&](ui::Ui& ui) { mic_status_panel(ui, *h.app, MicStatus::NoDevice); }, area);
-  EXPECT_EQ(audio.stamps, 1);
+  EXPECT_EQ(audio->level_views.size(), 1u);
   EXPECT_EQ(segments(), 0u);
   EXPECT_EQ(text_shape(headless.painter, "USB Microphone"), nullptr);
   const auto* hint = text_shape(headless.painter, tr(Language::En, Text::no_microphone_check_settings));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app_fixture.hpp"
+#include "tarlumen/app_testing/fake_audio_port.hpp"
 #include "tarlumen/testing/log_capture.hpp"
 #include "theme/texts.hpp"
 
@@ -105,19 +106,11 @@ TEST(SaveDeviceLatency, WithoutAudioIsUsedButNotStored) {
 }
 
 // An audio port with a microphone on a named pair of devices.
-class PairAudio final : public AudioPort {
- public:
-  AudioPollResult poll() override { return {}; }
-  bool has_analysis() const override { return true; }
-  bool analysis_running() const override { return true; }
-  std::optional<std::string> input_device() const override { return input; }
-  std::string output_device() const override { return "sdl:Out"; }
-  void set_noise_gate(float) override {}
-  AudioCounters counters() const override { return {}; }
-  ClockFitSums clock_fit() const override { return {}; }
-  std::optional<CaptureTiming> capture_timing() const override { return std::nullopt; }
-  std::string input = "sdl:Mic";
-};
+std::shared_ptr<testing::FakeAudioState> pair_audio() {
+  auto state = std::make_shared<testing::FakeAudioState>();
+  state->output = "sdl:Out";
+  return state;
+}
 
 void with_active_profile(AppDeps&, storage::Storage& storage) {
   ASSERT_TRUE(storage.create_profile("Anna", 1).has_value());
@@ -128,7 +121,7 @@ void with_active_profile(AppDeps&, storage::Storage& storage) {
 TEST(SaveDeviceLatency, TheOutcomeIsLoggedWhenTheReplyArrives) {
   AppHarness h;
   h.start(with_active_profile);
-  h.app->audio = std::make_unique<PairAudio>();
+  h.app->audio = std::make_unique<testing::FakeAudioPort>(pair_audio());
   tarlumen::testing::LogCapture capture;
   h.app->save_device_latency(-33.0, false);
   EXPECT_EQ(h.app->latency_ms, -35.0);
@@ -152,14 +145,13 @@ TEST(SaveDeviceLatency, AFailedNewestStoreClearsTheStoredFlag) {
   for (const bool devices_changed : {false, true}) {
     AppHarness h;
     h.start(with_active_profile);
-    auto audio = std::make_unique<PairAudio>();
-    PairAudio& port = *audio;
-    h.app->audio = std::move(audio);
+    const auto audio = pair_audio();
+    h.app->audio = std::make_unique<testing::FakeAudioPort>(audio);
     h.app->db.shutdown();  // the store fails as an internal error
     tarlumen::testing::LogCapture capture;
     h.app->save_device_latency(120.0, false);
     ASSERT_TRUE(h.app->latency_calibrated);
-    if (devices_changed) port.input = "sdl:Other";
+    if (devices_changed) audio->input = "sdl:Other";
     h.app->latency_calibrated = true;
     h.app->pump();
     EXPECT_EQ(capture.count("latency not stored"), 1u);

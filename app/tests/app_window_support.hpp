@@ -30,7 +30,7 @@ struct AppWindow {
   // A running audio service without devices in place of the start-up one: no device toast.
   void still_audio() {
     app().audio_restart_requested = false;
-    app().audio = std::make_unique<testing::StillAudioPort>();
+    app().audio = testing::still_audio_port();
   }
 
   // Renders `frames` frames and writes the last one to `png`; empty when that fails.

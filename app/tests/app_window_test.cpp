@@ -39,19 +39,12 @@ class PopupScreen final : public Screen {
 };
 
 // A running input for the popup's meter.
-struct LiveInput final : AudioPort {
-  AudioPollResult poll() override { return {}; }
-  bool has_analysis() const override { return true; }
-  bool analysis_running() const override { return true; }
-  std::optional<std::string> input_device() const override { return "USB Microphone"; }
-  std::string output_device() const override { return "Speakers"; }
-  void set_noise_gate(float) override {}
-  float noise_gate() const override { return -45.0F; }
-  InputLevel level() const override { return {0.35F, -18.0F}; }
-  AudioCounters counters() const override { return {}; }
-  ClockFitSums clock_fit() const override { return {}; }
-  std::optional<CaptureTiming> capture_timing() const override { return std::nullopt; }
-};
+std::unique_ptr<testing::FakeAudioPort> live_input() {
+  auto state = testing::named_audio_state();
+  state->noise_gate = -45.0F;
+  state->level = {0.35F, -18.0F};
+  return std::make_unique<testing::FakeAudioPort>(std::move(state));
+}
 
 struct Shot {
   std::optional<ScreenId> screen;  // none: the start screen
@@ -73,7 +66,7 @@ shell::RgbaImage render(const char* settings_json, const std::string& png, Shot 
   if (shot.popup) app.current.screen = std::make_unique<PopupScreen>();
   if (shot.live_input) {
     app.audio_restart_requested = false;
-    app.audio = std::make_unique<LiveInput>();
+    app.audio = live_input();
   }
   if (shot.audio) {
     app.audio_restart_requested = false;

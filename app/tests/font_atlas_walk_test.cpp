@@ -153,7 +153,7 @@ TEST(FontAtlasWalk, NoScreenStateLanguageOrScaleRebuildsTheAtlasAfterStart) {
     ASSERT_NE(opened, nullptr);
     App& app = opened->app();
     app.audio_restart_requested = false;
-    app.audio = std::make_unique<testing::SeamAudioPort>(seam);
+    app.audio = testing::seam_audio_port(seam);
     ASSERT_TRUE(tarlumen::testing::wait_until("the start-up library scan", [&] { return !app.library.scan_task; },
                                               [&] { app.pump(); }));
     ui::FontAtlas& atlas = opened->window->context().atlas();

@@ -371,9 +371,7 @@ TEST(HomeScreen, HomeActionsBecomeNavigations) {
 TEST(HomeScreen, EnterRightAfterEnteringStartsTheQuickStart) {
   HomeApp r;
   testing::FakeSessionAudio session;
-  auto port = std::make_unique<testing::StillAudioPort>();
-  port->session = &session;
-  r.h.app->audio = std::move(port);
+  r.h.app->audio = testing::still_audio_port(&session);
   r.h.open(ScreenId::MainMenu);
   r.h.frame();  // the start button takes the focus
   EXPECT_FALSE(r.screen()->just_shown);

@@ -59,8 +59,8 @@ shell::RgbaImage render(Shot shot, const Look& look, const std::filesystem::path
   if (!opened) return {};
   App& app = opened->app();
   if (!profile) app.settings = settings::from_json(settings);
-  auto microphone = std::make_unique<testing::StillAudioPort>();
-  microphone->running = shot != Shot::RangeNoMicrophone;  // a running microphone, or one whose analysis stopped
+  auto microphone = testing::still_audio_port();
+  microphone->state().analysis_running = shot != Shot::RangeNoMicrophone;  // a running microphone, or one whose analysis stopped
   app.audio_restart_requested = false;
   app.audio = std::move(microphone);
   const bool range_test = shot == Shot::RangeCaptured || shot == Shot::RangeNoMicrophone;

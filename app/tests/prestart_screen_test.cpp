@@ -24,32 +24,9 @@ namespace tarlumen::app {
 namespace {
 
 using screens::PrestartScreen;
-using testing::FakeAudioPort;
-using testing::FakeAudioState;
 using testing::FakeSessionAudio;
 using testing::ScreenHarness;
 using testing::SongTree;
-
-// The fake audio service with a session seam, so that an attempt can load its source.
-class SessionPort final : public AudioPort {
- public:
-  SessionPort(std::shared_ptr<FakeAudioState> state, std::shared_ptr<FakeSessionAudio> session)
-      : fake_(std::move(state)), session_(std::move(session)) {}
-  AudioPollResult poll() override { return fake_.poll(); }
-  bool has_analysis() const override { return fake_.has_analysis(); }
-  bool analysis_running() const override { return fake_.analysis_running(); }
-  std::optional<std::string> input_device() const override { return fake_.input_device(); }
-  std::string output_device() const override { return fake_.output_device(); }
-  void set_noise_gate(float dbfs) override { fake_.set_noise_gate(dbfs); }
-  AudioCounters counters() const override { return fake_.counters(); }
-  ClockFitSums clock_fit() const override { return fake_.clock_fit(); }
-  std::optional<CaptureTiming> capture_timing() const override { return fake_.capture_timing(); }
-  game::SessionAudio* session_audio() override { return session_.get(); }
-
- private:
-  FakeAudioPort fake_;
-  std::shared_ptr<FakeSessionAudio> session_;
-};
 
 struct Options {
   bool profile = true;
@@ -74,11 +51,12 @@ struct Prestart {
     song_file = tree.file("Band/song.txt", testing::ultrastar_song("Dancing Light", "The Band", 8, "song.mp3", ""));
     tree.file("Band/song.mp3", "not really audio");
     if (!o.audio) h.audio->start_error = "no devices";
-    h.start([&](AppDeps& deps, storage::Storage& db) {
-      if (o.audio) {
-        deps.start_audio = [state = h.audio, s = o.session_seam ? session : nullptr](const ProfileSettings&, Repaint)
-            -> std::expected<std::unique_ptr<AudioPort>, std::string> { return std::make_unique<SessionPort>(state, s); };
-      }
+    if (o.session_seam) {
+      // The fake audio service with a session seam, so that an attempt can load its source.
+      h.audio->session = session.get();
+      h.audio->held_session = session;
+    }
+    h.start([&](AppDeps&, storage::Storage& db) {
       storage::IndexedSong row;
       row.path = song_file.string();
       row.hash = "h";

@@ -123,8 +123,8 @@ shell::RgbaImage render(const Shot& shot, const std::string& png) {
   const bool input = shot.state != State::Parsing;
   const AudioStarter microphone = [input](const ProfileSettings&, Repaint) -> std::expected<std::unique_ptr<AudioPort>, std::string> {
     // A running output with or without an input, and no saved latency: the Start bar shows its notice.
-    auto audio = std::make_unique<testing::StillAudioPort>();
-    audio->analysis = input;
+    auto audio = testing::still_audio_port();
+    audio->state().has_analysis = input;
     return audio;
   };
   AppFrameHandler handler(create_app(*window,

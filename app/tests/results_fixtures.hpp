@@ -7,33 +7,23 @@
 #include <utility>
 #include <vector>
 
-#include "app/ports.hpp"
 #include "game/finish.hpp"
 #include "game/session.hpp"
+#include "tarlumen/app_testing/fake_audio_port.hpp"
 #include "tarlumen/core/exercise.hpp"
 #include "tarlumen/core/song.hpp"
 
 namespace tarlumen::app::testing {
 
-// A running audio service without devices; attempts play through `session` (none: no attempt
-// can start). `analysis` and `running` stand for an input without analysis or one whose
-// analysis stopped.
-class StillAudioPort final : public AudioPort {
- public:
-  AudioPollResult poll() override { return {}; }
-  bool has_analysis() const override { return analysis; }
-  bool analysis_running() const override { return running; }
-  std::optional<std::string> input_device() const override { return "USB Microphone"; }
-  std::string output_device() const override { return "Speakers"; }
-  void set_noise_gate(float) override {}
-  AudioCounters counters() const override { return {}; }
-  ClockFitSums clock_fit() const override { return {}; }
-  std::optional<CaptureTiming> capture_timing() const override { return std::nullopt; }
-  game::SessionAudio* session_audio() override { return session; }
-  game::SessionAudio* session = nullptr;
-  bool analysis = true;
-  bool running = true;
-};
+// A running audio service without devices, its input and output by their names in the
+// pictures; attempts play through `session` (none: no attempt can start). The state's
+// has_analysis and analysis_running stand for an input without analysis or one whose analysis
+// stopped.
+inline std::unique_ptr<FakeAudioPort> still_audio_port(game::SessionAudio* session = nullptr) {
+  auto port = std::make_unique<FakeAudioPort>(named_audio_state());
+  port->state().session = session;
+  return port;
+}
 
 // Two phrases of four notes each on MIDI 57, the last one ending at 60 s.
 inline std::shared_ptr<const core::Song> results_song(std::string title, std::string artist) {

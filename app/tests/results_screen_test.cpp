@@ -23,15 +23,6 @@ using screens::ResultsState;
 using screens::SaveState;
 using testing::ScreenHarness;
 
-// An audio service through which a session can load (the fake seam).
-struct SessionPort {
-  static std::unique_ptr<testing::StillAudioPort> over(testing::FakeSessionAudio& audio) {
-    auto port = std::make_unique<testing::StillAudioPort>();
-    port->session = &audio;
-    return port;
-  }
-};
-
 // An App with one profile and one indexed song, its song list loaded.
 struct ResultsApp {
   explicit ResultsApp(ui::Vec2 window = {1280.0F, 720.0F}) : h(window) {
@@ -182,7 +173,7 @@ TEST(ResultsScreen, AgainUsesTheLatencyOfThatMomentAndNeedsAudio) {
   // The fake service of the harness plays no sessions: audio counts as not running.
   EXPECT_EQ(ResultsScreen::start_again(r.screen()->state, *r.h.app), Navigation::none());
   EXPECT_EQ(r.error_toasts("Audio is not running. Check the devices in settings"), 1u);
-  r.h.app->audio = SessionPort::over(seam);
+  r.h.app->audio = testing::still_audio_port(&seam);
   r.h.app->latency_ms = 35.0;  // a calibration saved meanwhile
   EXPECT_EQ(ResultsScreen::start_again(r.screen()->state, *r.h.app), Navigation::replace(ScreenId::Game));
   ASSERT_TRUE(r.h.app->prepared_session.has_value());
@@ -212,7 +203,7 @@ TEST(ResultsScreen, HeaderCutsALongTitle) {
 TEST(ResultsScreen, AgainHasTheFocusWhenShown) {
   testing::FakeSessionAudio seam;
   ResultsApp r;
-  r.h.app->audio = SessionPort::over(seam);
+  r.h.app->audio = testing::still_audio_port(&seam);
   r.open_results(testing::finished_session(testing::song_spec(r.song_id), 50.0, testing::results_result(8400)));
   r.h.frame();
   r.h.frame({}, {ui::Key::Enter});

@@ -3,38 +3,28 @@
 #pragma once
 
 #include <memory>
-#include <optional>
-#include <string>
 #include <utility>
 
-#include "app/ports.hpp"
 #include "fake_session_audio.hpp"
+#include "tarlumen/app_testing/fake_audio_port.hpp"
 
 namespace tarlumen::app::testing {
 
-class SeamAudioPort final : public AudioPort {
- public:
-  explicit SeamAudioPort(std::shared_ptr<FakeSessionAudio> seam) : seam_(std::move(seam)) {}
-  AudioPollResult poll() override { return {}; }
-  bool has_analysis() const override { return true; }
-  bool analysis_running() const override { return true; }
-  std::optional<std::string> input_device() const override { return "sdl:Mic"; }
-  std::string output_device() const override { return "sdl:Speakers"; }
-  void set_noise_gate(float) override {}
-  AudioCounters counters() const override { return {}; }
-  ClockFitSums clock_fit() const override { return {}; }
-  std::optional<CaptureTiming> capture_timing() const override { return std::nullopt; }
-  game::SessionAudio* session_audio() override { return seam_.get(); }
+// The fake audio service whose attempts play through `seam`; the state keeps the seam alive.
+inline std::shared_ptr<FakeAudioState> seam_audio_state(std::shared_ptr<FakeSessionAudio> seam) {
+  auto state = std::make_shared<FakeAudioState>();
+  state->session = seam.get();
+  state->held_session = std::move(seam);
+  return state;
+}
 
- private:
-  std::shared_ptr<FakeSessionAudio> seam_;
-};
+inline std::unique_ptr<FakeAudioPort> seam_audio_port(std::shared_ptr<FakeSessionAudio> seam) {
+  return std::make_unique<FakeAudioPort>(seam_audio_state(std::move(seam)));
+}
 
-// Starts a SeamAudioPort over `seam`.
+// Starts a fake audio service over `seam`.
 inline AudioStarter seam_audio_starter(std::shared_ptr<FakeSessionAudio> seam) {
-  return [seam](const ProfileSettings&, Repaint) -> std::expected<std::unique_ptr<AudioPort>, std::string> {
-    return std::make_unique<SeamAudioPort>(seam);
-  };
+  return fake_audio_starter(seam_audio_state(std::move(seam)));
 }
 
 }  // namespace tarlumen::app::testing

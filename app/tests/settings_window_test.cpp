@@ -22,33 +22,16 @@ namespace {
 
 // A running audio service whose pitch history holds one sung passage, handed over once: C3 and
 // G4 each held for a second, then C4 held for half of one.
-class SingingAudioPort final : public AudioPort {
- public:
-  SingingAudioPort() {
-    const auto hold = [&](float hz, int from, int to) {
-      for (int k = from; k <= to; ++k) frames_.push_back({hz, k / 100.0, 0.9F, -20.0F});
-    };
-    hold(130.81F, 0, 100);
-    hold(392.0F, 110, 210);
-    hold(261.63F, 220, 270);
-  }
-  AudioPollResult poll() override { return {}; }
-  bool has_analysis() const override { return true; }
-  bool analysis_running() const override { return true; }
-  std::optional<std::string> input_device() const override { return "USB Microphone"; }
-  std::string output_device() const override { return "Speakers"; }
-  void set_noise_gate(float) override {}
-  AudioCounters counters() const override { return {}; }
-  ClockFitSums clock_fit() const override { return {}; }
-  std::optional<CaptureTiming> capture_timing() const override { return std::nullopt; }
-  void take_frames(std::vector<pitch::PitchFrame>& into) override {
-    into = std::move(frames_);
-    frames_.clear();
-  }
-
- private:
-  std::vector<pitch::PitchFrame> frames_;
-};
+std::unique_ptr<testing::FakeAudioPort> singing_audio_port() {
+  auto state = testing::named_audio_state();
+  const auto hold = [&](float hz, int from, int to) {
+    for (int k = from; k <= to; ++k) state->frames.push_back({hz, k / 100.0, 0.9F, -20.0F});
+  };
+  hold(130.81F, 0, 100);
+  hold(392.0F, 110, 210);
+  hold(261.63F, 220, 270);
+  return std::make_unique<testing::FakeAudioPort>(std::move(state));
+}
 
 struct Page {
   std::string name;
@@ -103,7 +86,7 @@ shell::RgbaImage render(const Page& page, Theme theme, Language lang, const gall
                                                   std::nullopt, cell}));
   App& app = handler.app();
   app.audio_restart_requested = false;
-  app.audio = std::make_unique<testing::StillAudioPort>();  // no device toast in the picture
+  app.audio = testing::still_audio_port();  // no device toast in the picture
   app.latency_calibrated = true;
   app.latency_ms = 120.0;
   if (page.section) {
@@ -114,7 +97,7 @@ shell::RgbaImage render(const Page& page, Theme theme, Language lang, const gall
     auto wizard = std::make_unique<screens::WizardScreen>(screens::make_calibration_pieces());
     wizard->on_enter(app);
     if (page.step != screens::WizardStep::Microphone) wizard->change_step(page.step, app);
-    if (page.step == screens::WizardStep::Range) app.audio = std::make_unique<SingingAudioPort>();
+    if (page.step == screens::WizardStep::Range) app.audio = singing_audio_port();
     app.current = ScreenEntry{ScreenId::Wizard, 0, std::move(wizard)};
   }
   const std::string picture = page.name + "_" + (theme == Theme::Dark ? "dark" : theme == Theme::Light ? "light" : "contrast") + "_" + (lang == Language::En ? "en" : "ru") + "_" +

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <cassert>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -48,7 +49,10 @@ class FrameRing {
   // Values that are not finite or not above 0 are not recorded.
   void push(float ms);
   std::size_t size() const { return size_; }
-  float at(std::size_t i) const { return values_[(head_ + i) % kCapacity]; }  // 0 = oldest
+  float at(std::size_t i) const {  // 0 = oldest
+    assert(i < size_);
+    return values_[(head_ + i) % kCapacity];
+  }
   double sum() const { return sum_; }
   // Values recorded since the start; tells a reader whether this frame pushed one.
   std::uint64_t pushes() const { return pushes_; }

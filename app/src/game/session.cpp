@@ -255,6 +255,7 @@ void GameSession::tick_running(SessionAudio& audio, const SessionPoll& poll) {
 }
 
 void GameSession::schedule_sync_clicks(SessionAudio& audio, double horizon_s) {
+  assert(sync_clicks.has_value());
   const std::vector<double>& clicks = *sync_clicks;
   const double rate = static_cast<double>(audio.output_rate());
   while (next_sync_click < clicks.size() && clicks[next_sync_click] <= horizon_s) {

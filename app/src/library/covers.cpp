@@ -3,6 +3,7 @@
 #include "library/covers.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <limits>
 #include <utility>
 
@@ -91,6 +92,7 @@ void CoverCache::take_replies() {
 }
 
 void CoverCache::install(Entry& entry, std::int64_t song_id, const Job& job, CoverResult result) {
+  assert(entry.state == CoverState::Loading && entry.token == job.token);
   if (result) {
     const CoverThumbnail& thumb = *result;
     const TextureId texture =

@@ -2,6 +2,7 @@
 #include "kit/paint/lyrics.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include "kit/paint/lane.hpp"
@@ -159,6 +160,7 @@ float fit_text_size(float text_width, float max_width, float base_size) {
 }
 
 HighlightPads highlight_pads(const std::u32string& chars, std::size_t a, std::size_t b, float size) {
+  assert(a <= b && b <= chars.size());
   const float pad = 0.18F * size;
   HighlightPads pads;
   pads.left = a == 0 || (a <= chars.size() && text::is_white_space(chars[a - 1])) ? pad : 1.0F;

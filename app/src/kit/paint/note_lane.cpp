@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -118,6 +119,8 @@ void paint_star(ui::Painter& painter, const NoteBar& bar, Colour colour) {
 
 std::uint64_t paint_notes(ui::Painter& painter, const LaneMap& map, ui::Rect clip, const kit::SessionView& session,
                           const kit::FlatNotes& index, const theme::Palette& palette, NoteNames names) {
+  // One entry per note in all three lists; the binary searches below rely on it.
+  assert(index.starts.size() == index.refs.size() && index.ends.size() == index.refs.size());
   const core::Track& track = *session.track;
   const double t_left = map.t_left();
   const double t_right = map.t_right();

@@ -29,6 +29,7 @@ struct FakeAudioState {
   ClockFitSums fit;
   std::optional<CaptureTiming> timing;
   game::SessionAudio* session = nullptr;  // what attempts play through; none by default
+  std::shared_ptr<game::SessionAudio> held_session;  // keeps `session` alive where the state owns it
   std::optional<std::string> start_error;  // the starter fails with it
   std::vector<double> onsets;              // onset capture times, taken by the clap test
   std::vector<bool> onset_switches;        // the onset detector switched on or off, in order
@@ -45,7 +46,8 @@ struct FakeAudioState {
 
 class FakeAudioPort final : public AudioPort {
  public:
-  explicit FakeAudioPort(std::shared_ptr<FakeAudioState> state) : s_(std::move(state)) {}
+  explicit FakeAudioPort(std::shared_ptr<FakeAudioState> state = std::make_shared<FakeAudioState>())
+      : s_(std::move(state)) {}
   AudioPollResult poll() override {
     AudioPollResult result;
     result.notices = std::exchange(s_->notices, {});
@@ -82,9 +84,19 @@ class FakeAudioPort final : public AudioPort {
   void silence_outputs() override { ++s_->silenced; }
   game::SessionAudio* session_audio() override { return s_->session; }
 
+  FakeAudioState& state() { return *s_; }
+
  private:
   std::shared_ptr<FakeAudioState> s_;
 };
+
+// A state whose input and output carry the names a user reads in the pictures.
+inline std::shared_ptr<FakeAudioState> named_audio_state() {
+  auto state = std::make_shared<FakeAudioState>();
+  state->input = "USB Microphone";
+  state->output = "Speakers";
+  return state;
+}
 
 // Starts a FakeAudioPort over `state`, or fails with its start_error.
 inline AudioStarter fake_audio_starter(std::shared_ptr<FakeAudioState> state) {
