@@ -9,6 +9,7 @@
 namespace tarlumen::app::kit {
 
 using theme::Family;
+using theme::TextRole;
 
 std::string glyph_text(std::uint32_t cp) {
   std::string s;
@@ -35,6 +36,10 @@ namespace {
 void centred_text(ui::Painter& painter, ui::Vec2 centre, Family family, float size, Colour colour, std::string_view text) {
   const ui::Vec2 s = painter.text_size(family, size, text);
   painter.text({centre.x - s.x / 2.0F, centre.y - s.y / 2.0F}, family, size, colour, text);
+}
+
+void centred_text(ui::Painter& painter, ui::Vec2 centre, ui::Font font, Colour colour, std::string_view text) {
+  centred_text(painter, centre, font.family, font.size, colour, text);
 }
 
 }  // namespace
@@ -87,8 +92,8 @@ Colour primary_fill(const Palette& p, bool hovered, bool pressed) {
 }
 
 ui::Vec2 icon_button_size(ui::Painter& painter, const IconButton& b) {
-  const ui::Vec2 label = painter.text_size(Family::Semibold, 16.0F, b.label);
-  const ui::Vec2 hint = b.hint ? painter.text_size(Family::Medium, 13.0F, *b.hint) : ui::Vec2{};
+  const ui::Vec2 label = painter.text_size(TextRole::Button, b.label);
+  const ui::Vec2 hint = b.hint ? painter.text_size(TextRole::Hint, *b.hint) : ui::Vec2{};
   return icon_button_size(b, label.x, hint.x);
 }
 
@@ -97,8 +102,8 @@ ui::Response icon_button(ui::Ui& ui, const IconButton& b, std::string_view id) {
   const Palette& p = lk.palette;
   ui::Painter& painter = ui.painter();
   const Colour content = b.secondary ? p.text : p.on_accent;
-  const ui::Vec2 label = painter.text_size(Family::Semibold, 16.0F, b.label);
-  const ui::Vec2 hint = b.hint ? painter.text_size(Family::Medium, 13.0F, *b.hint) : ui::Vec2{};
+  const ui::Vec2 label = painter.text_size(TextRole::Button, b.label);
+  const ui::Vec2 hint = b.hint ? painter.text_size(TextRole::Hint, *b.hint) : ui::Vec2{};
   const ui::Vec2 size = icon_button_size(b, label.x, hint.x);
   const ui::Response r = ui.allocate_exact_size(size, ui::Sense::Focus, widget_id(id, b.label, b.label.empty() ? "#button" : ""));
   register_access({Role::Button, std::string(b.label), ui.enabled(), std::nullopt, std::nullopt, {}, r.rect});
@@ -116,12 +121,12 @@ ui::Response icon_button(ui::Ui& ui, const IconButton& b, std::string_view id) {
     centred_text(painter, {x + 9.0F, cy}, Family::Icons, 18.0F, content, glyph_text(*b.icon));
     x += 26.0F;
   }
-  painter.text({x, cy - label.y / 2.0F}, Family::Semibold, 16.0F, content, b.label);
+  painter.text({x, cy - label.y / 2.0F}, TextRole::Button, content, b.label);
   if (b.hint) {
     x += label.x + 8.0F;
     const ui::Rect pill{{x, cy - 11.0F}, {x + hint.x + 12.0F, cy + 11.0F}};
     painter.rect_stroke(pill, 6.0F, {1.0F, theme::scale_colour(content, 0.5F)}, ui::StrokeKind::Inside);
-    centred_text(painter, pill.center(), Family::Medium, 13.0F, content, *b.hint);
+    centred_text(painter, pill.center(), TextRole::Hint, content, *b.hint);
   }
   if (shows_focus(ui, r)) paint_focus_ring(painter, r.rect, 12.0F, lk.selection_outline);
   return r;

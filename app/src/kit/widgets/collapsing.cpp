@@ -34,8 +34,8 @@ bool collapsing_header(ui::Ui& ui, std::string_view id, std::string_view title) 
   const float cy = r.rect.center().y;
   const ui::Vec2 gs = painter.text_size(theme::Family::Icons, 16.0F, glyph);
   painter.text({r.rect.min.x + 6.0F, cy - gs.y / 2.0F}, theme::Family::Icons, 16.0F, lk.palette.text, glyph);
-  const ui::Vec2 ts = painter.text_size(theme::Family::Medium, 16.0F, title);
-  painter.text({r.rect.min.x + 30.0F, cy - ts.y / 2.0F}, theme::Family::Medium, 16.0F, lk.palette.text, title);
+  const ui::Vec2 ts = painter.text_size(theme::TextRole::BodyMedium, title);
+  painter.text({r.rect.min.x + 30.0F, cy - ts.y / 2.0F}, theme::TextRole::BodyMedium, lk.palette.text, title);
   register_access({Role::Button, std::string(title), ui.enabled(), open, std::nullopt, {}, r.rect, r.changed});
   if (shows_focus(ui, r)) paint_focus_ring(painter, r.rect, 8.0F, lk.selection_outline);
   return open;

@@ -14,7 +14,7 @@ namespace tarlumen::app::kit {
 
 namespace {
 
-using theme::Family;
+using theme::TextRole;
 
 ImVec4 vec4(Colour premultiplied) {
   const Colour c = ui::to_straight(premultiplied);
@@ -59,7 +59,7 @@ TextFieldResponse text_field(ui::Ui& ui, const TextField& field, std::string& bu
   ui::Context* ctx = ui.context();
   if (ctx != nullptr && ui::in_window()) {
     const float z = ctx->zoom();
-    ImFont* font = ctx->atlas().font(Family::Regular, 16.0F * z);
+    ImFont* font = ctx->atlas().font(TextRole::Body, z);
     if (font != nullptr) ImGui::PushFont(font);
     const float font_px = ImGui::GetFontSize();
     ImGui::SetCursorScreenPos({edit.min.x * z, edit.min.y * z});
@@ -87,8 +87,7 @@ TextFieldResponse text_field(ui::Ui& ui, const TextField& field, std::string& bu
     ImGui::PopStyleVar(2);
     if (font != nullptr) ImGui::PopFont();
   } else {
-    painter.text({edit.min.x, edit.center().y - painter.row_height(Family::Regular, 16.0F) / 2.0F}, Family::Regular,
-                 16.0F, p.text, buffer);
+    painter.text({edit.min.x, edit.center().y - painter.row_height(TextRole::Body) / 2.0F}, TextRole::Body, p.text, buffer);
   }
   register_access({Role::TextInput, std::string(field.accessible_label), ui.enabled(), std::nullopt, std::nullopt, {},
                    out.response.rect, out.response.changed});

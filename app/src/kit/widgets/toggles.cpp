@@ -12,6 +12,7 @@
 namespace tarlumen::app::kit {
 
 using theme::Family;
+using theme::TextRole;
 
 void paint_toggle_switch(ui::Painter& painter, ui::Rect r, bool on, bool focused, const Look& lk) {
   const Palette& p = lk.palette;
@@ -94,8 +95,8 @@ void legend_row(ui::Ui& ui, Colour swatch, std::string_view label, std::string_v
   const Palette p = look(ui).palette;
   const ui::Response r = ui.allocate_exact_size({28.0F, 6.0F});
   ui.painter().rect_filled(r.rect, 3.0F, swatch);
-  place_label(ui, {std::string(label), Family::Semibold, 16.0F, p.text});
-  place_label(ui, {std::string(value), Family::Regular, 16.0F, p.text});
+  place_label(ui, {std::string(label), TextRole::Strong, p.text});
+  place_label(ui, {std::string(value), TextRole::Body, p.text});
 }
 
 }  // namespace tarlumen::app::kit

@@ -109,7 +109,7 @@ DeviceChoice device_combo(ui::Ui& ui, App& app, std::string_view id, Text label,
   };
   const bool compact = kit::setting_row_compact(ui.available_width());
   if (compact) {
-    kit::place_label(ui, {std::string(tr(lang, label)), theme::Family::Regular, 16.0F, std::nullopt});
+    kit::place_label(ui, {std::string(tr(lang, label)), theme::TextRole::Body, std::nullopt});
     combo(ui);
   } else {
     ui.horizontal([&](ui::Ui& row) {
@@ -136,7 +136,7 @@ void device_picker(DeviceTaskSlot& slot, ui::Ui& ui, App& app) {
   if (std::holds_alternative<std::monostate>(slot.value) || slot.pending()) {
     ui.horizontal([&](ui::Ui& row) {
       kit::spinner(row, 20.0F);
-      kit::place_label(row, {std::string(tr(lang, Text::looking_for_devices)), theme::Family::Regular, 16.0F,
+      kit::place_label(row, {std::string(tr(lang, Text::looking_for_devices)), theme::TextRole::Body,
                              std::nullopt});
     });
   } else if (const auto* lists = std::get_if<DeviceLists>(&slot.value)) {
