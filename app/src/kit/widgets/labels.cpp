@@ -5,7 +5,6 @@
 
 namespace tarlumen::app::kit {
 
-using theme::Family;
 using theme::TextRole;
 
 ui::Response place_label(ui::Ui& ui, const StyledText& t, Overflow overflow) {

@@ -20,7 +20,6 @@
 
 namespace tarlumen::app::kit {
 
-using theme::Family;
 using theme::TextRole;
 
 namespace {

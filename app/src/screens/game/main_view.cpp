@@ -33,7 +33,6 @@ constexpr float kPopupDrift = 12.0F;
 constexpr double kLyricLookahead = 4.0;
 constexpr ui::Font kScore{theme::Family::Bold, 34.0F};  // the live score in the header
 
-using theme::Family;
 using theme::TextRole;
 
 const core::Song* song_of(const GameSession& session) {

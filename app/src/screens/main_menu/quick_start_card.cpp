@@ -23,7 +23,6 @@ constexpr float kButtonRadius = 12.0F;  // the icon button's corners
 constexpr ui::Font kSongName{theme::Family::Bold, 28.0F};
 
 using theme::Colour;
-using theme::Family;
 using theme::TextRole;
 
 Colour mix(Colour a, Colour b, double wa) {

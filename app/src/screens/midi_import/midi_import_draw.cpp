@@ -15,7 +15,6 @@
 namespace tarlumen::app::screens::midi_import {
 namespace {
 
-using theme::Family;
 using theme::TextRole;
 
 constexpr float kRowHeight = 36.0F;   // fields and buttons
