@@ -8,6 +8,7 @@
 #include <numbers>
 #include <string>
 
+#include "kit/metrics.hpp"
 #include "kit/widget_support.hpp"
 #include "kit/widgets/access.hpp"
 #include "kit/widgets/buttons.hpp"
@@ -117,12 +118,12 @@ ui::Response nav_row(ui::Ui& ui, const SidebarContext& ctx, std::string_view id,
   const float cy = r.rect.center().y;
   theme::Colour content = p.text;
   if (selected) {
-    painter.rect_filled(r.rect, 12.0F, p.accent_soft);
-    if (p.high_contrast()) painter.rect_stroke(r.rect, 12.0F, {1.5F, p.accent}, ui::StrokeKind::Inside);
+    painter.rect_filled(r.rect, kit::kControlRadius, p.accent_soft);
+    if (p.high_contrast()) painter.rect_stroke(r.rect, kit::kControlRadius, {1.5F, p.accent}, ui::StrokeKind::Inside);
     painter.rect_filled({{r.rect.min.x, cy - 10.0F}, {r.rect.min.x + 3.0F, cy + 10.0F}}, 2.0F, p.accent);
     content = p.accent;
   } else if (r.hovered) {
-    painter.rect_filled(r.rect, 12.0F, p.card);
+    painter.rect_filled(r.rect, kit::kControlRadius, p.card);
   }
   const ui::Vec2 ic{ctx.compact ? r.rect.center().x : r.rect.min.x + 26.0F, cy};
   if (icon == kPaintedIcon) {

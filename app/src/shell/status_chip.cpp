@@ -7,6 +7,7 @@
 #include <any>
 
 #include "kit/current_palette.hpp"
+#include "kit/metrics.hpp"
 #include "kit/widget_support.hpp"
 #include "kit/widgets/access.hpp"
 #include "kit/widgets/buttons.hpp"
@@ -82,7 +83,7 @@ MicChipResult audio_status_chip(ui::Ui& ui, const MicChip& chip, bool compact) {
   kit::register_access({kit::Role::Button, std::string(text), ui.enabled(), std::nullopt, std::nullopt,
                         compact ? std::string(text) : std::string(), r.rect});
   const float left = r.rect.min.x, cy = r.rect.center().y;
-  if (r.hovered || r.focused) painter.rect_filled(r.rect, 12.0F, p.card);
+  if (r.hovered || r.focused) painter.rect_filled(r.rect, kit::kControlRadius, p.card);
   painter.circle_filled({left + 16.0F, cy}, 4.0F, look.dot);
   glyph_at(painter, {left + 37.0F, cy}, 18.0F, p.text, look.glyph);
   if (!compact) {

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "kit/metrics.hpp"
 #include "kit/widgets/access.hpp"
 #include "tarlumen/core/numeric.hpp"
 
@@ -75,7 +76,7 @@ ui::Vec2 icon_button_size(const IconButton& b, float label_width, float hint_wid
   if (b.hint) content += hint_width + 20.0F;
   float width = content + 32.0F;
   if (!std::isnan(b.min_width)) width = std::max(width, b.min_width);
-  const float height = !b.secondary && !b.small ? 44.0F : 36.0F;
+  const float height = !b.secondary && !b.small ? 44.0F : kControlHeight;
   return {width, height};
 }
 
@@ -109,10 +110,10 @@ ui::Response icon_button(ui::Ui& ui, const IconButton& b, std::string_view id) {
   register_access({Role::Button, std::string(b.label), ui.enabled(), std::nullopt, std::nullopt, {}, r.rect});
 
   if (b.secondary) {
-    painter.rect_filled(r.rect, 12.0F, outlined_fill(p, r.hovered, r.pressed));
-    painter.rect_stroke(r.rect, 12.0F, lk.inactive_outline, ui::StrokeKind::Inside);
+    painter.rect_filled(r.rect, kControlRadius, outlined_fill(p, r.hovered, r.pressed));
+    painter.rect_stroke(r.rect, kControlRadius, lk.inactive_outline, ui::StrokeKind::Inside);
   } else {
-    painter.rect_filled(r.rect, 12.0F, primary_fill(p, r.hovered, r.pressed));
+    painter.rect_filled(r.rect, kControlRadius, primary_fill(p, r.hovered, r.pressed));
   }
   const float content_width = label.x + (b.icon ? 26.0F : 0.0F) + (b.hint ? hint.x + 20.0F : 0.0F);
   const float cy = r.rect.center().y;

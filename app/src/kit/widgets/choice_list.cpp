@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "kit/metrics.hpp"
 #include "kit/widget_support.hpp"
 #include "kit/widgets/access.hpp"
 #include "kit/widgets/buttons.hpp"
@@ -15,7 +16,7 @@ namespace tarlumen::app::kit {
 
 namespace {
 
-constexpr float kHeight = 36.0F;
+constexpr float kHeight = kControlHeight;
 constexpr float kRadius = 8.0F;
 constexpr std::uint32_t kChevronDown = 0xE06D;
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "kit/metrics.hpp"
 #include "kit/widgets/access.hpp"
 #include "kit/widgets/buttons.hpp"
 #include "ui/context.hpp"
@@ -11,7 +12,7 @@ namespace {
 
 constexpr std::uint32_t kGlyphClosed = 0xE06F;  // chevron right
 constexpr std::uint32_t kGlyphOpen = 0xE06D;    // chevron down
-constexpr float kRowHeight = 36.0F;
+constexpr float kRowHeight = kControlHeight;
 
 struct HeaderOpen {
   bool open = false;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "kit/metrics.hpp"
 #include "kit/widgets/access.hpp"
 #include "ui/combo.hpp"
 
@@ -14,11 +15,11 @@ ComboBoxResult combo_box(ui::Ui& ui, std::string_view id, std::span<const std::s
   ui::Painter& painter = ui.painter();
   float widest = 0.0F;
   for (const std::string& o : options) widest = std::max(widest, painter.text_size(theme::TextRole::Body, o).x);
-  const ui::Vec2 size{round_to_32nd(widest + 24.0F + 20.0F), 36.0F};
+  const ui::Vec2 size{round_to_32nd(widest + 24.0F + 20.0F), kControlHeight};
   const ui::Rect rect = ui.allocate_exact_size(size).rect;
   const ui::ComboResponse r = ui::combo_popup(ui, id, rect, options, current, list_look(ui));
-  painter.rect_filled(rect, 12.0F, r.open || r.face.hovered ? lk.palette.raised : lk.palette.input);
-  painter.rect_stroke(rect, 12.0F, lk.inactive_outline, ui::StrokeKind::Inside);
+  painter.rect_filled(rect, kControlRadius, r.open || r.face.hovered ? lk.palette.raised : lk.palette.input);
+  painter.rect_stroke(rect, kControlRadius, lk.inactive_outline, ui::StrokeKind::Inside);
   const std::string_view label = current < options.size() ? std::string_view(options[current]) : std::string_view{};
   const float text_h = painter.row_height(theme::TextRole::Body);
   painter.text({rect.min.x + 12.0F, rect.center().y - text_h / 2.0F}, theme::TextRole::Body, lk.palette.text, label);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "kit/metrics.hpp"
 #include "theme/style.hpp"
 
 #include "kit/widgets/access.hpp"
@@ -134,8 +135,8 @@ ui::Response SegmentedToggle::show(ui::Ui& ui) const {
                    r.rect, r.changed});
 
   painter.push_clip(r.rect);
-  painter.rect_filled(r.rect, 12.0F, p.input);
-  painter.rect_stroke(r.rect, 12.0F, lk.inactive_outline, ui::StrokeKind::Inside);
+  painter.rect_filled(r.rect, kControlRadius, p.input);
+  painter.rect_stroke(r.rect, kControlRadius, lk.inactive_outline, ui::StrokeKind::Inside);
   std::optional<int> hovered;
   if (r.hovered) {
     if (const auto pos = pointer_pos(ui)) hovered = segment_at(segs, *pos, n);
@@ -162,7 +163,7 @@ ui::Response setting_label_cell(ui::Ui& ui, bool compact, std::string_view text,
   if (compact) return sensing_label(ui, text, sense);
   const float w = std::max(280.0F, ui.painter().text_size(TextRole::Body, text).x);
   ui::Response label;
-  ui.scope_sized({w, 36.0F}, ui::Layout::left_to_right(ui::Align::Center),
+  ui.scope_sized({w, kControlHeight}, ui::Layout::left_to_right(ui::Align::Center),
                  [&](ui::Ui& cell) { label = sensing_label(cell, text, sense); });
   return label;
 }
@@ -185,7 +186,7 @@ bool setting_toggle_row(ui::Ui& ui, std::string_view label, std::optional<std::s
         row.set_spacing({16.0F, row.spacing().y});
         const ui::Response l = setting_label_cell(row, false, label, ui::Sense::Click);
         ui::Response s;
-        row.scope_sized({row.available_width(), 36.0F}, ui::Layout::left_to_right(ui::Align::Center),
+        row.scope_sized({row.available_width(), kControlHeight}, ui::Layout::left_to_right(ui::Align::Center),
                         [&](ui::Ui& cell) { s = toggle_switch(cell, copy, label); });
         toggled = s.changed || l.clicked;
       });
@@ -335,7 +336,7 @@ ui::Response themed_slider(ui::Ui& ui, const Slider& s, Language language) {
       place_label(row, {text, TextRole::Body, p.text});
     }
     out = r;
-  }, 36.0F);
+  }, kControlHeight);
   return out;
 }
 
@@ -401,8 +402,8 @@ ui::Response icon_text_field(ui::Ui& ui, std::string_view id, std::uint32_t glyp
   const float ow = lk.inactive_outline.width;
   const float w = text_field_content_width(width, ui.available_width(), ow);
   const ui::Response box = ui.allocate_exact_size({w + 24.0F + 2.0F * ow, 36.0F + 2.0F * ow});
-  painter.rect_filled(box.rect, 12.0F, p.input);
-  painter.rect_stroke(box.rect, 12.0F, lk.inactive_outline, ui::StrokeKind::Inside);
+  painter.rect_filled(box.rect, kControlRadius, p.input);
+  painter.rect_stroke(box.rect, kControlRadius, lk.inactive_outline, ui::StrokeKind::Inside);
   const ui::Rect content = ui::Rect::from_min_size({box.rect.min.x + ow + 12.0F, box.rect.min.y + ow}, {w, 36.0F});
   ui::Ui row(ui.context(), painter, content, ui::Layout::left_to_right(ui::Align::Center), ui.make_id(id));
   row.set_spacing({8.0F, 0.0F});
@@ -421,8 +422,8 @@ TextFieldResponse text_field(ui::Ui& ui, const TextField& field) {
   const float ow = lk.inactive_outline.width;
   const float w = text_field_content_width(field.width, ui.available_width(), ow);
   const ui::Response box = ui.allocate_exact_size({w + 24.0F + 2.0F * ow, 36.0F + 2.0F * ow});
-  painter.rect_filled(box.rect, 12.0F, p.input);
-  painter.rect_stroke(box.rect, 12.0F, lk.inactive_outline, ui::StrokeKind::Inside);
+  painter.rect_filled(box.rect, kControlRadius, p.input);
+  painter.rect_stroke(box.rect, kControlRadius, lk.inactive_outline, ui::StrokeKind::Inside);
   const ui::Rect line = ui::Rect::from_min_size({box.rect.min.x + ow + 12.0F, box.rect.min.y + ow}, {w, 36.0F});
   ui::Ui inner(ui.context(), painter, line, ui::Layout::left_to_right(), ui.make_id(field.id));
   painter.push_clip(line);

@@ -47,10 +47,10 @@ TextFieldResponse text_field(ui::Ui& ui, const TextField& field, std::string& bu
   const Palette& p = lk.palette;
   ui::Painter& painter = ui.painter();
   const float ow = lk.inactive_outline.width;
-  const float height = std::max(field.min_height, 36.0F);
+  const float height = std::max(field.min_height, kControlHeight);
   const ui::Response box = ui.allocate_exact_size({ui.available_width(), height + 2.0F * ow});
-  painter.rect_filled(box.rect, 12.0F, p.input);
-  painter.rect_stroke(box.rect, 12.0F, lk.inactive_outline, ui::StrokeKind::Inside);
+  painter.rect_filled(box.rect, kControlRadius, p.input);
+  painter.rect_stroke(box.rect, kControlRadius, lk.inactive_outline, ui::StrokeKind::Inside);
   const ui::Rect edit =
       ui::Rect::from_min_size({box.rect.min.x + ow + 12.0F, box.rect.min.y + ow},
                               {std::max(0.0F, box.rect.width() - 24.0F - 2.0F * ow), height});

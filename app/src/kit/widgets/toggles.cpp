@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "kit/metrics.hpp"
 #include "kit/widgets/access.hpp"
 #include "kit/widgets/buttons.hpp"
 #include "kit/widgets/labels.hpp"
@@ -82,12 +83,12 @@ void difficulty_dots(ui::Painter& painter, ui::Rect rect, std::uint8_t filled, c
 
 void paint_list_row(ui::Painter& painter, ui::Rect r, bool selected, bool hovered, const Palette& p, bool separator) {
   if (selected) {
-    painter.rect_filled(r, 12.0F, p.accent_soft);
+    painter.rect_filled(r, kControlRadius, p.accent_soft);
     const float top = r.min.y + 12.0F;
     painter.rect_filled({{r.min.x, top}, {r.min.x + 3.0F, top + std::max(r.height() - 24.0F, 0.0F)}}, 2.0F, p.accent);
     return;
   }
-  if (hovered) painter.rect_filled(r, 12.0F, p.raised);
+  if (hovered) painter.rect_filled(r, kControlRadius, p.raised);
   if (separator) painter.line({r.min.x + 12.0F, r.max.y}, {r.max.x - 12.0F, r.max.y}, {1.0F, p.border});
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/app.hpp"
 #include "kit/current_palette.hpp"
+#include "kit/metrics.hpp"
 #include "kit/widgets/buttons.hpp"
 #include "kit/widgets/chips.hpp"
 #include "kit/widgets/choice_list.hpp"
@@ -115,7 +116,7 @@ DeviceChoice device_combo(ui::Ui& ui, App& app, std::string_view id, Text label,
     ui.horizontal([&](ui::Ui& row) {
       kit::setting_label_cell(row, false, tr(lang, label), ui::Sense::Hover);
       combo(row);
-    }, 36.0F);
+    }, kit::kControlHeight);
   }
   ui.add_space(8.0F);
   if (!picked) return std::nullopt;

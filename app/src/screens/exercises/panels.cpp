@@ -6,6 +6,7 @@
 #include "app/app.hpp"
 #include "kit/current_palette.hpp"
 #include "kit/format.hpp"
+#include "kit/metrics.hpp"
 #include "kit/paint/cover_tile.hpp"
 #include "kit/widget_support.hpp"
 #include "kit/widgets/buttons.hpp"
@@ -61,7 +62,7 @@ void param_row(ui::Ui& ui, std::string_view label, const std::function<void(ui::
         row.scope_sized({label_width, kParamRow}, ui::Layout::left_to_right(ui::Align::Center), [&](ui::Ui& cell) {
           kit::place_label(cell, {std::string(label), theme::TextRole::Body, p.text}, kit::Overflow::Truncate);
         });
-        row.scope_sized({area, 36.0F}, ui::Layout::left_to_right(ui::Align::Center), control);
+        row.scope_sized({area, kit::kControlHeight}, ui::Layout::left_to_right(ui::Align::Center), control);
       },
       kParamRow);
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "kit/current_palette.hpp"
+#include "kit/metrics.hpp"
 #include "kit/widget_support.hpp"
 #include "kit/widgets/buttons.hpp"
 #include "kit/widgets/modal_dialog.hpp"
@@ -64,7 +65,7 @@ Text page_title(PausePage page) {
 
 std::optional<PauseAction> quit_confirm_buttons(ui::Ui& ui, bool focus, Language lang) {
   std::optional<PauseAction> action;
-  ui.scope_sized({ui.available_width(), 36.0F}, ui::Layout::right_to_left(ui::Align::Center), [&](ui::Ui& row) {
+  ui.scope_sized({ui.available_width(), kit::kControlHeight}, ui::Layout::right_to_left(ui::Align::Center), [&](ui::Ui& row) {
     if (button(row, {.label = tr(lang, Text::quit_attempt_confirm), .small = true})) action = PauseAction::Quit;
     if (button(row, {.label = tr(lang, Text::cancel), .secondary = true}, focus)) action = PauseAction::BackToMenu;
   });
@@ -88,7 +89,7 @@ void latency_stepper(ui::Ui& ui, double& value_ms, bool focus, Language lang) {
 
 std::optional<PauseAction> latency_buttons(ui::Ui& ui, Language lang) {
   std::optional<PauseAction> action;
-  ui.scope_sized({ui.available_width(), 36.0F}, ui::Layout::right_to_left(ui::Align::Center), [&](ui::Ui& row) {
+  ui.scope_sized({ui.available_width(), kit::kControlHeight}, ui::Layout::right_to_left(ui::Align::Center), [&](ui::Ui& row) {
     if (button(row, {.label = tr(lang, Text::apply_restart), .small = true})) action = PauseAction::ApplyLatency;
     if (button(row, {.label = tr(lang, Text::cancel), .secondary = true})) action = PauseAction::BackToMenu;
   });

@@ -5,6 +5,7 @@
 
 #include "app/app.hpp"
 #include "kit/current_palette.hpp"
+#include "kit/metrics.hpp"
 #include "kit/paint/cover_tile.hpp"
 #include "kit/widgets/access.hpp"
 #include "kit/widgets/buttons.hpp"
@@ -31,7 +32,7 @@ void separator(ui::Ui& ui, const theme::Palette& p) {
 ui::Response list_row(ui::Ui& ui, std::string_view id, std::string_view label, const theme::Palette& p,
                       const std::function<void(ui::Ui&)>& content) {
   const ui::Response r = ui.allocate_exact_size({ui.available_width(), kRowHeight}, ui::Sense::Focus, id);
-  if (r.hovered) ui.painter().rect_filled(r.rect, 12.0F, p.raised);
+  if (r.hovered) ui.painter().rect_filled(r.rect, kit::kControlRadius, p.raised);
   const float y = r.rect.max.y - 0.5F;
   ui.painter().line({r.rect.min.x + 12.0F, y}, {r.rect.max.x - 12.0F, y}, {1.0F, p.border});
   ui::Ui inner(ui.context(), ui.painter(), {{r.rect.min.x + 12.0F, r.rect.min.y}, {r.rect.max.x - 12.0F, r.rect.max.y}},

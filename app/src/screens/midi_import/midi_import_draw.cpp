@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "kit/widget_support.hpp"
+#include "kit/metrics.hpp"
 #include "kit/widgets/buttons.hpp"
 #include "kit/widgets/modal_dialog.hpp"
 #include "kit/widgets/setting_rows.hpp"
@@ -17,7 +18,7 @@ namespace {
 
 using theme::TextRole;
 
-constexpr float kRowHeight = 36.0F;   // fields and buttons
+constexpr float kRowHeight = kit::kControlHeight;  // fields and buttons
 constexpr float kTrackRow = 32.0F;    // one selectable track
 constexpr float kColumnGap = 12.0F;   // between the label and the control column
 constexpr std::string_view kNothingRead = "—";

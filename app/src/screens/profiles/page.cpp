@@ -6,6 +6,7 @@
 
 #include "app/app.hpp"
 #include "kit/current_palette.hpp"
+#include "kit/metrics.hpp"
 #include "kit/widgets/access.hpp"
 #include "kit/widgets/buttons.hpp"
 #include "kit/widgets/chips.hpp"
@@ -64,7 +65,7 @@ void profile_row(ui::Ui& ui, App& app, ProfilesScreen& screen, const storage::Pr
       const ui::Response r = d.allocate_exact_size({d.available_width(), kRowHeight}, ui::Sense::Focus, "row");
       if (focus_first) take_focus(screen, r);
       // The fill stays while the pointer rests on one of the row's buttons.
-      if (r.hovered || (d.enabled() && kit::pointer_over(d, r.rect))) d.painter().rect_filled(r.rect, 12.0F, p.raised);
+      if (r.hovered || (d.enabled() && kit::pointer_over(d, r.rect))) d.painter().rect_filled(r.rect, kit::kControlRadius, p.raised);
       const float y = r.rect.max.y - 0.5F;
       d.painter().line({r.rect.min.x + 12.0F, y}, {r.rect.max.x - 12.0F, y}, {1.0F, p.border});
       if (kit::shows_focus(d, r)) kit::paint_focus_ring(d.painter(), r.rect, 12.0F, lk.selection_outline);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "kit/metrics.hpp"
 #include "kit/widget_support.hpp"
 #include "kit/widgets/access.hpp"
 #include "theme/texts.hpp"
@@ -127,8 +128,8 @@ std::optional<SettingsSection> section_cards(ui::Ui& ui, SettingsSection current
     if (at) access += tr(english, kLabels[static_cast<std::size_t>(first + *at)]);
     kit::register_access({kit::Role::RadioGroup, access, ui.enabled(), std::nullopt, std::nullopt, {}, r.rect, r.changed});
 
-    painter.rect_filled(r.rect, 12.0F, p.input);
-    painter.rect_stroke(r.rect, 12.0F, lk.inactive_outline, ui::StrokeKind::Inside);
+    painter.rect_filled(r.rect, kit::kControlRadius, p.input);
+    painter.rect_stroke(r.rect, kit::kControlRadius, lk.inactive_outline, ui::StrokeKind::Inside);
     std::optional<int> hovered;
     if (r.hovered) {
       if (const auto pos = kit::pointer_pos(ui)) {
