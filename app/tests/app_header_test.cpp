@@ -237,9 +237,9 @@ TEST(ScreenHeader, TheChipsRequestOpensTheAudioSection) {
 
 TEST(ScreenHeader, EllipsisFit) {
   ui::RecordingPainter painter;  // 16 px per code point at size 32
-  EXPECT_EQ(kit::fit_with_ellipsis(painter, theme::Family::Bold, 32.0F, "abcdef", 96.0F), "abcdef");
-  EXPECT_EQ(kit::fit_with_ellipsis(painter, theme::Family::Bold, 32.0F, "abcdefg", 96.0F), "abcde…");
-  EXPECT_EQ(kit::fit_with_ellipsis(painter, theme::Family::Bold, 32.0F, "abc", 8.0F), "");
+  EXPECT_EQ(kit::fit_with_ellipsis(painter, {theme::Family::Bold, 32.0F}, "abcdef", 96.0F), "abcdef");
+  EXPECT_EQ(kit::fit_with_ellipsis(painter, {theme::Family::Bold, 32.0F}, "abcdefg", 96.0F), "abcde…");
+  EXPECT_EQ(kit::fit_with_ellipsis(painter, {theme::Family::Bold, 32.0F}, "abc", 8.0F), "");
 }
 
 }  // namespace

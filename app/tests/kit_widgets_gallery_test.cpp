@@ -213,7 +213,7 @@ void widget_sheet(ui::Ui& ui, Language lang, SheetState& s) {
                                          std::tuple{false, true, "Кукушка — Кино"}, std::tuple{false, false, "Yesterday — The Beatles"}}) {
       const ui::Response r = col.allocate_exact_size({col.available_width(), 44.0F});
       kit::paint_list_row(col.painter(), r.rect, sel, hov, p);
-      kit::elided_text(col.painter(), r.rect.shrink(16.0F), r.rect.center().y, text, theme::Family::Regular, 16.0F, p.text);
+      kit::elided_text(col.painter(), r.rect.shrink(16.0F), r.rect.center().y, text, {theme::Family::Regular, 16.0F}, p.text);
     }
   });
   // Column 2: setting rows (wide and compact), meters and progress.
@@ -382,7 +382,7 @@ TEST_F(KitGallery, StatesNormalHoveredFocusedDisabled) {
       sheet.body = [&](ui::Ui& ui, Sheet& sh) {
         const Palette p = kit::look(ui).palette;
         ui.scope_sized({110.0F, row.height}, ui::Layout::left_to_right(ui::Align::Center), [&](ui::Ui& cell) {
-          kit::place_label(cell, {row.name, theme::Family::Medium, 14.0F, p.text_muted});
+          kit::place_label(cell, {row.name, {theme::Family::Medium, 14.0F}, p.text_muted});
         });
         for (int i = 0; i < 4; ++i) {
           ui.scope_sized({330.0F, row.height}, ui::Layout::left_to_right(ui::Align::Center), [&](ui::Ui& cell) {

@@ -665,9 +665,9 @@ TEST(Labels, OneLineTextsTurnLineBreaksIntoSpaces) {
   const Colour c = Palette::for_theme(Theme::Dark).text;
   h.frame([&](ui::Ui& ui) {
     kit::elided_text(ui.painter(), ui::Rect::from_min_size({0.0F, 0.0F}, {400.0F, 20.0F}), 10.0F, "Short\nsong",
-                     theme::Family::Regular, 16.0F, c);
+                     {theme::Family::Regular, 16.0F}, c);
     kit::elided_text(ui.painter(), ui::Rect::from_min_size({0.0F, 0.0F}, {80.0F, 20.0F}), 10.0F,
-                     "A\r\nlonger title", theme::Family::Regular, 16.0F, c);
+                     "A\r\nlonger title", {theme::Family::Regular, 16.0F}, c);
     ui.scope_sized({400.0F, 60.0F}, ui::Layout::top_down(), [&](ui::Ui& col) {
       kit::title_body_block(col, "Title\nline", "Artist\r\nname");
     });
@@ -676,8 +676,8 @@ TEST(Labels, OneLineTextsTurnLineBreaksIntoSpaces) {
   for (const ui::Shape& t : h.painter.of_kind(ShapeKind::Text)) drawn.push_back(t.text);
   EXPECT_EQ(drawn, (std::vector<std::string>{"Short song", "A longer \xe2\x80\xa6", "Title line", "Artist name"}));
   ui::RecordingPainter painter;  // 16 px per code point at size 32
-  EXPECT_EQ(kit::fit_with_ellipsis(painter, theme::Family::Bold, 32.0F, "ab\ncd", 96.0F), "ab cd");
-  EXPECT_EQ(kit::fit_with_ellipsis(painter, theme::Family::Bold, 32.0F, "ab\ncdefg", 96.0F), "ab cd\xe2\x80\xa6");
+  EXPECT_EQ(kit::fit_with_ellipsis(painter, {theme::Family::Bold, 32.0F}, "ab\ncd", 96.0F), "ab cd");
+  EXPECT_EQ(kit::fit_with_ellipsis(painter, {theme::Family::Bold, 32.0F}, "ab\ncdefg", 96.0F), "ab cd\xe2\x80\xa6");
 }
 
 TEST(Labels, TruncateWrapAndBlockSizes) {
@@ -726,12 +726,12 @@ TEST(Chips, SizesOfChipsAndTags) {
   const Palette p = Palette::for_theme(Theme::Dark);
   ui::RecordingPainter painter;
   // 40 px text: the pill is 48 px high (text + 8) and fully rounded.
-  const Rect pill = kit::chip_text(painter, 10.0F, 50.0F, "big", theme::Family::Semibold, 33.3333F, kit::ChipStyle::Soft, p);
+  const Rect pill = kit::chip_text(painter, 10.0F, 50.0F, "big", {theme::Family::Semibold, 33.3333F}, kit::ChipStyle::Soft, p);
   EXPECT_NEAR(pill.height(), 48.0F, 1e-3);
   EXPECT_NEAR(painter.of_kind(ShapeKind::RectFilled)[0].radius, 24.0F, 1e-3);
   EXPECT_EQ(painter.of_kind(ShapeKind::RectFilled)[0].colour, p.accent_soft);
   painter.shapes.clear();
-  kit::elided_text(painter, Rect{{0.0F, 0.0F}, {40.0F, 20.0F}}, 10.0F, "Bohemian Rhapsody", theme::Family::Regular, 16.0F, p.text);
+  kit::elided_text(painter, Rect{{0.0F, 0.0F}, {40.0F, 20.0F}}, 10.0F, "Bohemian Rhapsody", {theme::Family::Regular, 16.0F}, p.text);
   EXPECT_EQ(painter.of_kind(ShapeKind::Text)[0].text, "Bohe\xe2\x80\xa6");
 }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "theme/font_sizes.hpp"
 #include "theme/style.hpp"
 
 namespace tarlumen::app::theme {
@@ -106,6 +109,19 @@ TEST(Visuals, TextStylesAndSpacing) {
   const Spacing s;
   EXPECT_EQ(s.item_spacing, (Vec2{12, 8}));
   EXPECT_FALSE(s.selectable_labels);
+}
+
+// A role's text is drawn from a size the atlas bakes before the first frame (or from the display
+// size), so no role falls back to a scaled neighbour.
+TEST(Visuals, EveryTextRoleIsBaked) {
+  const auto sizes = interface_font_sizes();
+  for (int i = 0; i <= static_cast<int>(TextRole::BigValue); ++i) {
+    const Font font = static_cast<TextRole>(i);
+    const bool baked = std::any_of(sizes.begin(), sizes.end(), [&](const FontSize& f) {
+      return f.family == font.family && f.size == font.size;
+    });
+    EXPECT_TRUE(baked || font.size >= kDisplayFrom) << "role " << i;
+  }
 }
 
 }  // namespace

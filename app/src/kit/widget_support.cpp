@@ -96,9 +96,9 @@ void hover_tooltip(ui::Ui& ui, const ui::Response& response, std::string_view te
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {10.0F * z, 6.0F * z});
   ImGui::BeginTooltip();
   ui::ImGuiPainter painter(*ctx, ImGui::GetWindowDrawList());
-  const ui::Vec2 size = painter.text_size(theme::Family::Regular, 16.0F, text, 360.0F);
+  const ui::Vec2 size = painter.text_size(theme::TextRole::Body, text, 360.0F);
   const ImVec2 at = ImGui::GetCursorScreenPos();
-  painter.text({at.x / z, at.y / z}, theme::Family::Regular, 16.0F, lk.palette.text, text, 360.0F);
+  painter.text({at.x / z, at.y / z}, theme::TextRole::Body, lk.palette.text, text, 360.0F);
   ImGui::Dummy({size.x * z, size.y * z});
   ImGui::EndTooltip();
   ImGui::PopStyleVar();
@@ -179,11 +179,10 @@ std::string one_line(std::string_view text) {
   return out;
 }
 
-std::string truncate_to_width(ui::Painter& painter, theme::Family family, float size, std::string_view original,
-                              float width) {
+std::string truncate_to_width(ui::Painter& painter, theme::Font font, std::string_view original, float width) {
   const std::string line = one_line(original);
   const std::string_view text = line;
-  if (painter.text_size(family, size, text).x <= width) return line;
+  if (painter.text_size(font, text).x <= width) return line;
   const std::string ellipsis = "\xe2\x80\xa6";
   const std::size_t n = text::code_point_count(text);
   // The longest prefix that still fits together with the ellipsis.
@@ -192,7 +191,7 @@ std::string truncate_to_width(ui::Painter& painter, theme::Family family, float 
   while (lo < hi) {
     const std::size_t mid = (lo + hi + 1) / 2;
     const std::string candidate = std::string(text::take_code_points(text, mid)) + ellipsis;
-    if (painter.text_size(family, size, candidate).x <= width) {
+    if (painter.text_size(font, candidate).x <= width) {
       lo = mid;
     } else {
       hi = mid - 1;

@@ -75,8 +75,7 @@ bool pointer_over(ui::Ui& ui, ui::Rect rect);
 std::string one_line(std::string_view text);
 // `text` on one line (`one_line`), cut at a code point boundary and ended with "…" when wider
 // than `width`.
-std::string truncate_to_width(ui::Painter& painter, theme::Family family, float size, std::string_view text,
-                              float width);
+std::string truncate_to_width(ui::Painter& painter, theme::Font font, std::string_view text, float width);
 
 // Rounds to the nearest 1/32 px, as the layout does for edges and spaces.
 float round_to_32nd(float v);

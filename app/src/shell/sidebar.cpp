@@ -8,6 +8,7 @@
 #include <numbers>
 #include <string>
 
+#include "kit/metrics.hpp"
 #include "kit/widget_support.hpp"
 #include "kit/widgets/access.hpp"
 #include "kit/widgets/buttons.hpp"
@@ -26,6 +27,7 @@ namespace {
 constexpr std::string_view kTarget = "tarlumen_app::shell";
 
 using theme::Family;
+using theme::TextRole;
 
 }  // namespace
 
@@ -116,12 +118,12 @@ ui::Response nav_row(ui::Ui& ui, const SidebarContext& ctx, std::string_view id,
   const float cy = r.rect.center().y;
   theme::Colour content = p.text;
   if (selected) {
-    painter.rect_filled(r.rect, 12.0F, p.accent_soft);
-    if (p.high_contrast()) painter.rect_stroke(r.rect, 12.0F, {1.5F, p.accent}, ui::StrokeKind::Inside);
+    painter.rect_filled(r.rect, kit::kControlRadius, p.accent_soft);
+    if (p.high_contrast()) painter.rect_stroke(r.rect, kit::kControlRadius, {1.5F, p.accent}, ui::StrokeKind::Inside);
     painter.rect_filled({{r.rect.min.x, cy - 10.0F}, {r.rect.min.x + 3.0F, cy + 10.0F}}, 2.0F, p.accent);
     content = p.accent;
   } else if (r.hovered) {
-    painter.rect_filled(r.rect, 12.0F, p.card);
+    painter.rect_filled(r.rect, kit::kControlRadius, p.card);
   }
   const ui::Vec2 ic{ctx.compact ? r.rect.center().x : r.rect.min.x + 26.0F, cy};
   if (!icon) {
@@ -132,9 +134,9 @@ ui::Response nav_row(ui::Ui& ui, const SidebarContext& ctx, std::string_view id,
     painter.text({ic.x - s.x / 2.0F, ic.y - s.y / 2.0F}, Family::Icons, 20.0F, content, g);
   }
   if (!ctx.compact) {
-    const Family family = selected ? Family::Semibold : Family::Regular;
-    const float row = painter.row_height(family, 16.0F);
-    painter.text({r.rect.min.x + 48.0F, cy - row / 2.0F}, family, 16.0F, content, label);
+    const ui::Font font = selected ? TextRole::Strong : TextRole::Body;
+    const float row = painter.row_height(font);
+    painter.text({r.rect.min.x + 48.0F, cy - row / 2.0F}, font, content, label);
   }
   if (kit::shows_focus(ui, r)) {
     kit::paint_focus_ring(painter, r.rect, 12.0F, theme::visuals(ctx.theme).selection_outline);
@@ -156,8 +158,8 @@ std::optional<SidebarEntry> sidebar_contents(ui::Ui& ui, const SidebarContext& c
   } else {
     const float l = header.rect.min.x;
     paint_logo(painter, {{l + 12.0F, cy - 13.0F}, {l + 38.0F, cy + 13.0F}}, ctx.palette.accent);
-    const float row = painter.row_height(Family::Bold, 22.0F);
-    painter.text({l + 50.0F, cy - row / 2.0F}, Family::Bold, 22.0F, ctx.palette.text, "Tarlumen");
+    const float row = painter.row_height(TextRole::Heading);
+    painter.text({l + 50.0F, cy - row / 2.0F}, TextRole::Heading, ctx.palette.text, "Tarlumen");
   }
   ui.add_space(12.0F);
 

@@ -7,6 +7,7 @@
 #include <any>
 
 #include "kit/current_palette.hpp"
+#include "kit/metrics.hpp"
 #include "kit/widget_support.hpp"
 #include "kit/widgets/access.hpp"
 #include "kit/widgets/buttons.hpp"
@@ -77,18 +78,18 @@ MicChipResult audio_status_chip(ui::Ui& ui, const MicChip& chip, bool compact) {
   const MicStatusLook look = mic_status_look(chip.status, p);
   const std::string_view text = tr(chip.language, look.text_id);
   ui::Painter& painter = ui.painter();
-  const float label_width = compact ? 0.0F : painter.text_size(theme::Family::Regular, 16.0F, text).x;
+  const float label_width = compact ? 0.0F : painter.text_size(theme::TextRole::Body, text).x;
   const ui::Response r =
       ui.allocate_exact_size({audio_chip_width(compact, label_width), kChipHeight}, ui::Sense::Focus, "audio-chip");
   kit::register_access({kit::Role::Button, std::string(text), ui.enabled(), std::nullopt, std::nullopt,
                         compact ? std::string(text) : std::string(), r.rect});
   const float left = r.rect.min.x, cy = r.rect.center().y;
-  if (r.hovered || r.focused) painter.rect_filled(r.rect, 12.0F, p.card);
+  if (r.hovered || r.focused) painter.rect_filled(r.rect, kit::kControlRadius, p.card);
   painter.circle_filled({left + 16.0F, cy}, 4.0F, look.dot);
   glyph_at(painter, {left + 37.0F, cy}, 18.0F, p.text, look.glyph);
   if (!compact) {
-    const float h = painter.row_height(theme::Family::Regular, 16.0F);
-    painter.text({left + 54.0F, cy - h / 2.0F}, theme::Family::Regular, 16.0F, p.text, text);
+    const float h = painter.row_height(theme::TextRole::Body);
+    painter.text({left + 54.0F, cy - h / 2.0F}, theme::TextRole::Body, p.text, text);
   }
   static const std::string chevron = glyph(theme::Icon::chevron_down);
   glyph_at(painter, {compact ? left + 63.0F : left + 71.0F + label_width, cy}, 18.0F, p.text_muted, chevron);
@@ -140,18 +141,18 @@ MicChipResult mic_status_panel(ui::Ui& ui, const MicChip& chip) {
   const Language lang = chip.language;
   // The region's item spacing of 8 px separates every two items; the spaces below add to it.
   ui.set_spacing({12.0F, 8.0F});
-  ui.label(tr(lang, mic_status_look(chip.status, p).text_id), theme::Family::Semibold, 16.0F,
+  ui.label(tr(lang, mic_status_look(chip.status, p).text_id), theme::TextRole::Strong,
            p.text);
   MicChipResult result;
   if (chip.device) {
-    ui.label(*chip.device, theme::Family::Regular, 13.0F, p.text_muted);
+    ui.label(*chip.device, theme::TextRole::Small, p.text_muted);
     ui.add_space(8.0F);
     result.meter_shown = true;
     kit::level_meter_row(ui, chip.peak, chip.dbfs, true, chip.noise_gate);
   } else if (chip.status == MicStatus::NoDevice) {
-    ui.label(tr(lang, Text::no_microphone_check_settings), theme::Family::Regular, 16.0F, p.text);
+    ui.label(tr(lang, Text::no_microphone_check_settings), theme::TextRole::Body, p.text);
   } else if (chip.status == MicStatus::Error && chip.error) {
-    ui.label(*chip.error, theme::Family::Regular, 16.0F, p.text);
+    ui.label(*chip.error, theme::TextRole::Body, p.text);
   }
   ui.add_space(12.0F);
   kit::IconButton button;

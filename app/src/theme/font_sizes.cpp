@@ -8,21 +8,27 @@ namespace tarlumen::app::theme {
 
 namespace {
 
+// A text role's font, baked with the interface's text glyphs.
+constexpr FontSize baked(TextRole role) {
+  const Font font = role_font(role);
+  return {font.family, font.size};
+}
+
 constexpr std::array kSizes{
     // Regular
-    FontSize{Family::Regular, 10.0F}, FontSize{Family::Regular, 13.0F}, FontSize{Family::Regular, 14.0F},
-    FontSize{Family::Regular, 15.0F}, FontSize{Family::Regular, 16.0F}, FontSize{Family::Regular, 18.0F},
+    FontSize{Family::Regular, 10.0F}, baked(TextRole::Small), baked(TextRole::Secondary),
+    baked(TextRole::Notice), baked(TextRole::Body), FontSize{Family::Regular, 18.0F},
     FontSize{Family::Regular, 22.0F},
     // Medium
-    FontSize{Family::Medium, 13.0F}, FontSize{Family::Medium, 14.0F}, FontSize{Family::Medium, 16.0F},
-    FontSize{Family::Medium, 22.0F}, FontSize{Family::Medium, 24.0F},
+    baked(TextRole::Hint), baked(TextRole::Meta), baked(TextRole::BodyMedium),
+    baked(TextRole::HeadingMedium), FontSize{Family::Medium, 24.0F},
     // Semibold
-    FontSize{Family::Semibold, 13.0F}, FontSize{Family::Semibold, 14.0F}, FontSize{Family::Semibold, 16.0F},
-    FontSize{Family::Semibold, 17.0F}, FontSize{Family::Semibold, 18.0F}, FontSize{Family::Semibold, 20.0F},
-    FontSize{Family::Semibold, 22.0F},
+    baked(TextRole::Chip), baked(TextRole::Tag), baked(TextRole::Button),
+    baked(TextRole::ItemTitle), baked(TextRole::Subheading), baked(TextRole::Lead),
+    baked(TextRole::PanelTitle),
     // Bold
-    FontSize{Family::Bold, 22.0F}, FontSize{Family::Bold, 26.0F}, FontSize{Family::Bold, 28.0F},
-    FontSize{Family::Bold, 32.0F}, FontSize{Family::Bold, 44.0F},
+    baked(TextRole::Heading), FontSize{Family::Bold, 26.0F}, FontSize{Family::Bold, 28.0F},
+    baked(TextRole::Title), baked(TextRole::Score),
     // the game's score, the big values and the results' score, the grade letter
     FontSize{Family::Bold, 34.0F, Glyphs::Figures}, FontSize{Family::Bold, 40.0F, Glyphs::Figures},
     FontSize{Family::Bold, 52.0F, Glyphs::Figures},
@@ -37,7 +43,7 @@ constexpr std::array kSizes{
     // note at 56 px
     FontSize{Family::Bold, 104.0F, Glyphs::Display}, FontSize{Family::Regular, 104.0F, Glyphs::Display},
     // Monospace (the performance overlay)
-    FontSize{Family::Monospace, 13.0F}, FontSize{Family::Monospace, 14.0F},
+    FontSize{Family::Monospace, 13.0F}, baked(TextRole::Monospace),
 };
 
 // The first icon of the list must be in the font, or the toolkit leaves the icon font unset.

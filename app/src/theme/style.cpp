@@ -9,6 +9,11 @@ namespace {
 // Fill of hovered, pressed and open widgets in high contrast; not a palette role.
 constexpr Colour kHighContrastFill = Colour::rgb(0x383838);
 
+constexpr TextStyle scale_entry(std::string_view name, TextRole role) {
+  const Font font = role_font(role);
+  return {name, font.family, font.size};
+}
+
 }  // namespace
 
 BaseStyle base_style(Theme theme) { return theme == Theme::Light ? BaseStyle::Light : BaseStyle::Dark; }
@@ -50,15 +55,15 @@ Visuals visuals(Theme theme) {
 
 const std::array<TextStyle, 9>& text_styles() {
   static constexpr std::array<TextStyle, 9> kStyles{{
-      {"small", Family::Regular, 13.0F},
-      {"body", Family::Regular, 16.0F},
-      {"monospace", Family::Monospace, 14.0F},
-      {"button", Family::Semibold, 16.0F},
-      {"heading", Family::Bold, 22.0F},
-      {"display", Family::Bold, 96.0F},
-      {"score", Family::Bold, 44.0F},
-      {"title", Family::Bold, 32.0F},
-      {"strong", Family::Semibold, 16.0F},
+      scale_entry("small", TextRole::Small),
+      scale_entry("body", TextRole::Body),
+      scale_entry("monospace", TextRole::Monospace),
+      scale_entry("button", TextRole::Button),
+      scale_entry("heading", TextRole::Heading),
+      scale_entry("display", TextRole::Display),
+      scale_entry("score", TextRole::Score),
+      scale_entry("title", TextRole::Title),
+      scale_entry("strong", TextRole::Strong),
   }};
   return kStyles;
 }

@@ -86,6 +86,74 @@ Visuals visuals(Theme theme);
 // Font families of the interface (Inter weights and the icon font) plus monospace.
 enum class Family : std::uint8_t { Regular, Medium, Semibold, Bold, Icons, Monospace };
 
+// What each kind of text is drawn in. The first nine are the text scale (`text_styles`); the
+// others are the pairs that several widgets and screens share. A family and size used by one
+// file only is named in that file as a `Font`.
+enum class TextRole : std::uint8_t {
+  Small,          // Regular 13: captions, axis labels, the status chip
+  Body,           // Regular 16
+  Monospace,      // 14: the performance overlay
+  Button,         // Semibold 16: button labels
+  Heading,        // Bold 22: dialog and panel headings
+  Display,        // Bold 96
+  Score,          // Bold 44
+  Title,          // Bold 32: page titles
+  Strong,         // Semibold 16: emphasised body text
+  Secondary,      // Regular 14: the second line of a row, muted details
+  Notice,         // Regular 15: warnings and errors inside a card
+  Hint,           // Medium 13: keyboard hints, pills, column titles
+  Chip,           // Semibold 13: chip labels
+  Tag,            // Semibold 14: small emphasised lines (record, step number)
+  Meta,           // Medium 14: progress rows, list headers
+  BodyMedium,     // Medium 16
+  ItemTitle,      // Semibold 17: card and list row titles
+  Subheading,     // Semibold 18: section titles
+  Lead,           // Semibold 20: the song title in the game, the level
+  PanelTitle,     // Semibold 22: the title of a panel or a message
+  HeadingMedium,  // Medium 22
+  BigValue,       // Bold 40: big values and the results' score
+};
+
+// A family at a size. A role converts to its font, so every text call takes either.
+struct Font {
+  Family family;
+  float size;  // px
+  constexpr Font(Family f, float px) : family(f), size(px) {}
+  constexpr Font(TextRole role);  // implicit: a role is its font
+  constexpr bool operator==(const Font&) const = default;
+};
+
+// The one mapping of roles to families and sizes; the text scale and the font atlas read it too.
+constexpr Font role_font(TextRole role) {
+  switch (role) {
+    case TextRole::Small: return {Family::Regular, 13.0F};
+    case TextRole::Body: return {Family::Regular, 16.0F};
+    case TextRole::Monospace: return {Family::Monospace, 14.0F};
+    case TextRole::Button: return {Family::Semibold, 16.0F};
+    case TextRole::Heading: return {Family::Bold, 22.0F};
+    case TextRole::Display: return {Family::Bold, 96.0F};
+    case TextRole::Score: return {Family::Bold, 44.0F};
+    case TextRole::Title: return {Family::Bold, 32.0F};
+    case TextRole::Strong: return {Family::Semibold, 16.0F};
+    case TextRole::Secondary: return {Family::Regular, 14.0F};
+    case TextRole::Notice: return {Family::Regular, 15.0F};
+    case TextRole::Hint: return {Family::Medium, 13.0F};
+    case TextRole::Chip: return {Family::Semibold, 13.0F};
+    case TextRole::Tag: return {Family::Semibold, 14.0F};
+    case TextRole::Meta: return {Family::Medium, 14.0F};
+    case TextRole::BodyMedium: return {Family::Medium, 16.0F};
+    case TextRole::ItemTitle: return {Family::Semibold, 17.0F};
+    case TextRole::Subheading: return {Family::Semibold, 18.0F};
+    case TextRole::Lead: return {Family::Semibold, 20.0F};
+    case TextRole::PanelTitle: return {Family::Semibold, 22.0F};
+    case TextRole::HeadingMedium: return {Family::Medium, 22.0F};
+    case TextRole::BigValue: return {Family::Bold, 40.0F};
+  }
+  return {Family::Regular, 16.0F};
+}
+
+constexpr Font::Font(TextRole role) : Font(role_font(role)) {}
+
 struct TextStyle {
   std::string_view name;  // "small", "body", "monospace", "button", "heading" or a named style
   Family family;

@@ -31,6 +31,8 @@ class FontAtlas {
   // The font of the family baked at `px` (physical pixels); for a size between the baked ones the
   // nearest larger one with the text glyphs, which the toolkit draws scaled.
   ImFont* font(theme::Family family, float px);
+  // The same for a text font drawn at `zoom` physical pixels per logical one.
+  ImFont* font(theme::Font text_font, float zoom) { return font(text_font.family, text_font.size * zoom); }
   // The font to draw `text` with: as font(), but a figures or readout size gives way to the nearest
   // text size when `text` has glyphs beyond its set.
   ImFont* font_for(theme::Family family, float px, std::string_view text);

@@ -14,7 +14,9 @@
 namespace tarlumen::app::ui {
 
 using theme::Family;
+using theme::Font;
 using theme::Stroke;
+using theme::TextRole;
 
 // Where a stroke of width w lies relative to a shape's edge.
 enum class StrokeKind : std::uint8_t { Middle, Inside, Outside };
@@ -65,6 +67,14 @@ class Painter {
   virtual Vec2 text_size(Family family, float size, std::string_view text, float wrap_width = 0.0F) = 0;
   // Height of one line of the family at the size.
   virtual float row_height(Family family, float size) = 0;
+  // The same in a font: a text role or a family and size named where it is used.
+  void text(Vec2 pos, Font font, Colour colour, std::string_view text, float wrap_width = 0.0F) {
+    this->text(pos, font.family, font.size, colour, text, wrap_width);
+  }
+  Vec2 text_size(Font font, std::string_view text, float wrap_width = 0.0F) {
+    return text_size(font.family, font.size, text, wrap_width);
+  }
+  float row_height(Font font) { return row_height(font.family, font.size); }
 
   virtual void image(TextureId texture, Rect rect, Rect uv, Colour tint) = 0;
   // The image cut to a rounded rectangle (corner radius in logical px, `rounded` picks corners).

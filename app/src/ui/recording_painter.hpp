@@ -43,6 +43,9 @@ class RecordingPainter final : public Painter {
   void circle_stroke(Vec2 centre, float radius, Stroke stroke, StrokeKind kind = StrokeKind::Middle) override;
   void polyline(std::span<const Vec2> points, Stroke stroke, bool closed = false) override;
   void convex_filled(std::span<const Vec2> points, Colour fill) override;
+  using Painter::row_height;
+  using Painter::text;
+  using Painter::text_size;
   void text(Vec2 pos, Family family, float size, Colour colour, std::string_view text,
             float wrap_width = 0.0F) override;
   Vec2 text_size(Family family, float size, std::string_view text,

@@ -97,6 +97,7 @@ class Ui {
   Response label(std::string_view text, const theme::TextStyle& style, Colour colour) {
     return label(text, style.family, style.size, colour);
   }
+  Response label(std::string_view text, Font font, Colour colour) { return label(text, font.family, font.size, colour); }
 
   // A region of `size` whose top-down content scrolls vertically (mouse wheel, scroll bar).
   Response scroll_area(std::string_view id, Vec2 size, const std::function<void(Ui&)>& body);

@@ -24,10 +24,10 @@ std::string cents_meter_label(std::optional<float> cents) {
 namespace {
 
 // Text anchored by a fraction of its size: (0, 0) top-left, (0.5, 0.5) centre, (1, 0.5) right-centre.
-void anchored_text(ui::Painter& painter, ui::Vec2 at, ui::Vec2 anchor, ui::Family family, float size,
-                   theme::Colour colour, std::string_view text) {
-  const ui::Vec2 extent = painter.text_size(family, size, text);
-  painter.text({at.x - extent.x * anchor.x, at.y - extent.y * anchor.y}, family, size, colour, text);
+void anchored_text(ui::Painter& painter, ui::Vec2 at, ui::Vec2 anchor, ui::Font font, theme::Colour colour,
+                   std::string_view text) {
+  const ui::Vec2 extent = painter.text_size(font, text);
+  painter.text({at.x - extent.x * anchor.x, at.y - extent.y * anchor.y}, font, colour, text);
 }
 
 constexpr std::array<std::string_view, 11> kMeterLabels{"\u221250", "\u221240", "\u221230", "\u221220",
@@ -58,7 +58,7 @@ void paint_cents_meter(ui::Ui& ui, std::optional<float> cents, const theme::Pale
     }
     painter.line({tx, top + 12.0F}, {tx, top + 46.0F}, {1.5F, palette.text});
     const std::string_view label = kMeterLabels[static_cast<std::size_t>(k / 5)];
-    anchored_text(painter, {tx, top + 54.0F}, {0.5F, 0.0F}, ui::Family::Regular, 14.0F,
+    anchored_text(painter, {tx, top + 54.0F}, {0.5F, 0.0F}, ui::TextRole::Secondary,
                   k == 25 ? palette.text : palette.text_muted, label);
   }
   painter.line({x(0.5F), top + 8.0F}, {x(0.5F), top + 50.0F}, {3.0F, palette.success});
@@ -126,7 +126,7 @@ void paint_deviation_chart(ui::Ui& ui, std::span<const DeviationPoint> points, d
     const bool zero = v == 0.0F;
     const float y = plot.y(v);
     painter.line({p.min.x, y}, {p.max.x, y}, zero ? ui::Stroke{1.5F, palette.success} : ui::Stroke{1.0F, palette.border_strong});
-    anchored_text(painter, {p.min.x - 8.0F, y}, {1.0F, 0.5F}, ui::Family::Regular, 13.0F,
+    anchored_text(painter, {p.min.x - 8.0F, y}, {1.0F, 0.5F}, ui::TextRole::Small,
                   zero ? palette.success : palette.text_muted, signed_int_text(v));
   }
 
@@ -137,7 +137,7 @@ void paint_deviation_chart(ui::Ui& ui, std::span<const DeviationPoint> points, d
       const float x = p.min.x + p.width() * f;
       painter.line({x, p.max.y}, {x, p.max.y + 4.0F}, {1.0F, palette.border_strong});
       const float ax = k == 0 ? 0.0F : (k == 4 ? 1.0F : 0.5F);
-      anchored_text(painter, {x, r.max.y}, {ax, 1.0F}, ui::Family::Regular, 13.0F, palette.text_muted,
+      anchored_text(painter, {x, r.max.y}, {ax, 1.0F}, ui::TextRole::Small, palette.text_muted,
                     duration_text(static_cast<double>(f) * duration));
     }
     auto valid = [](const DeviationPoint& d) { return std::isfinite(d.time) && std::isfinite(d.cents); };
@@ -155,7 +155,7 @@ void paint_deviation_chart(ui::Ui& ui, std::span<const DeviationPoint> points, d
     }
   }
   if (!any_mark) {
-    anchored_text(painter, p.center(), {0.5F, 0.5F}, ui::Family::Regular, 16.0F, palette.text_muted, no_data_text);
+    anchored_text(painter, p.center(), {0.5F, 0.5F}, ui::TextRole::Body, palette.text_muted, no_data_text);
   }
   painter.pop_clip();
 }

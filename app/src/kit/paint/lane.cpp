@@ -81,8 +81,8 @@ void paint_octave_labels(ui::Painter& painter, ui::Rect column, const LaneView& 
     const float y = map.pitch_to_y(static_cast<float>(n));
     if (y - h < column.min.y || y + h > column.max.y) continue;
     const std::string text = octave_label(n, names);
-    const ui::Vec2 size = painter.text_size(ui::Family::Regular, kSmallTextSize, text);
-    painter.text({column.max.x - size.x, y - size.y / 2.0F}, ui::Family::Regular, kSmallTextSize, palette.text_muted,
+    const ui::Vec2 size = painter.text_size(ui::TextRole::Small, text);
+    painter.text({column.max.x - size.x, y - size.y / 2.0F}, ui::TextRole::Small, palette.text_muted,
                  text);
   }
 }

@@ -56,6 +56,10 @@ std::size_t leading_blanks(const std::u32string& s) {
 // Byte offset of code point `count` in UTF-8 text.
 std::size_t byte_offset(std::string_view s, std::size_t count) { return text::take_code_points(s, count).size(); }
 
+// The rows of the sung line and the next one, at their full sizes.
+constexpr ui::Font kSungLine{ui::Family::Bold, 44.0F};
+constexpr ui::Font kNextLine{ui::Family::Medium, 24.0F};
+
 }  // namespace
 
 RichText layout_sections(ui::Painter& painter, ui::Family family, float size, std::vector<TextSection> sections) {
@@ -150,7 +154,7 @@ RichText layout_next_phrase(ui::Painter& painter, const core::Phrase& phrase, co
   return layout_sections(painter, weight_family(weight), size, std::move(sections));
 }
 
-float font_row_height(ui::Painter& painter, ui::Family family, float size) { return painter.row_height(family, size); }
+float font_row_height(ui::Painter& painter, ui::Font font) { return painter.row_height(font); }
 
 float fit_text_size(float text_width, float max_width, float base_size) {
   if (text_width > 0.0F && std::isfinite(text_width) && std::isfinite(max_width) && max_width < text_width) {
@@ -169,7 +173,7 @@ HighlightPads highlight_pads(const std::u32string& chars, std::size_t a, std::si
 }
 
 float lyric_row_heights(ui::Painter& painter) {
-  return font_row_height(painter, ui::Family::Bold, 44.0F) + font_row_height(painter, ui::Family::Medium, 24.0F) + 4.0F;
+  return font_row_height(painter, kSungLine) + font_row_height(painter, kNextLine) + 4.0F;
 }
 
 const core::Phrase* shown_phrase(const core::Track& track, std::optional<std::size_t> index) {
@@ -188,7 +192,7 @@ void paint_lyric_lines(ui::Ui& ui, const core::Track& track, const kit::LyricCur
   const float width = ui.available_width();
   const float max_width = std::max(width - 15.84F, 0.0F);
 
-  const float h1 = font_row_height(painter, ui::Family::Bold, 44.0F);
+  const float h1 = font_row_height(painter, kSungLine);
   const ui::Rect row1 = ui.allocate_exact_size({width, h1}).rect;
   if (current != nullptr && rect_visible(ui, row1)) {
     SungPhraseLayout l = layout_sung_phrase(painter, *current, song_time, palette, TextWeight::Bold, 44.0F);
@@ -206,7 +210,7 @@ void paint_lyric_lines(ui::Ui& ui, const core::Track& track, const kit::LyricCur
     l.text.paint(painter, origin, palette.text);
   }
 
-  const float h2 = font_row_height(painter, ui::Family::Medium, 24.0F);
+  const float h2 = font_row_height(painter, kNextLine);
   // Our regions put the spacing before an item, so the 4-px gap is set for row 2.
   const ui::Vec2 spacing = ui.spacing();
   ui.set_spacing({spacing.x, 4.0F});

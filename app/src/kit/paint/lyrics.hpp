@@ -62,7 +62,7 @@ SungPhraseLayout layout_sung_phrase(ui::Painter& painter, const core::Phrase& ph
 RichText layout_next_phrase(ui::Painter& painter, const core::Phrase& phrase, const theme::Palette& palette,
                             TextWeight weight, float size);
 
-float font_row_height(ui::Painter& painter, ui::Family family, float size);
+float font_row_height(ui::Painter& painter, ui::Font font);
 
 // The size a row's text is laid out at: shrunk in whole px to fit max_width, never below 14.
 float fit_text_size(float text_width, float max_width, float base_size);

@@ -159,9 +159,9 @@ std::uint64_t paint_notes(ui::Painter& painter, const LaneMap& map, ui::Rect cli
     }
     if (names != NoteNames::BarsOnly && bar.x0 - prev_x1 >= label_gap) {
       const std::string text = note_label(names, note.midi);
-      const Vec2 size = painter.text_size(ui::Family::Regular, kSmallTextSize, text);
+      const Vec2 size = painter.text_size(ui::TextRole::Small, text);
       const float cy = (bar.band_top + bar.band_bottom) / 2.0F;
-      painter.text({bar.x0 - 4.0F - size.x, cy - size.y / 2.0F}, ui::Family::Regular, kSmallTextSize, palette.text, text);
+      painter.text({bar.x0 - 4.0F - size.x, cy - size.y / 2.0F}, ui::TextRole::Small, palette.text, text);
     }
     prev_x1 = bar.x1;
     ++count;

@@ -4,12 +4,14 @@
 #include <cmath>
 #include <utility>
 
+#include "kit/metrics.hpp"
 #include "kit/widgets/access.hpp"
 #include "tarlumen/core/numeric.hpp"
 
 namespace tarlumen::app::kit {
 
 using theme::Family;
+using theme::TextRole;
 
 std::string glyph_text(theme::Icon icon) {
   const std::uint32_t cp = std::to_underlying(icon);
@@ -37,6 +39,10 @@ namespace {
 void centred_text(ui::Painter& painter, ui::Vec2 centre, Family family, float size, Colour colour, std::string_view text) {
   const ui::Vec2 s = painter.text_size(family, size, text);
   painter.text({centre.x - s.x / 2.0F, centre.y - s.y / 2.0F}, family, size, colour, text);
+}
+
+void centred_text(ui::Painter& painter, ui::Vec2 centre, ui::Font font, Colour colour, std::string_view text) {
+  centred_text(painter, centre, font.family, font.size, colour, text);
 }
 
 }  // namespace
@@ -72,7 +78,7 @@ ui::Vec2 icon_button_size(const IconButton& b, float label_width, float hint_wid
   if (b.hint) content += hint_width + 20.0F;
   float width = content + 32.0F;
   if (!std::isnan(b.min_width)) width = std::max(width, b.min_width);
-  const float height = !b.secondary && !b.small ? 44.0F : 36.0F;
+  const float height = !b.secondary && !b.small ? 44.0F : kControlHeight;
   return {width, height};
 }
 
@@ -89,8 +95,8 @@ Colour primary_fill(const Palette& p, bool hovered, bool pressed) {
 }
 
 ui::Vec2 icon_button_size(ui::Painter& painter, const IconButton& b) {
-  const ui::Vec2 label = painter.text_size(Family::Semibold, 16.0F, b.label);
-  const ui::Vec2 hint = b.hint ? painter.text_size(Family::Medium, 13.0F, *b.hint) : ui::Vec2{};
+  const ui::Vec2 label = painter.text_size(TextRole::Button, b.label);
+  const ui::Vec2 hint = b.hint ? painter.text_size(TextRole::Hint, *b.hint) : ui::Vec2{};
   return icon_button_size(b, label.x, hint.x);
 }
 
@@ -99,17 +105,17 @@ ui::Response icon_button(ui::Ui& ui, const IconButton& b, std::string_view id) {
   const Palette& p = lk.palette;
   ui::Painter& painter = ui.painter();
   const Colour content = b.secondary ? p.text : p.on_accent;
-  const ui::Vec2 label = painter.text_size(Family::Semibold, 16.0F, b.label);
-  const ui::Vec2 hint = b.hint ? painter.text_size(Family::Medium, 13.0F, *b.hint) : ui::Vec2{};
+  const ui::Vec2 label = painter.text_size(TextRole::Button, b.label);
+  const ui::Vec2 hint = b.hint ? painter.text_size(TextRole::Hint, *b.hint) : ui::Vec2{};
   const ui::Vec2 size = icon_button_size(b, label.x, hint.x);
   const ui::Response r = ui.allocate_exact_size(size, ui::Sense::Focus, widget_id(id, b.label, b.label.empty() ? "#button" : ""));
   register_access({Role::Button, std::string(b.label), ui.enabled(), std::nullopt, std::nullopt, {}, r.rect});
 
   if (b.secondary) {
-    painter.rect_filled(r.rect, 12.0F, outlined_fill(p, r.hovered, r.pressed));
-    painter.rect_stroke(r.rect, 12.0F, lk.inactive_outline, ui::StrokeKind::Inside);
+    painter.rect_filled(r.rect, kControlRadius, outlined_fill(p, r.hovered, r.pressed));
+    painter.rect_stroke(r.rect, kControlRadius, lk.inactive_outline, ui::StrokeKind::Inside);
   } else {
-    painter.rect_filled(r.rect, 12.0F, primary_fill(p, r.hovered, r.pressed));
+    painter.rect_filled(r.rect, kControlRadius, primary_fill(p, r.hovered, r.pressed));
   }
   const float content_width = label.x + (b.icon ? 26.0F : 0.0F) + (b.hint ? hint.x + 20.0F : 0.0F);
   const float cy = r.rect.center().y;
@@ -118,12 +124,12 @@ ui::Response icon_button(ui::Ui& ui, const IconButton& b, std::string_view id) {
     centred_text(painter, {x + 9.0F, cy}, Family::Icons, 18.0F, content, glyph_text(*b.icon));
     x += 26.0F;
   }
-  painter.text({x, cy - label.y / 2.0F}, Family::Semibold, 16.0F, content, b.label);
+  painter.text({x, cy - label.y / 2.0F}, TextRole::Button, content, b.label);
   if (b.hint) {
     x += label.x + 8.0F;
     const ui::Rect pill{{x, cy - 11.0F}, {x + hint.x + 12.0F, cy + 11.0F}};
     painter.rect_stroke(pill, 6.0F, {1.0F, theme::scale_colour(content, 0.5F)}, ui::StrokeKind::Inside);
-    centred_text(painter, pill.center(), Family::Medium, 13.0F, content, *b.hint);
+    centred_text(painter, pill.center(), TextRole::Hint, content, *b.hint);
   }
   if (shows_focus(ui, r)) paint_focus_ring(painter, r.rect, 12.0F, lk.selection_outline);
   return r;

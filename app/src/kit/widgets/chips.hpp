@@ -14,15 +14,14 @@ namespace tarlumen::app::kit {
 
 enum class ChipStyle : std::uint8_t { Strong = 0, Soft = 1 };
 
-ui::Rect chip_text(ui::Painter& painter, float x, float y, std::string_view text, theme::Family family, float size,
-                   ChipStyle style, const Palette& palette);
+ui::Rect chip_text(ui::Painter& painter, float x, float y, std::string_view text, theme::Font font, ChipStyle style,
+                   const Palette& palette);
 ui::Response chip(ui::Ui& ui, std::string_view text, ChipStyle style);
 
 ui::Rect tag_text(ui::Painter& painter, float x, float y, std::string_view text, const Palette& palette);
 ui::Response tag(ui::Ui& ui, std::string_view text);
 
-void elided_text(ui::Painter& painter, ui::Rect cell, float y, std::string_view text, theme::Family family, float size,
-                 Colour colour);
+void elided_text(ui::Painter& painter, ui::Rect cell, float y, std::string_view text, theme::Font font, Colour colour);
 
 // An 18-px glyph, 8 px, then the text wrapped to the width left, both in `colour`.
 void icon_label(ui::Ui& ui, theme::Icon glyph, std::string_view text, Colour colour);

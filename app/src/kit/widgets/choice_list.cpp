@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "kit/metrics.hpp"
 #include "kit/widget_support.hpp"
 #include "kit/widgets/access.hpp"
 #include "kit/widgets/buttons.hpp"
@@ -15,7 +16,7 @@ namespace tarlumen::app::kit {
 
 namespace {
 
-constexpr float kHeight = 36.0F;
+constexpr float kHeight = kControlHeight;
 constexpr float kRadius = 8.0F;
 
 }  // namespace
@@ -32,9 +33,9 @@ std::optional<std::size_t> choice_list(ui::Ui& ui, const ChoiceList& list) {
   if (shows_focus(ui, r)) paint_focus_ring(painter, r.rect, kRadius, lk.selection_outline);
   const float chevron = 16.0F;
   const ui::Rect text_cell{{r.rect.min.x + 12.0F, r.rect.min.y}, {r.rect.max.x - 12.0F - chevron - 4.0F, r.rect.max.y}};
-  const std::string shown = truncate_to_width(painter, theme::Family::Regular, 16.0F, list.shown, text_cell.width());
-  const ui::Vec2 ts = painter.text_size(theme::Family::Regular, 16.0F, shown);
-  painter.text({text_cell.min.x, r.rect.center().y - ts.y / 2.0F}, theme::Family::Regular, 16.0F, p.text, shown);
+  const std::string shown = truncate_to_width(painter, theme::TextRole::Body, list.shown, text_cell.width());
+  const ui::Vec2 ts = painter.text_size(theme::TextRole::Body, shown);
+  painter.text({text_cell.min.x, r.rect.center().y - ts.y / 2.0F}, theme::TextRole::Body, p.text, shown);
   const std::string glyph = glyph_text(theme::Icon::chevron_down);
   const ui::Vec2 gs = painter.text_size(theme::Family::Icons, chevron, glyph);
   painter.text({r.rect.max.x - 12.0F - gs.x, r.rect.center().y - gs.y / 2.0F}, theme::Family::Icons, chevron,

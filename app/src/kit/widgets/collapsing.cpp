@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "kit/metrics.hpp"
 #include "kit/widgets/access.hpp"
 #include "kit/widgets/buttons.hpp"
 #include "ui/context.hpp"
@@ -9,7 +10,7 @@
 namespace tarlumen::app::kit {
 namespace {
 
-constexpr float kRowHeight = 36.0F;
+constexpr float kRowHeight = kControlHeight;
 
 struct HeaderOpen {
   bool open = false;
@@ -32,8 +33,8 @@ bool collapsing_header(ui::Ui& ui, std::string_view id, std::string_view title) 
   const float cy = r.rect.center().y;
   const ui::Vec2 gs = painter.text_size(theme::Family::Icons, 16.0F, glyph);
   painter.text({r.rect.min.x + 6.0F, cy - gs.y / 2.0F}, theme::Family::Icons, 16.0F, lk.palette.text, glyph);
-  const ui::Vec2 ts = painter.text_size(theme::Family::Medium, 16.0F, title);
-  painter.text({r.rect.min.x + 30.0F, cy - ts.y / 2.0F}, theme::Family::Medium, 16.0F, lk.palette.text, title);
+  const ui::Vec2 ts = painter.text_size(theme::TextRole::BodyMedium, title);
+  painter.text({r.rect.min.x + 30.0F, cy - ts.y / 2.0F}, theme::TextRole::BodyMedium, lk.palette.text, title);
   register_access({Role::Button, std::string(title), ui.enabled(), open, std::nullopt, {}, r.rect, r.changed});
   if (shows_focus(ui, r)) paint_focus_ring(painter, r.rect, 8.0F, lk.selection_outline);
   return open;

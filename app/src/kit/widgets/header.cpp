@@ -14,23 +14,20 @@ namespace tarlumen::app::kit {
 namespace {
 
 constexpr float kRowHeight = 44.0F;
-constexpr float kTitleSize = 32.0F;
-constexpr float kDetailSize = 22.0F;
 
 }  // namespace
 
-std::string fit_with_ellipsis(ui::Painter& painter, theme::Family family, float size, std::string_view original,
-                              float width) {
+std::string fit_with_ellipsis(ui::Painter& painter, theme::Font font, std::string_view original, float width) {
   const std::string line = one_line(original);
   const std::string_view text = line;
-  if (painter.text_size(family, size, text).x <= width) return line;
+  if (painter.text_size(font, text).x <= width) return line;
   std::size_t keep = text::code_point_count(text);
   while (keep > 0) {
     --keep;
     std::string cut = std::string(text::take_code_points(text, keep)) + "…";
-    if (painter.text_size(family, size, cut).x <= width) return cut;
+    if (painter.text_size(font, cut).x <= width) return cut;
   }
-  return painter.text_size(family, size, "…").x <= width ? std::string("…") : std::string();
+  return painter.text_size(font, "…").x <= width ? std::string("…") : std::string();
 }
 
 ScreenHeaderResult screen_header(ui::Ui& ui, const ScreenHeader& header) {
@@ -57,16 +54,16 @@ bool screen_header_bar(ui::Ui& ui, const ScreenHeader& header) {
 void screen_header_title(ui::Ui& ui, const ScreenHeader& header) {
   const theme::Palette p = current_palette(ui);
   ui::Painter& painter = ui.painter();
-  const float r = header.detail ? painter.text_size(theme::Family::Medium, kDetailSize, *header.detail).x + 12.0F : 0.0F;
+  const float r = header.detail ? painter.text_size(theme::TextRole::HeadingMedium, *header.detail).x + 12.0F : 0.0F;
   ui.set_spacing({12.0F, ui.spacing().y});
   const float w = std::max(ui.available_width() - r, 0.0F);
-  const float h = painter.row_height(theme::Family::Bold, kTitleSize);
+  const float h = painter.row_height(theme::TextRole::Title);
   ui.scope_sized({w, h}, ui::Layout::left_to_right(ui::Align::Center), [&](ui::Ui& title) {
     if (w <= 0.0F) return;
-    const std::string shown = fit_with_ellipsis(painter, theme::Family::Bold, kTitleSize, header.title, w);
-    title.label(shown, theme::Family::Bold, kTitleSize, p.text);
+    const std::string shown = fit_with_ellipsis(painter, theme::TextRole::Title, header.title, w);
+    title.label(shown, theme::TextRole::Title, p.text);
   });
-  if (header.detail) ui.label(*header.detail, theme::Family::Medium, kDetailSize, header.detail_colour);
+  if (header.detail) ui.label(*header.detail, theme::TextRole::HeadingMedium, header.detail_colour);
 }
 
 }  // namespace tarlumen::app::kit

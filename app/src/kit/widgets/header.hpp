@@ -39,7 +39,6 @@ bool screen_header_bar(ui::Ui& ui, const ScreenHeader& header);
 void screen_header_title(ui::Ui& ui, const ScreenHeader& header);
 
 // `text` on one line, cut to fit `width` in the family and size, with "…" when cut.
-std::string fit_with_ellipsis(ui::Painter& painter, theme::Family family, float size, std::string_view text,
-                              float width);
+std::string fit_with_ellipsis(ui::Painter& painter, theme::Font font, std::string_view text, float width);
 
 }  // namespace tarlumen::app::kit

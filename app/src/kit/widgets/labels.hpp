@@ -16,8 +16,7 @@ enum class Overflow : std::uint8_t { Default, Wrap, Truncate };
 // A text in a style, placed by `place_label`.
 struct StyledText {
   std::string text;
-  theme::Family family = theme::Family::Regular;
-  float size = 16.0F;
+  theme::Font font = theme::TextRole::Body;
   std::optional<Colour> colour;  // none: the label colour (Palette.text)
 };
 

@@ -13,6 +13,7 @@
 namespace tarlumen::app::kit {
 
 using theme::Family;
+using theme::TextRole;
 
 float level_fraction(float v) {
   if (std::isnan(v)) return 0.0F;
@@ -60,8 +61,8 @@ void paint_level_meter(ui::Painter& painter, ui::Vec2 origin, float bw, const Le
     painter.convex_filled(tri, p.warning);
   }
   const std::string text = dbfs_text(m.level);
-  const ui::Vec2 ts = painter.text_size(Family::Regular, 16.0F, text);
-  painter.text({x0 + bw + 12.0F, v - ts.y / 2.0F}, Family::Regular, 16.0F, p.text, text);
+  const ui::Vec2 ts = painter.text_size(TextRole::Body, text);
+  painter.text({x0 + bw + 12.0F, v - ts.y / 2.0F}, TextRole::Body, p.text, text);
 }
 
 void level_meter_row(ui::Ui& ui, float peak, float level, bool show_threshold, float threshold) {

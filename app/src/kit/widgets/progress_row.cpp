@@ -31,11 +31,11 @@ ui::Response song_progress_row(ui::Ui& ui, double elapsed, double total, std::st
   const float cy = r.center().y;
   const std::string left = duration_text(p.elapsed);
   const std::string right = duration_text(p.total);
-  const ui::Vec2 ls = painter.text_size(ui::Family::Medium, 14.0F, left);
-  const ui::Vec2 rs = painter.text_size(ui::Family::Medium, 14.0F, right);
+  const ui::Vec2 ls = painter.text_size(ui::TextRole::Meta, left);
+  const ui::Vec2 rs = painter.text_size(ui::TextRole::Meta, right);
   const theme::Palette palette = current_palette(ui);
-  painter.text({r.min.x, cy - ls.y / 2.0F}, ui::Family::Medium, 14.0F, palette.text, left);
-  painter.text({r.max.x - rs.x, cy - rs.y / 2.0F}, ui::Family::Medium, 14.0F, palette.text, right);
+  painter.text({r.min.x, cy - ls.y / 2.0F}, ui::TextRole::Meta, palette.text, left);
+  painter.text({r.max.x - rs.x, cy - rs.y / 2.0F}, ui::TextRole::Meta, palette.text, right);
   if (r.max.x - 52.0F > r.min.x + 52.0F) {
     paint_progress_bar(painter, {{r.min.x + 52.0F, cy - 3.0F}, {r.max.x - 52.0F, cy + 3.0F}}, p.fraction, true, palette);
   }

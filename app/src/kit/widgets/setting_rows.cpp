@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "kit/metrics.hpp"
 #include "theme/style.hpp"
 
 #include "kit/widgets/access.hpp"
@@ -20,22 +21,22 @@
 
 namespace tarlumen::app::kit {
 
-using theme::Family;
+using theme::TextRole;
 
 namespace {
 
-void centred_text(ui::Painter& painter, ui::Rect r, Family family, float size, Colour colour, std::string_view text) {
-  const ui::Vec2 s = painter.text_size(family, size, text);
+void centred_text(ui::Painter& painter, ui::Rect r, ui::Font font, Colour colour, std::string_view text) {
+  const ui::Vec2 s = painter.text_size(font, text);
   const ui::Vec2 c = r.center();
-  painter.text({c.x - s.x / 2.0F, c.y - s.y / 2.0F}, family, size, colour, text);
+  painter.text({c.x - s.x / 2.0F, c.y - s.y / 2.0F}, font, colour, text);
 }
 
 // A body-text label that senses as asked.
 ui::Response sensing_label(ui::Ui& ui, std::string_view text, ui::Sense sense) {
   ui::Painter& painter = ui.painter();
-  const ui::Vec2 s = painter.text_size(Family::Regular, 16.0F, text);
+  const ui::Vec2 s = painter.text_size(TextRole::Body, text);
   const ui::Response r = ui.allocate_exact_size(s, sense, std::string(text) + "#label");
-  painter.text(r.rect.min, Family::Regular, 16.0F, look(ui).palette.text, text);
+  painter.text(r.rect.min, TextRole::Body, look(ui).palette.text, text);
   return r;
 }
 
@@ -98,7 +99,7 @@ ui::Response SegmentedToggle::show(ui::Ui& ui) const {
   ui::Painter& painter = ui.painter();
   float widest = 0.0F;
   for (int i = 0; i < n; ++i) {
-    widest = std::max(widest, painter.text_size(Family::Semibold, 16.0F, options[static_cast<std::size_t>(i)].label).x);
+    widest = std::max(widest, painter.text_size(TextRole::Button, options[static_cast<std::size_t>(i)].label).x);
   }
   const SegmentLayout lay = segmented_layout(ui.available_width(), widest, min_width, n);
   ui::Response r = ui.allocate_exact_size(lay.size, ui::Sense::Focus, std::string(title) + "#segmented");
@@ -134,8 +135,8 @@ ui::Response SegmentedToggle::show(ui::Ui& ui) const {
                    r.rect, r.changed});
 
   painter.push_clip(r.rect);
-  painter.rect_filled(r.rect, 12.0F, p.input);
-  painter.rect_stroke(r.rect, 12.0F, lk.inactive_outline, ui::StrokeKind::Inside);
+  painter.rect_filled(r.rect, kControlRadius, p.input);
+  painter.rect_stroke(r.rect, kControlRadius, lk.inactive_outline, ui::StrokeKind::Inside);
   std::optional<int> hovered;
   if (r.hovered) {
     if (const auto pos = pointer_pos(ui)) hovered = segment_at(segs, *pos, n);
@@ -145,10 +146,10 @@ ui::Response SegmentedToggle::show(ui::Ui& ui) const {
     const std::string_view label = options[static_cast<std::size_t>(i)].label;
     if (current == i) {
       painter.rect_filled(s, 9.0F, p.accent_fill);
-      centred_text(painter, s, Family::Semibold, 16.0F, p.on_accent, label);
+      centred_text(painter, s, TextRole::Button, p.on_accent, label);
     } else {
       if (hovered == i) painter.rect_filled(s, 9.0F, p.raised);
-      centred_text(painter, s, Family::Regular, 16.0F, p.text, label);
+      centred_text(painter, s, TextRole::Body, p.text, label);
     }
   }
   painter.pop_clip();
@@ -160,9 +161,9 @@ ui::Response SegmentedToggle::show(ui::Ui& ui) const {
 
 ui::Response setting_label_cell(ui::Ui& ui, bool compact, std::string_view text, ui::Sense sense) {
   if (compact) return sensing_label(ui, text, sense);
-  const float w = std::max(280.0F, ui.painter().text_size(Family::Regular, 16.0F, text).x);
+  const float w = std::max(280.0F, ui.painter().text_size(TextRole::Body, text).x);
   ui::Response label;
-  ui.scope_sized({w, 36.0F}, ui::Layout::left_to_right(ui::Align::Center),
+  ui.scope_sized({w, kControlHeight}, ui::Layout::left_to_right(ui::Align::Center),
                  [&](ui::Ui& cell) { label = sensing_label(cell, text, sense); });
   return label;
 }
@@ -185,7 +186,7 @@ bool setting_toggle_row(ui::Ui& ui, std::string_view label, std::optional<std::s
         row.set_spacing({16.0F, row.spacing().y});
         const ui::Response l = setting_label_cell(row, false, label, ui::Sense::Click);
         ui::Response s;
-        row.scope_sized({row.available_width(), 36.0F}, ui::Layout::left_to_right(ui::Align::Center),
+        row.scope_sized({row.available_width(), kControlHeight}, ui::Layout::left_to_right(ui::Align::Center),
                         [&](ui::Ui& cell) { s = toggle_switch(cell, copy, label); });
         toggled = s.changed || l.clicked;
       });
@@ -241,9 +242,9 @@ bool typed_value_entry(ui::Ui& row, const Slider& s, const std::string& text, Sl
   const Palette p = look(row).palette;
   ui::Painter& painter = row.painter();
   if (!entry.editing) {
-    const ui::Vec2 size = painter.text_size(Family::Regular, 16.0F, text);
+    const ui::Vec2 size = painter.text_size(TextRole::Body, text);
     const ui::Response value = row.allocate_exact_size(size, ui::Sense::Click, std::string(s.id) + "#value");
-    painter.text(value.rect.min, Family::Regular, 16.0F, p.text, text);
+    painter.text(value.rect.min, TextRole::Body, p.text, text);
     if (value.hovered) ui::pointer_hand();
     if (value.clicked && row.enabled()) {
       entry.editing = true;
@@ -256,7 +257,7 @@ bool typed_value_entry(ui::Ui& row, const Slider& s, const std::string& text, Sl
   const float z = ctx->zoom();
   const ui::Response box = row.allocate_exact_size({96.0F, 28.0F});
   painter.rect_filled(box.rect, 8.0F, p.input);
-  ImFont* font = ctx->atlas().font(Family::Regular, 16.0F * z);
+  ImFont* font = ctx->atlas().font(TextRole::Body, z);
   if (font != nullptr) ImGui::PushFont(font);
   ImGui::SetCursorScreenPos({(box.rect.min.x + 6.0F) * z, box.rect.min.y * z});
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {0.0F, std::max(0.0F, (28.0F * z - ImGui::GetFontSize()) / 2.0F)});
@@ -332,10 +333,10 @@ ui::Response themed_slider(ui::Ui& ui, const Slider& s, Language language) {
     if (s.parse && row.context() != nullptr && ui::in_window() && r.id != 0) {
       if (typed_value_entry(row, s, text, row.context()->widget_state<SliderEntry>(r.id))) r.mark_changed();
     } else {
-      place_label(row, {text, Family::Regular, 16.0F, p.text});
+      place_label(row, {text, TextRole::Body, p.text});
     }
     out = r;
-  }, 36.0F);
+  }, kControlHeight);
   return out;
 }
 
@@ -358,7 +359,7 @@ TextFieldResponse edit_line(ui::Ui& ui, std::string_view id, std::string& buffer
   ui::Context* ctx = ui.context();
   if (ctx != nullptr && ui::in_window()) {
     const float z = ctx->zoom();
-    ImFont* font = ctx->atlas().font(Family::Regular, 16.0F * z);
+    ImFont* font = ctx->atlas().font(TextRole::Body, z);
     if (font != nullptr) ImGui::PushFont(font);
     const float font_px = ImGui::GetFontSize();
     ImGui::SetCursorScreenPos({r.rect.min.x * z, r.rect.min.y * z});
@@ -384,8 +385,8 @@ TextFieldResponse edit_line(ui::Ui& ui, std::string_view id, std::string& buffer
     ImGui::PopStyleVar(2);
     if (font != nullptr) ImGui::PopFont();
   } else {
-    ui.painter().text({r.rect.min.x, r.rect.center().y - ui.painter().row_height(Family::Regular, 16.0F) / 2.0F},
-                      Family::Regular, 16.0F, buffer.empty() ? p.text_muted : p.text, buffer.empty() ? hint : buffer);
+    ui.painter().text({r.rect.min.x, r.rect.center().y - ui.painter().row_height(TextRole::Body) / 2.0F},
+                      TextRole::Body, buffer.empty() ? p.text_muted : p.text, buffer.empty() ? hint : buffer);
   }
   register_access({Role::TextInput, std::string(hint), ui.enabled(), std::nullopt, std::nullopt, {}, r.rect, r.changed});
   return out;
@@ -401,8 +402,8 @@ ui::Response icon_text_field(ui::Ui& ui, std::string_view id, theme::Icon glyph,
   const float ow = lk.inactive_outline.width;
   const float w = text_field_content_width(width, ui.available_width(), ow);
   const ui::Response box = ui.allocate_exact_size({w + 24.0F + 2.0F * ow, 36.0F + 2.0F * ow});
-  painter.rect_filled(box.rect, 12.0F, p.input);
-  painter.rect_stroke(box.rect, 12.0F, lk.inactive_outline, ui::StrokeKind::Inside);
+  painter.rect_filled(box.rect, kControlRadius, p.input);
+  painter.rect_stroke(box.rect, kControlRadius, lk.inactive_outline, ui::StrokeKind::Inside);
   const ui::Rect content = ui::Rect::from_min_size({box.rect.min.x + ow + 12.0F, box.rect.min.y + ow}, {w, 36.0F});
   ui::Ui row(ui.context(), painter, content, ui::Layout::left_to_right(ui::Align::Center), ui.make_id(id));
   row.set_spacing({8.0F, 0.0F});
@@ -421,8 +422,8 @@ TextFieldResponse text_field(ui::Ui& ui, const TextField& field) {
   const float ow = lk.inactive_outline.width;
   const float w = text_field_content_width(field.width, ui.available_width(), ow);
   const ui::Response box = ui.allocate_exact_size({w + 24.0F + 2.0F * ow, 36.0F + 2.0F * ow});
-  painter.rect_filled(box.rect, 12.0F, p.input);
-  painter.rect_stroke(box.rect, 12.0F, lk.inactive_outline, ui::StrokeKind::Inside);
+  painter.rect_filled(box.rect, kControlRadius, p.input);
+  painter.rect_stroke(box.rect, kControlRadius, lk.inactive_outline, ui::StrokeKind::Inside);
   const ui::Rect line = ui::Rect::from_min_size({box.rect.min.x + ow + 12.0F, box.rect.min.y + ow}, {w, 36.0F});
   ui::Ui inner(ui.context(), painter, line, ui::Layout::left_to_right(), ui.make_id(field.id));
   painter.push_clip(line);

@@ -14,7 +14,7 @@ namespace tarlumen::app::kit {
 
 namespace {
 
-using theme::Family;
+using theme::TextRole;
 
 ImVec4 vec4(Colour premultiplied) {
   const Colour c = ui::to_straight(premultiplied);
@@ -47,10 +47,10 @@ TextFieldResponse text_field(ui::Ui& ui, const TextField& field, std::string& bu
   const Palette& p = lk.palette;
   ui::Painter& painter = ui.painter();
   const float ow = lk.inactive_outline.width;
-  const float height = std::max(field.min_height, 36.0F);
+  const float height = std::max(field.min_height, kControlHeight);
   const ui::Response box = ui.allocate_exact_size({ui.available_width(), height + 2.0F * ow});
-  painter.rect_filled(box.rect, 12.0F, p.input);
-  painter.rect_stroke(box.rect, 12.0F, lk.inactive_outline, ui::StrokeKind::Inside);
+  painter.rect_filled(box.rect, kControlRadius, p.input);
+  painter.rect_stroke(box.rect, kControlRadius, lk.inactive_outline, ui::StrokeKind::Inside);
   const ui::Rect edit =
       ui::Rect::from_min_size({box.rect.min.x + ow + 12.0F, box.rect.min.y + ow},
                               {std::max(0.0F, box.rect.width() - 24.0F - 2.0F * ow), height});
@@ -59,7 +59,7 @@ TextFieldResponse text_field(ui::Ui& ui, const TextField& field, std::string& bu
   ui::Context* ctx = ui.context();
   if (ctx != nullptr && ui::in_window()) {
     const float z = ctx->zoom();
-    ImFont* font = ctx->atlas().font(Family::Regular, 16.0F * z);
+    ImFont* font = ctx->atlas().font(TextRole::Body, z);
     if (font != nullptr) ImGui::PushFont(font);
     const float font_px = ImGui::GetFontSize();
     ImGui::SetCursorScreenPos({edit.min.x * z, edit.min.y * z});
@@ -87,8 +87,7 @@ TextFieldResponse text_field(ui::Ui& ui, const TextField& field, std::string& bu
     ImGui::PopStyleVar(2);
     if (font != nullptr) ImGui::PopFont();
   } else {
-    painter.text({edit.min.x, edit.center().y - painter.row_height(Family::Regular, 16.0F) / 2.0F}, Family::Regular,
-                 16.0F, p.text, buffer);
+    painter.text({edit.min.x, edit.center().y - painter.row_height(TextRole::Body) / 2.0F}, TextRole::Body, p.text, buffer);
   }
   register_access({Role::TextInput, std::string(field.accessible_label), ui.enabled(), std::nullopt, std::nullopt, {},
                    out.response.rect, out.response.changed});

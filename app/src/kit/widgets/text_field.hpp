@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "kit/metrics.hpp"
 #include "kit/widget_support.hpp"
 
 namespace tarlumen::app::kit {
@@ -18,7 +19,7 @@ struct TextField {
   std::string_view id;
   std::string_view accessible_label;
   std::size_t max_code_points = 40;
-  float min_height = 36.0F;
+  float min_height = kControlHeight;
   bool take_focus = false;  // the field takes the keyboard focus this frame
 };
 

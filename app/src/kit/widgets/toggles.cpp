@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "kit/metrics.hpp"
 #include "kit/widgets/access.hpp"
 #include "kit/widgets/buttons.hpp"
 #include "kit/widgets/labels.hpp"
@@ -12,6 +13,7 @@
 namespace tarlumen::app::kit {
 
 using theme::Family;
+using theme::TextRole;
 
 void paint_toggle_switch(ui::Painter& painter, ui::Rect r, bool on, bool focused, const Look& lk) {
   const Palette& p = lk.palette;
@@ -81,12 +83,12 @@ void difficulty_dots(ui::Painter& painter, ui::Rect rect, std::uint8_t filled, c
 
 void paint_list_row(ui::Painter& painter, ui::Rect r, bool selected, bool hovered, const Palette& p, bool separator) {
   if (selected) {
-    painter.rect_filled(r, 12.0F, p.accent_soft);
+    painter.rect_filled(r, kControlRadius, p.accent_soft);
     const float top = r.min.y + 12.0F;
     painter.rect_filled({{r.min.x, top}, {r.min.x + 3.0F, top + std::max(r.height() - 24.0F, 0.0F)}}, 2.0F, p.accent);
     return;
   }
-  if (hovered) painter.rect_filled(r, 12.0F, p.raised);
+  if (hovered) painter.rect_filled(r, kControlRadius, p.raised);
   if (separator) painter.line({r.min.x + 12.0F, r.max.y}, {r.max.x - 12.0F, r.max.y}, {1.0F, p.border});
 }
 
@@ -94,8 +96,8 @@ void legend_row(ui::Ui& ui, Colour swatch, std::string_view label, std::string_v
   const Palette p = look(ui).palette;
   const ui::Response r = ui.allocate_exact_size({28.0F, 6.0F});
   ui.painter().rect_filled(r.rect, 3.0F, swatch);
-  place_label(ui, {std::string(label), Family::Semibold, 16.0F, p.text});
-  place_label(ui, {std::string(value), Family::Regular, 16.0F, p.text});
+  place_label(ui, {std::string(label), TextRole::Strong, p.text});
+  place_label(ui, {std::string(value), TextRole::Body, p.text});
 }
 
 }  // namespace tarlumen::app::kit

@@ -4,6 +4,7 @@
 
 #include "app/app.hpp"
 #include "kit/current_palette.hpp"
+#include "kit/metrics.hpp"
 #include "kit/widgets/buttons.hpp"
 #include "kit/widgets/chips.hpp"
 #include "kit/widgets/choice_list.hpp"
@@ -106,13 +107,13 @@ DeviceChoice device_combo(ui::Ui& ui, App& app, std::string_view id, Text label,
   };
   const bool compact = kit::setting_row_compact(ui.available_width());
   if (compact) {
-    kit::place_label(ui, {std::string(tr(lang, label)), theme::Family::Regular, 16.0F, std::nullopt});
+    kit::place_label(ui, {std::string(tr(lang, label)), theme::TextRole::Body, std::nullopt});
     combo(ui);
   } else {
     ui.horizontal([&](ui::Ui& row) {
       kit::setting_label_cell(row, false, tr(lang, label), ui::Sense::Hover);
       combo(row);
-    }, 36.0F);
+    }, kit::kControlHeight);
   }
   ui.add_space(8.0F);
   if (!picked) return std::nullopt;
@@ -133,7 +134,7 @@ void device_picker(DeviceTaskSlot& slot, ui::Ui& ui, App& app) {
   if (std::holds_alternative<std::monostate>(slot.value) || slot.pending()) {
     ui.horizontal([&](ui::Ui& row) {
       kit::spinner(row, 20.0F);
-      kit::place_label(row, {std::string(tr(lang, Text::looking_for_devices)), theme::Family::Regular, 16.0F,
+      kit::place_label(row, {std::string(tr(lang, Text::looking_for_devices)), theme::TextRole::Body,
                              std::nullopt});
     });
   } else if (const auto* lists = std::get_if<DeviceLists>(&slot.value)) {

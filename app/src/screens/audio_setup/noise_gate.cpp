@@ -100,7 +100,7 @@ void noise_gate_panel(NoiseGateCapture& capture, ui::Ui& ui, App& app) {
   advance_noise_capture(capture, app);
   const theme::Palette p = kit::current_palette(ui);
   const Language lang = app.settings.lang;
-  kit::place_label(ui, {std::string(tr(lang, Text::stay_quiet)), theme::Family::Regular, 16.0F, p.text},
+  kit::place_label(ui, {std::string(tr(lang, Text::stay_quiet)), theme::TextRole::Body, p.text},
                    kit::Overflow::Wrap);
   ui.add_space(8.0F);
   if (live_input(app)) {
@@ -117,7 +117,7 @@ void noise_gate_panel(NoiseGateCapture& capture, ui::Ui& ui, App& app) {
   });
   if (capture.recording) {
     const SilenceRecording& r = *capture.recording;
-    kit::place_label(ui, {std::string(tr(lang, Text::recording_silence)), theme::Family::Regular, 16.0F, p.text});
+    kit::place_label(ui, {std::string(tr(lang, Text::recording_silence)), theme::TextRole::Body, p.text});
     const float fraction =
         r.duration_s > 0.0 ? static_cast<float>(std::clamp(r.elapsed_s / r.duration_s, 0.0, 1.0)) : 1.0F;
     ui.scope_sized({std::min(ui.available_width(), kProgressMaxWidth), 6.0F}, ui::Layout::top_down(),

@@ -6,6 +6,7 @@
 #include "app/app.hpp"
 #include "kit/current_palette.hpp"
 #include "kit/format.hpp"
+#include "kit/metrics.hpp"
 #include "kit/paint/cover_tile.hpp"
 #include "kit/widget_support.hpp"
 #include "kit/widgets/buttons.hpp"
@@ -56,9 +57,9 @@ void param_row(ui::Ui& ui, std::string_view label, const std::function<void(ui::
         const float area = std::min(kControlArea, row.available_width() / 2.0F);
         const float label_width = std::max(0.0F, row.available_width() - area - row.spacing().x);
         row.scope_sized({label_width, kParamRow}, ui::Layout::left_to_right(ui::Align::Center), [&](ui::Ui& cell) {
-          kit::place_label(cell, {std::string(label), theme::Family::Regular, 16.0F, p.text}, kit::Overflow::Truncate);
+          kit::place_label(cell, {std::string(label), theme::TextRole::Body, p.text}, kit::Overflow::Truncate);
         });
-        row.scope_sized({area, 36.0F}, ui::Layout::left_to_right(ui::Align::Center), control);
+        row.scope_sized({area, kit::kControlHeight}, ui::Layout::left_to_right(ui::Align::Center), control);
       },
       kParamRow);
 }
@@ -132,16 +133,16 @@ std::optional<ExerciseAction> voice_card(ui::Ui& ui, std::optional<storage::Note
       kit::place_label(part,
                        {std::string(tr(lang, Text::voice)) + ": " +
                             kit::note_range_text(app.settings.note_names, range->low, range->high),
-                        theme::Family::Semibold, 16.0F, p.text});
+                        theme::TextRole::Strong, p.text});
     } else {
       // Glyph and text straight in the row, so both centre on the button's line.
       const std::string_view text = tr(lang, Text::vocal_range_not_measured);
-      const float width = 26.0F + part.painter().text_size(theme::Family::Regular, 16.0F, text).x;
+      const float width = 26.0F + part.painter().text_size(theme::TextRole::Body, text).x;
       part.scope_sized({std::min(width, part.available_width()), 44.0F}, ui::Layout::left_to_right(ui::Align::Center),
                        [&](ui::Ui& line) {
                          line.set_spacing({8.0F, line.spacing().y});
                          kit::icon_glyph(line, theme::Icon::triangle_alert, 18.0F, p.warning);
-                         kit::place_label(line, {std::string(text), theme::Family::Regular, 16.0F, p.text},
+                         kit::place_label(line, {std::string(text), theme::TextRole::Body, p.text},
                                           kit::Overflow::Truncate);
                        });
     }
@@ -179,8 +180,8 @@ std::optional<ExerciseAction> settings_panel(ui::Ui& ui, ExercisesScreen& screen
     const bool hold = kind.type == core::ExerciseKind::Type::Hold;
     const bool scale = kind.type == core::ExerciseKind::Type::Scale;
     const bool siren = kind.type == core::ExerciseKind::Type::Siren;
-    kit::place_label(panel, {std::string(tr(lang, kind_name(kind))), theme::Family::Semibold, 22.0F, p.text});
-    kit::place_label(panel, {std::string(tr(lang, kind_description(kind))), theme::Family::Regular, 16.0F, p.text_muted},
+    kit::place_label(panel, {std::string(tr(lang, kind_name(kind))), theme::TextRole::PanelTitle, p.text});
+    kit::place_label(panel, {std::string(tr(lang, kind_description(kind))), theme::TextRole::Body, p.text_muted},
                      kit::Overflow::Wrap);
     panel.add_space(8.0F);
 
@@ -255,7 +256,7 @@ std::optional<ExerciseAction> settings_panel(ui::Ui& ui, ExercisesScreen& screen
     kit::SegmentedToggle toggle{tr(lang, Text::exercise_difficulty), level,
                                 {{{0, tr(lang, Text::easy)}, {1, tr(lang, Text::medium)}, {2, tr(lang, Text::hard)}}},
                                 panel.available_width()};
-    kit::place_label(panel, {std::string(tr(lang, Text::exercise_difficulty)), theme::Family::Regular, 16.0F, p.text});
+    kit::place_label(panel, {std::string(tr(lang, Text::exercise_difficulty)), theme::TextRole::Body, p.text});
     if (toggle.show(panel).changed) screen.difficulty = static_cast<core::Difficulty>(std::min<std::uint8_t>(level, 2));
 
     // This frame's choices decide the lines below.

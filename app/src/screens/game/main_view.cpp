@@ -27,8 +27,9 @@ constexpr float kLaneMargin = 12.0F;
 constexpr float kPopupRow = 36.0F;
 constexpr float kPopupDrift = 12.0F;
 constexpr double kLyricLookahead = 4.0;
+constexpr ui::Font kScore{theme::Family::Bold, 34.0F};  // the live score in the header
 
-using theme::Family;
+using theme::TextRole;
 
 const core::Song* song_of(const GameSession& session) {
   const auto* song = std::get_if<SessionTarget::Song>(&session.spec.target.value);
@@ -98,10 +99,9 @@ std::string percent_text(double percent) {
 }
 
 // A label centred on a point.
-void centred_text(ui::Painter& painter, ui::Vec2 centre, Family family, float size, theme::Colour colour,
-                  std::string_view text) {
-  const ui::Vec2 extent = painter.text_size(family, size, text);
-  painter.text({centre.x - extent.x / 2.0F, centre.y - extent.y / 2.0F}, family, size, colour, text);
+void centred_text(ui::Painter& painter, ui::Vec2 centre, ui::Font font, theme::Colour colour, std::string_view text) {
+  const ui::Vec2 extent = painter.text_size(font, text);
+  painter.text({centre.x - extent.x / 2.0F, centre.y - extent.y / 2.0F}, font, colour, text);
 }
 
 void paint_popups(ui::Painter& painter, ui::Rect lane, float now_x, const GameSession& session, double song_time,
@@ -114,11 +114,11 @@ void paint_popups(ui::Painter& painter, ui::Rect lane, float now_x, const GameSe
     const theme::Colour colour = theme::scale_colour(grade_colour(it->grade, palette), place->alpha);
     const float y = lane.min.y + place->y_offset;
     const std::string_view word = tr(lang, grade_text(it->grade));
-    const float h = painter.text_size(Family::Bold, 22.0F, word).y;
+    const float h = painter.text_size(TextRole::Heading, word).y;
     // In a low lane (large UI scales) the older grades that would run past its bottom are left out.
     if (y + h / 2.0F > lane.max.y) break;
     kit::paint_pictogram(painter, now_x + 22.0F, y, 22.0F, grade_pictogram(it->grade), colour);
-    painter.text({now_x + 44.0F, y - h / 2.0F}, Family::Bold, 22.0F, colour, word);
+    painter.text({now_x + 44.0F, y - h / 2.0F}, TextRole::Heading, colour, word);
   }
   painter.pop_clip();
 }
@@ -153,7 +153,7 @@ std::uint64_t lane_block(ui::Ui& ui, float height, const GameScreen& screen, con
   const ui::Vec2 c = lane.center();
   if (is_loading(session.state)) {
     kit::paint_spinner(ui, ui::Rect{{c.x - 12.0F, c.y - 36.0F}, {c.x + 12.0F, c.y - 12.0F}});
-    centred_text(painter, {c.x, c.y + 12.0F}, Family::Semibold, 22.0F, palette.text, tr(input.lang, Text::loading));
+    centred_text(painter, {c.x, c.y + 12.0F}, TextRole::PanelTitle, palette.text, tr(input.lang, Text::loading));
   } else {
     paint_popups(painter, lane, now_x, session, song_time, palette, input.lang);
   }
@@ -230,22 +230,22 @@ void title_block(ui::Ui& ui, std::string_view title, std::string_view subtitle) 
   const theme::Palette palette = kit::current_palette(ui);
   const float width = std::max(0.0F, ui.available_width());
   ui::Painter& p = ui.painter();
-  const std::string shown_title = kit::truncate_to_width(p, Family::Semibold, 20.0F, title, width);
+  const std::string shown_title = kit::truncate_to_width(p, TextRole::Lead, title, width);
   const std::string shown_subtitle =
-      subtitle.empty() ? std::string() : kit::truncate_to_width(p, Family::Regular, 14.0F, subtitle, width);
+      subtitle.empty() ? std::string() : kit::truncate_to_width(p, TextRole::Secondary, subtitle, width);
   // As tall and as wide as its lines, so the row centres it vertically.
-  float height = p.row_height(Family::Semibold, 20.0F);
-  float used = p.text_size(Family::Semibold, 20.0F, shown_title).x;
+  float height = p.row_height(TextRole::Lead);
+  float used = p.text_size(TextRole::Lead, shown_title).x;
   if (!subtitle.empty()) {
-    height += 2.0F + p.row_height(Family::Regular, 14.0F);
-    used = std::max(used, p.text_size(Family::Regular, 14.0F, shown_subtitle).x);
+    height += 2.0F + p.row_height(TextRole::Secondary);
+    used = std::max(used, p.text_size(TextRole::Secondary, shown_subtitle).x);
   }
   ui.scope_sized({std::min(used, width), height}, ui::Layout::top_down(), [&](ui::Ui& block) {
     block.set_spacing({0.0F, 0.0F});
-    block.label(shown_title, Family::Semibold, 20.0F, palette.text);
+    block.label(shown_title, TextRole::Lead, palette.text);
     if (!subtitle.empty()) {
       block.add_space(2.0F);
-      block.label(shown_subtitle, Family::Regular, 14.0F, palette.text_muted);
+      block.label(shown_subtitle, TextRole::Secondary, palette.text_muted);
     }
   });
 }
@@ -286,16 +286,16 @@ std::optional<PauseAction> hud(ui::Ui& ui, const GameSession& session, Language 
   };
   if (form != HudForm::Narrow) {
     const double percent = std::isfinite(live.accuracy) ? std::round(live.accuracy * 100.0) + 0.0 : 0.0;
-    ui.label(worded(Text::accuracy, percent_text(percent)), Family::Semibold, 16.0F, palette.accent2);
+    ui.label(worded(Text::accuracy, percent_text(percent)), TextRole::Strong, palette.accent2);
     kit::icon_glyph(ui, theme::Icon::target, 20.0F, palette.accent2);
     ui.add_space(8.0F);
     const ui::Rect cell = ui.allocate_exact_size({1.0F, kHeaderHeight}).rect;
     ui.painter().line({cell.min.x + 0.5F, cell.min.y + 12.0F}, {cell.min.x + 0.5F, cell.max.y - 12.0F},
                       theme::Stroke{1.0F, palette.border});
     ui.add_space(8.0F);
-    ui.label(worded(Text::xp, multiplier_text(live.combo)), Family::Regular, 14.0F, palette.text_muted);
+    ui.label(worded(Text::xp, multiplier_text(live.combo)), TextRole::Secondary, palette.text_muted);
   }
-  ui.label(worded(Text::combo, std::to_string(live.combo)), Family::Semibold, 16.0F, palette.accent);
+  ui.label(worded(Text::combo, std::to_string(live.combo)), TextRole::Strong, palette.accent);
   kit::icon_glyph(ui, theme::Icon::flame, 20.0F, palette.accent);
   return action;
 }
@@ -314,11 +314,11 @@ MainViewOutput main_view(ui::Ui& ui, const MainViewInput& input) {
     ui::Painter& painter = view.painter();
     const float cx = (row.min.x + row.max.x) / 2.0F;
     const std::string_view score_word = tr(input.lang, Text::score);
-    const float word_w = painter.text_size(Family::Regular, 13.0F, score_word).x;
-    painter.text({cx - word_w / 2.0F, row.min.y + 4.0F}, Family::Regular, 13.0F, palette.text_muted, score_word);
+    const float word_w = painter.text_size(TextRole::Small, score_word).x;
+    painter.text({cx - word_w / 2.0F, row.min.y + 4.0F}, TextRole::Small, palette.text_muted, score_word);
     const std::string score = std::to_string(session.scorer.live().score);
-    const ui::Vec2 score_size = painter.text_size(Family::Bold, 34.0F, score);
-    painter.text({cx - score_size.x / 2.0F, row.max.y - score_size.y}, Family::Bold, 34.0F, palette.text, score);
+    const ui::Vec2 score_size = painter.text_size(kScore, score);
+    painter.text({cx - score_size.x / 2.0F, row.max.y - score_size.y}, kScore, palette.text, score);
     const float h = std::min(row.width() / 3.0F, 240.0F) / 2.0F;
     for (const float x : {cx - h, cx + h}) {
       painter.line({x, row.min.y + 12.0F}, {x, row.max.y - 12.0F}, theme::Stroke{1.0F, palette.border});

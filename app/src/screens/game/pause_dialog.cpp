@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "kit/current_palette.hpp"
+#include "kit/metrics.hpp"
 #include "kit/widget_support.hpp"
 #include "kit/widgets/buttons.hpp"
 #include "kit/widgets/modal_dialog.hpp"
@@ -13,7 +14,7 @@ namespace tarlumen::app::game {
 
 namespace {
 
-using theme::Family;
+using theme::TextRole;
 
 void take_focus_if(bool focus, const ui::Response& r) {
   if (focus) ui::inject_focus(r.id);
@@ -56,7 +57,7 @@ Text page_title(PausePage page) {
 
 std::optional<PauseAction> quit_confirm_buttons(ui::Ui& ui, bool focus, Language lang) {
   std::optional<PauseAction> action;
-  ui.scope_sized({ui.available_width(), 36.0F}, ui::Layout::right_to_left(ui::Align::Center), [&](ui::Ui& row) {
+  ui.scope_sized({ui.available_width(), kit::kControlHeight}, ui::Layout::right_to_left(ui::Align::Center), [&](ui::Ui& row) {
     if (button(row, {.label = tr(lang, Text::quit_attempt_confirm), .small = true})) action = PauseAction::Quit;
     if (button(row, {.label = tr(lang, Text::cancel), .secondary = true}, focus)) action = PauseAction::BackToMenu;
   });
@@ -71,8 +72,8 @@ void latency_stepper(ui::Ui& ui, double& value_ms, bool focus, Language lang) {
     if (minus.clicked) value_ms = latency_step(value_ms, -1);
     const ui::Rect box = row.allocate_exact_size({120.0F, 36.0F}).rect;
     const std::string text = latency_value(value_ms, tr(lang, Text::ms));
-    const ui::Vec2 extent = row.painter().text_size(Family::Semibold, 22.0F, text);
-    row.painter().text({box.center().x - extent.x / 2.0F, box.center().y - extent.y / 2.0F}, Family::Semibold, 22.0F,
+    const ui::Vec2 extent = row.painter().text_size(TextRole::PanelTitle, text);
+    row.painter().text({box.center().x - extent.x / 2.0F, box.center().y - extent.y / 2.0F}, TextRole::PanelTitle,
                        palette.text, text);
     if (kit::icon_square_button(row, theme::Icon::plus, "+").clicked) value_ms = latency_step(value_ms, 1);
   }, 36.0F);
@@ -80,7 +81,7 @@ void latency_stepper(ui::Ui& ui, double& value_ms, bool focus, Language lang) {
 
 std::optional<PauseAction> latency_buttons(ui::Ui& ui, Language lang) {
   std::optional<PauseAction> action;
-  ui.scope_sized({ui.available_width(), 36.0F}, ui::Layout::right_to_left(ui::Align::Center), [&](ui::Ui& row) {
+  ui.scope_sized({ui.available_width(), kit::kControlHeight}, ui::Layout::right_to_left(ui::Align::Center), [&](ui::Ui& row) {
     if (button(row, {.label = tr(lang, Text::apply_restart), .small = true})) action = PauseAction::ApplyLatency;
     if (button(row, {.label = tr(lang, Text::cancel), .secondary = true})) action = PauseAction::BackToMenu;
   });
@@ -91,7 +92,7 @@ std::optional<PauseAction> pause_body(ui::Ui& ui, const PauseDialogInput& input,
   const theme::Palette palette = kit::current_palette(ui);
   const Language lang = input.lang;
   ui.set_spacing({8.0F, 0.0F});
-  ui.label(tr(lang, page_title(input.page)), Family::Bold, 22.0F, palette.text);
+  ui.label(tr(lang, page_title(input.page)), TextRole::Heading, palette.text);
   ui.add_space(12.0F);
   std::optional<PauseAction> action;
   const float width = ui.available_width();
@@ -111,12 +112,12 @@ std::optional<PauseAction> pause_body(ui::Ui& ui, const PauseDialogInput& input,
       break;
     }
     case PausePage::ConfirmQuit:
-      ui.label(tr(lang, Text::progress_attempt_lost), Family::Regular, 16.0F, palette.text_muted);
+      ui.label(tr(lang, Text::progress_attempt_lost), TextRole::Body, palette.text_muted);
       ui.add_space(16.0F);
       action = quit_confirm_buttons(ui, input.focus, lang);
       break;
     case PausePage::Latency:
-      ui.label(tr(lang, Text::latency_help), Family::Regular, 16.0F, palette.text_muted);
+      ui.label(tr(lang, Text::latency_help), TextRole::Body, palette.text_muted);
       ui.add_space(12.0F);
       latency_stepper(ui, latency_edit_ms, input.focus, lang);
       ui.add_space(16.0F);
@@ -170,8 +171,8 @@ std::optional<PauseAction> audio_failure_panel(ui::Ui& ui, const std::optional<s
     panel.add_space(kit::round_to_32nd(std::max(24.0F, panel.available_size().y / 4.0F)));
     kit::icon_glyph(panel, theme::Icon::triangle_alert, 40.0F, palette.warning);
     panel.add_space(12.0F);
-    panel.label(tr(lang, Text::could_not_start_attempt_audio), Family::Semibold, 22.0F, palette.text);
-    panel.label(tr(lang, failure_detail(reason)), Family::Regular, 16.0F, palette.text_muted);
+    panel.label(tr(lang, Text::could_not_start_attempt_audio), TextRole::PanelTitle, palette.text);
+    panel.label(tr(lang, failure_detail(reason)), TextRole::Body, palette.text_muted);
     panel.add_space(16.0F);
     action = failure_buttons(panel, focus, audio_present, lang);
   });

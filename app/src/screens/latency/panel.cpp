@@ -18,7 +18,7 @@ namespace tarlumen::app::latency {
 
 namespace {
 
-using theme::Family;
+using theme::TextRole;
 
 constexpr float kProgressSide = 72.0F;
 constexpr float kSliderMaxWidth = 240.0F;
@@ -59,12 +59,12 @@ void status_column(ui::Ui& ui, App& app, const LatencyCalibration& test, const t
   const std::string status = status_line(test.state, lang, app.latency_calibrated, app.latency_ms);
   const std::string claps = std::string(tr(lang, Text::claps_heard)) + ": " + std::to_string(test.onsets.size());
   // As high as the row, or as its wrapped lines need (the row then grows).
-  float needed = ui.painter().text_size(Family::Semibold, 16.0F, status, w).y;
-  if (test.running()) needed += 4.0F + ui.painter().text_size(Family::Regular, 16.0F, claps, w).y;
+  float needed = ui.painter().text_size(TextRole::Strong, status, w).y;
+  if (test.running()) needed += 4.0F + ui.painter().text_size(TextRole::Body, claps, w).y;
   ui.scope_sized({w, std::max(ui.max_rect().height(), needed)}, ui::Layout::top_down(ui::Align::Min), [&](ui::Ui& col) {
     col.set_spacing({col.spacing().x, 4.0F});
-    kit::place_label(col, {status, Family::Semibold, 16.0F, p.text});
-    if (test.running()) kit::place_label(col, {claps, Family::Regular, 16.0F, p.text});
+    kit::place_label(col, {status, TextRole::Strong, p.text});
+    if (test.running()) kit::place_label(col, {claps, TextRole::Body, p.text});
   });
 }
 
@@ -130,9 +130,9 @@ void manual_row(ui::Ui& ui, App& app, LatencyCalibration& test) {
 void draw_panel(ui::Ui& ui, App& app, LatencyCalibration& test) {
   const theme::Palette p = kit::current_palette(ui);
   const Language lang = app.settings.lang;
-  kit::place_label(ui, {std::string(tr(lang, Text::clap_on_clicks)), Family::Regular, 16.0F, p.text},
+  kit::place_label(ui, {std::string(tr(lang, Text::clap_on_clicks)), TextRole::Body, p.text},
                    kit::Overflow::Wrap);
-  kit::place_label(ui, {std::string(tr(lang, Text::calibrate_same_output)), Family::Regular, 14.0F, p.text_muted},
+  kit::place_label(ui, {std::string(tr(lang, Text::calibrate_same_output)), TextRole::Secondary, p.text_muted},
                    kit::Overflow::Wrap);
   ui.add_space(8.0F);
   if (live_input(app)) {
@@ -149,7 +149,7 @@ void draw_panel(ui::Ui& ui, App& app, LatencyCalibration& test) {
     kit::icon_label(ui, theme::Icon::mic_off, tr(lang, Text::latency_by_hand_only), p.warning);
   }
   ui.add_space(12.0F);
-  kit::place_label(ui, {std::string(tr(lang, Text::manual_adjustment)), Family::Regular, 16.0F, p.text},
+  kit::place_label(ui, {std::string(tr(lang, Text::manual_adjustment)), TextRole::Body, p.text},
                    kit::Overflow::Wrap);
   manual_row(ui, app, test);
   ui.horizontal([&](ui::Ui& row) {

@@ -25,7 +25,7 @@ constexpr float kDialogWidth = 560.0F;
 std::string trimmed(std::string_view text) { return std::string(text::trim(text)); }
 
 void title(ui::Ui& ui, std::string_view text, const kit::Look& lk) {
-  ui.label(text, theme::Family::Bold, 22.0F, lk.palette.text);
+  ui.label(text, theme::TextRole::Heading, lk.palette.text);
   ui.add_space(12.0F);
 }
 
@@ -73,7 +73,7 @@ void LibraryScreen::folders_dialog(ui::Ui& ui, App& app, FoldersDialog& dialog) 
     title(d, tr(lang, Text::song_folders), lk);
     if (const auto* roots = dialog.roots.value()) {
       if (roots->empty()) {
-        d.label(tr(lang, Text::no_folders_added), theme::Family::Regular, 16.0F, lk.palette.text_muted);
+        d.label(tr(lang, Text::no_folders_added), theme::TextRole::Body, lk.palette.text_muted);
       } else {
         ui::ListScroll options;
         options.max_height = 320.0F;
@@ -89,20 +89,20 @@ void LibraryScreen::folders_dialog(ui::Ui& ui, App& app, FoldersDialog& dialog) 
               left.set_spacing({8.0F, 0.0F});
               kit::icon_glyph(left, theme::Icon::folder, 18.0F, lk.palette.text_muted);
               const float w = std::max(0.0F, left.available_width());
-              const std::string shown = kit::truncate_to_width(left.painter(), theme::Family::Regular, 16.0F, root, w);
-              const ui::Response text = left.label(shown, theme::Family::Regular, 16.0F, lk.palette.text);
+              const std::string shown = kit::truncate_to_width(left.painter(), theme::TextRole::Body, root, w);
+              const ui::Response text = left.label(shown, theme::TextRole::Body, lk.palette.text);
               if (shown != root) kit::hover_tooltip(left, text, root);
             });
           }
         });
       }
     } else if (const std::string* error = dialog.roots.error()) {
-      d.label(tr(lang, error_text_key(*error)), theme::Family::Regular, 16.0F, lk.palette.error);
+      d.label(tr(lang, error_text_key(*error)), theme::TextRole::Body, lk.palette.error);
     } else {
       kit::spinner(d);
     }
     d.add_space(12.0F);
-    d.label(tr(lang, Text::folder_path), theme::Family::Regular, 16.0F, lk.palette.text_muted);
+    d.label(tr(lang, Text::folder_path), theme::TextRole::Body, lk.palette.text_muted);
     d.add_space(8.0F);
     const bool can_add = !trimmed(dialog.path_text).empty() && !dialog.add_task;
     d.horizontal([&](ui::Ui& row0) {
@@ -125,7 +125,7 @@ void LibraryScreen::folders_dialog(ui::Ui& ui, App& app, FoldersDialog& dialog) 
     });
     if (dialog.status) {
       d.add_space(8.0F);
-      d.label(tr(lang, *dialog.status), theme::Family::Regular, 16.0F, lk.palette.error);
+      d.label(tr(lang, *dialog.status), theme::TextRole::Body, lk.palette.error);
     }
     d.add_space(16.0F);
     d.horizontal([&](ui::Ui& row0) {
@@ -172,8 +172,8 @@ void LibraryScreen::errors_dialog(ui::Ui& ui, App& app, ErrorsModal& dialog) {
       ui::list_scroll(d, "library_error_rows", {d.available_width(), 320.0F}, options, [&](ui::Ui& list) {
         list.set_spacing({list.spacing().x, 2.0F});
         for (const auto& e : *errors) {
-          list.label(e.message, theme::Family::Regular, 16.0F, lk.palette.text);
-          list.label(e.path, theme::Family::Regular, 14.0F, lk.palette.text_muted);
+          list.label(e.message, theme::TextRole::Body, lk.palette.text);
+          list.label(e.path, theme::TextRole::Secondary, lk.palette.text_muted);
           list.add_space(8.0F);
         }
       });

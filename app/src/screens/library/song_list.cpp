@@ -122,7 +122,7 @@ void LibraryScreen::song_list(ui::Ui& ui, App& app, bool keys_enabled, ActionSlo
     ui::Painter& painter = ui.painter();
     const float cy = head.center().y;
     const auto title = [&](float left, float right, Text text) {
-      kit::elided_text(painter, {{left, head.min.y}, {right, head.max.y}}, cy, tr(lang, text), theme::Family::Medium, 14.0F,
+      kit::elided_text(painter, {{left, head.min.y}, {right, head.max.y}}, cy, tr(lang, text), theme::TextRole::Meta,
                        lk.palette.text_muted);
     };
     title(box.min.x + 15.0F, columns.song_end, Text::song_chip);
@@ -181,7 +181,7 @@ void LibraryScreen::song_rows(ui::Ui& ui, App& app, const SongColumns& c, std::s
   const theme::Palette& p = lk.palette;
   ui::Painter& painter = ui.painter();
   const NoteNames names = app.settings.note_names;
-  const float d = (painter.row_height(theme::Family::Semibold, 17.0F) + painter.row_height(theme::Family::Regular, 14.0F)) / 4.0F + 1.0F;
+  const float d = (painter.row_height(theme::TextRole::ItemTitle) + painter.row_height(theme::TextRole::Secondary)) / 4.0F + 1.0F;
   const std::string open_song = std::string(tr(app.settings.lang, Text::open_song)) + ": ";
   for (std::size_t i = first; i < last; ++i) {
     const storage::SongRow& row = (*rows_)[view[i]];
@@ -198,11 +198,10 @@ void LibraryScreen::song_rows(ui::Ui& ui, App& app, const SongColumns& c, std::s
       kit::cover_tile(ui, ui::Rect::from_min_size({c.x0 + 15.0F, cy - 24.0F}, {48.0F, 48.0F}), 8, &app.covers, row.id,
                       row.cover_path ? std::optional<std::string_view>(*row.cover_path) : std::nullopt, p);
       const ui::Rect text_box{{c.x0 + 79.0F, r.rect.min.y}, {std::max(c.song_end - 16.0F, c.x0 + 79.0F), r.rect.max.y}};
-      kit::elided_text(painter, text_box, cy - d, row.title, theme::Family::Semibold, 17.0F, p.text);
-      kit::elided_text(painter, text_box, cy + d, row.artist, theme::Family::Regular, 14.0F, p.text_muted);
+      kit::elided_text(painter, text_box, cy - d, row.title, theme::TextRole::ItemTitle, p.text);
+      kit::elided_text(painter, text_box, cy + d, row.artist, theme::TextRole::Secondary, p.text_muted);
       const auto cell = [&](const Column& col, const std::string& text) {
-        kit::elided_text(painter, {{col.left, r.rect.min.y}, {col.right, r.rect.max.y}}, cy, text, theme::Family::Regular,
-                         16.0F, p.text);
+        kit::elided_text(painter, {{col.left, r.rect.min.y}, {col.right, r.rect.max.y}}, cy, text, theme::TextRole::Body, p.text);
       };
       if (c.length) cell(*c.length, kit::duration_text(row.duration));
       if (c.range) {

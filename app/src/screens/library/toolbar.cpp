@@ -110,10 +110,10 @@ void LibraryScreen::footer(ui::Ui& ui, App& app, ActionSlot& action) {
   const auto* errors = app.library.scan_errors.value();
   if (errors != nullptr && !errors->empty()) {
     const std::string text = std::string(tr(lang, Text::errors)) + " (" + std::to_string(errors->size()) + ")";
-    const ui::Vec2 s = right.painter().text_size(theme::Family::Regular, 16.0F, text);
+    const ui::Vec2 s = right.painter().text_size(theme::TextRole::Body, text);
     const ui::Response link = right.allocate_exact_size(s, ui::Sense::Focus, "library_errors_link");
     kit::register_access({kit::Role::Link, text, right.enabled(), std::nullopt, std::nullopt, {}, link.rect});
-    right.painter().text(link.rect.min, theme::Family::Regular, 16.0F, lk.palette.text, text);
+    right.painter().text(link.rect.min, theme::TextRole::Body, lk.palette.text, text);
     if (link.hovered || kit::shows_focus(right, link)) {
       right.painter().line({link.rect.min.x, link.rect.max.y - 1.0F}, {link.rect.max.x, link.rect.max.y - 1.0F},
                            {1.0F, lk.palette.text});
@@ -134,7 +134,7 @@ void LibraryScreen::footer_status(ui::Ui& ui, App& app, ActionSlot& action) {
   const kit::Look lk = kit::look(ui);
   const Language lang = app.settings.lang;
   const auto label = [&](std::string_view text, theme::Colour colour) {
-    ui.label(text, theme::Family::Regular, 16.0F, colour);
+    ui.label(text, theme::TextRole::Body, colour);
   };
   if (!app.library.scan_task) {
     kit::tag(ui, "↑");
@@ -157,7 +157,7 @@ void LibraryScreen::footer_status(ui::Ui& ui, App& app, ActionSlot& action) {
   // The line is shortened with "…" so that the Stop button keeps its place in the footer.
   const kit::IconButton stop{std::nullopt, tr(lang, Text::stop), 0.0F, std::nullopt, true, false};
   const float room = ui.available_width() - ui.spacing().x - kit::icon_button_size(ui.painter(), stop).x;
-  label(kit::truncate_to_width(ui.painter(), theme::Family::Regular, 16.0F, text, std::max(room, 0.0F)), lk.palette.text);
+  label(kit::truncate_to_width(ui.painter(), theme::TextRole::Body, text, std::max(room, 0.0F)), lk.palette.text);
   if (kit::icon_button(ui, stop).clicked) {
     action = LibraryAction{LibraryAction::Kind::StopScan};
   }

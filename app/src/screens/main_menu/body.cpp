@@ -14,7 +14,7 @@
 
 namespace tarlumen::app::main_menu {
 
-using theme::Family;
+using theme::TextRole;
 
 namespace {
 
@@ -81,7 +81,7 @@ bool notices_card(ui::Ui& ui, Language lang, const std::vector<HomeNotice>& noti
                 rtl.scope(ui::Layout::left_to_right(ui::Align::Center), [&](ui::Ui& left) {
                   left.set_spacing({8.0F, 0.0F});
                   kit::icon_glyph(left, theme::Icon::triangle_alert, 18.0F, p.warning);
-                  kit::place_label(left, {std::string(tr(lang, info.message)), Family::Regular, 15.0F, p.text},
+                  kit::place_label(left, {std::string(tr(lang, info.message)), TextRole::Notice, p.text},
                                    kit::Overflow::Truncate);
                 });
               });

@@ -16,7 +16,7 @@ namespace tarlumen::app::main_menu {
 
 namespace {
 
-using theme::Family;
+using theme::TextRole;
 
 constexpr float kNoLimit = std::numeric_limits<float>::infinity();
 
@@ -45,8 +45,8 @@ void level_card(ui::Ui& ui, Language lang, std::uint64_t xp_total, const theme::
   const std::string title = level_title(lang, level.level);
   stat_row(ui, theme::Icon::award, palette.accent, 300.0F, [&](ui::Ui& col) {
     kit::place_label(col, kit::card_title_label(title), kit::Overflow::Truncate);
-    kit::place_label(col, {xp_line(lang, level), Family::Regular, 13.0F, palette.text_muted}, kit::Overflow::Truncate);
-    const float row_h = col.painter().row_height(Family::Regular, 16.0F);
+    kit::place_label(col, {xp_line(lang, level), TextRole::Small, palette.text_muted}, kit::Overflow::Truncate);
+    const float row_h = col.painter().row_height(TextRole::Body);
     const ui::Response bar = col.allocate_exact_size({col.available_width(), row_h});
     const ui::Rect pill{{bar.rect.min.x, bar.rect.center().y - 4.0F}, {bar.rect.max.x, bar.rect.center().y + 4.0F}};
     const float fraction = level_fraction(level);
@@ -57,13 +57,13 @@ void level_card(ui::Ui& ui, Language lang, std::uint64_t xp_total, const theme::
 
 void freeze_row(ui::Ui& ui, Language lang, const theme::Palette& palette) {
   const std::string_view text = tr(lang, Text::freeze_available);
-  const float text_w = ui.painter().text_size(Family::Regular, 14.0F, text).x;
+  const float text_w = ui.painter().text_size(TextRole::Secondary, text).x;
   const ui::Response row = ui.horizontal(
       [&](ui::Ui& r) {
         r.set_spacing({8.0F, 0.0F});
         r.add_space(kit::round_to_32nd(std::max(0.0F, r.available_width() - text_w - 16.0F - 8.0F)));
         kit::icon_glyph(r, theme::Icon::snowflake, 16.0F, palette.text_muted);
-        r.label(text, Family::Regular, 14.0F, palette.text_muted);
+        r.label(text, TextRole::Secondary, palette.text_muted);
       },
       20.0F);
   ui::Response hover = row;
@@ -86,13 +86,13 @@ void practice_card(ui::Ui& ui, Language lang, const workers::RequestState<double
     kit::place_label(col, kit::card_title_label(tr(lang, Text::practice_today)), kit::Overflow::Truncate);
     const double* seconds = practice.value();
     if (seconds == nullptr) {
-      kit::place_label(col, {std::string(tr(lang, Text::loading)), Family::Regular, 14.0F, palette.text_muted});
+      kit::place_label(col, {std::string(tr(lang, Text::loading)), TextRole::Secondary, palette.text_muted});
       return;
     }
     col.horizontal(
         [&](ui::Ui& row) {
           row.set_spacing({8.0F, 0.0F});
-          row.label(practice_line(lang, kit::practice_minutes(*seconds)), Family::Regular, 14.0F, palette.text_muted);
+          row.label(practice_line(lang, kit::practice_minutes(*seconds)), TextRole::Secondary, palette.text_muted);
           if (std::isfinite(*seconds) && *seconds >= kDailyGoalSeconds) {
             kit::chip(row, tr(lang, Text::daily_goal_reached), kit::ChipStyle::Strong);
           }

@@ -5,6 +5,7 @@
 
 #include "app/app.hpp"
 #include "kit/current_palette.hpp"
+#include "kit/metrics.hpp"
 #include "kit/paint/cover_tile.hpp"
 #include "kit/widgets/access.hpp"
 #include "kit/widgets/buttons.hpp"
@@ -17,7 +18,7 @@ namespace tarlumen::app::main_menu {
 
 namespace {
 
-using theme::Family;
+using theme::TextRole;
 
 constexpr float kRowHeight = 72.0F;
 
@@ -31,7 +32,7 @@ void separator(ui::Ui& ui, const theme::Palette& p) {
 ui::Response list_row(ui::Ui& ui, std::string_view id, std::string_view label, const theme::Palette& p,
                       const std::function<void(ui::Ui&)>& content) {
   const ui::Response r = ui.allocate_exact_size({ui.available_width(), kRowHeight}, ui::Sense::Focus, id);
-  if (r.hovered) ui.painter().rect_filled(r.rect, 12.0F, p.raised);
+  if (r.hovered) ui.painter().rect_filled(r.rect, kit::kControlRadius, p.raised);
   const float y = r.rect.max.y - 0.5F;
   ui.painter().line({r.rect.min.x + 12.0F, y}, {r.rect.max.x - 12.0F, y}, {1.0F, p.border});
   ui::Ui inner(ui.context(), ui.painter(), {{r.rect.min.x + 12.0F, r.rect.min.y}, {r.rect.max.x - 12.0F, r.rect.max.y}},
@@ -55,7 +56,7 @@ bool songs_panel(ui::Ui& ui, App& app, const MainMenuScreen& screen, bool focus,
   const std::vector<storage::SongRow>* songs = app.library.songs.value();
   if (songs == nullptr) {
     ui.add_space(16.0F);
-    kit::place_label(ui, {std::string(tr(lang, Text::loading_library)), Family::Regular, 16.0F, p.text_muted});
+    kit::place_label(ui, {std::string(tr(lang, Text::loading_library)), TextRole::Body, p.text_muted});
     return false;
   }
   if (screen.song_rows.empty()) {
@@ -65,7 +66,7 @@ bool songs_panel(ui::Ui& ui, App& app, const MainMenuScreen& screen, bool focus,
       col.add_space(24.0F);
       kit::icon_glyph(col, theme::Icon::music_notes, 32.0F, p.text_muted);
       col.add_space(4.0F);
-      kit::place_label(col, {std::string(tr(lang, Text::no_songs_yet)), Family::Regular, 16.0F, p.text_muted},
+      kit::place_label(col, {std::string(tr(lang, Text::no_songs_yet)), TextRole::Body, p.text_muted},
                        kit::Overflow::Wrap);
       col.add_space(8.0F);
       const ui::Response add =
@@ -86,15 +87,15 @@ bool songs_panel(ui::Ui& ui, App& app, const MainMenuScreen& screen, bool focus,
         const ui::Response tile = content.allocate_exact_size({48.0F, 48.0F});
         kit::cover_tile(content, tile.rect, 8, &app.covers, song.id,
                         song.cover_path ? std::optional<std::string_view>(*song.cover_path) : std::nullopt, p);
-        const float duration_w = content.painter().text_size(Family::Regular, 14.0F, row.duration).x;
+        const float duration_w = content.painter().text_size(TextRole::Secondary, row.duration).x;
         const float text_w = std::max(content.available_width() - duration_w - 16.0F, 0.0F);
         content.scope_sized({text_w, kRowHeight}, ui::Layout::top_down(), [&](ui::Ui& text) {
-          const float block_h = text.painter().row_height(Family::Semibold, 17.0F) +
-                                text.painter().row_height(Family::Regular, 14.0F) + 2.0F;
+          const float block_h = text.painter().row_height(TextRole::ItemTitle) +
+                                text.painter().row_height(TextRole::Secondary) + 2.0F;
           text.add_space(std::max((kRowHeight - block_h) / 2.0F, 0.0F));
           kit::title_body_block(text, song.title, song.artist);
         });
-        content.label(row.duration, Family::Regular, 14.0F, p.text_muted);
+        content.label(row.duration, TextRole::Secondary, p.text_muted);
       });
       if (r.clicked) action = HomeAction::of(HomeCode::OpenPreStart, row.song_id);
     });
@@ -121,7 +122,7 @@ void exercises_panel(ui::Ui& ui, Language lang, std::optional<core::ExerciseKind
         kit::exercise_thumbnail(content.painter(), thumb.rect, kind, p);
         const float text_w = std::max(content.available_width() - 20.0F - 16.0F, 0.0F);
         content.scope_sized({text_w, kRowHeight}, ui::Layout::left_to_right(ui::Align::Center), [&](ui::Ui& text) {
-          kit::place_label(text, {std::string(name), Family::Semibold, 17.0F, p.text}, kit::Overflow::Truncate);
+          kit::place_label(text, {std::string(name), TextRole::ItemTitle, p.text}, kit::Overflow::Truncate);
         });
         kit::icon_glyph(content, theme::Icon::chevron_right, 20.0F, p.text);
       });

@@ -20,9 +20,10 @@ namespace tarlumen::app::main_menu {
 namespace {
 
 constexpr float kButtonRadius = 12.0F;  // the icon button's corners
+constexpr ui::Font kSongName{theme::Family::Bold, 28.0F};
 
 using theme::Colour;
-using theme::Family;
+using theme::TextRole;
 
 Colour mix(Colour a, Colour b, double wa) {
   auto channel = [&](std::uint8_t x, std::uint8_t y) {
@@ -104,21 +105,21 @@ bool quick_start_card(ui::Ui& ui, App& app, MainMenuScreen& screen, bool focus, 
   const std::optional<Text> warning = quick_start_warning(cache);
   ui::Painter& painter = ui.painter();
   const float text_width = std::max(
-      {painter.text_size(Family::Semibold, 14.0F, tr(lang, Text::quick_start)).x,
-       painter.text_size(Family::Bold, 28.0F, name).x, painter.text_size(Family::Regular, 16.0F, cache.summary).x,
-       warning ? 24.0F + painter.text_size(Family::Regular, 15.0F, tr(lang, *warning)).x : 0.0F});
+      {painter.text_size(TextRole::Tag, tr(lang, Text::quick_start)).x,
+       painter.text_size(kSongName, name).x, painter.text_size(TextRole::Body, cache.summary).x,
+       warning ? 24.0F + painter.text_size(TextRole::Notice, tr(lang, *warning)).x : 0.0F});
   card_frame(
       ui, "quick_start", frame,
       [&](ui::Ui& col) {
-        kit::place_label(col, {std::string(tr(lang, Text::quick_start)), Family::Semibold, 14.0F, p.accent2});
-        kit::place_label(col, {std::string(name), Family::Bold, 28.0F, p.text});
-        kit::place_label(col, {cache.summary, Family::Regular, 16.0F, p.text_muted});
+        kit::place_label(col, {std::string(tr(lang, Text::quick_start)), TextRole::Tag, p.accent2});
+        kit::place_label(col, {std::string(name), kSongName, p.text});
+        kit::place_label(col, {cache.summary, TextRole::Body, p.text_muted});
         if (warning) {
           col.horizontal(
               [&](ui::Ui& row) {
                 row.set_spacing({8.0F, 0.0F});
                 kit::icon_glyph(row, theme::Icon::triangle_alert, 16.0F, p.warning);
-                kit::place_label(row, {std::string(tr(lang, *warning)), Family::Regular, 15.0F, p.text},
+                kit::place_label(row, {std::string(tr(lang, *warning)), TextRole::Notice, p.text},
                                  kit::Overflow::Truncate);
               },
               24.0F);

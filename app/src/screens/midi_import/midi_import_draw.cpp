@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "kit/widget_support.hpp"
+#include "kit/metrics.hpp"
 #include "kit/widgets/buttons.hpp"
 #include "kit/widgets/modal_dialog.hpp"
 #include "kit/widgets/setting_rows.hpp"
@@ -15,18 +16,17 @@
 namespace tarlumen::app::screens::midi_import {
 namespace {
 
-using theme::Family;
+using theme::TextRole;
 
-constexpr float kRowHeight = 36.0F;   // fields and buttons
+constexpr float kRowHeight = kit::kControlHeight;  // fields and buttons
 constexpr float kTrackRow = 32.0F;    // one selectable track
 constexpr float kColumnGap = 12.0F;   // between the label and the control column
-constexpr float kLabelSize = 16.0F;
 constexpr std::string_view kNothingRead = "—";
 
 // The grid's label cell: the text centred on a control row, in a column `width` wide.
 void grid_label(ui::Ui& ui, std::string_view text, float width, const theme::Palette& p) {
   ui.scope_sized({width, kRowHeight}, ui::Layout::left_to_right(ui::Align::Center),
-                 [&](ui::Ui& cell) { cell.label(text, Family::Regular, kLabelSize, p.text); });
+                 [&](ui::Ui& cell) { cell.label(text, TextRole::Body, p.text); });
 }
 
 // One grid row: the label cell, then the controls laid out left to right.
@@ -59,9 +59,9 @@ bool track_row(ui::Ui& ui, const std::string& text, bool selected, std::size_t i
   } else if (r.hovered) {
     painter.rect_filled(r.rect, 8.0F, p.raised);
   }
-  const float text_y = r.rect.center().y - painter.row_height(Family::Regular, kLabelSize) / 2.0F;
+  const float text_y = r.rect.center().y - painter.row_height(TextRole::Body) / 2.0F;
   painter.push_clip(r.rect);
-  painter.text({r.rect.min.x + 10.0F, text_y}, Family::Regular, kLabelSize, p.text, text);
+  painter.text({r.rect.min.x + 10.0F, text_y}, TextRole::Body, p.text, text);
   painter.pop_clip();
   if (kit::shows_focus(ui, r)) ui.focus_ring(r, 8.0F);
   return r.clicked && !selected;
@@ -81,19 +81,19 @@ FormRequests MidiImportScreen::draw(ui::Ui& ui, Language lang, NoteNames names, 
     const float top = d.cursor().y;
     const theme::Palette p = kit::look(d).palette;
     ui::Painter& painter = d.painter();
-    d.label(tr(lang, Text::import_song_from_midi), Family::Bold, 22.0F, p.text);
+    d.label(tr(lang, Text::import_song_from_midi), TextRole::Heading, p.text);
     d.add_space(12.0F);
     d.set_spacing({8.0F, 8.0F});
 
     // The label column is as wide as its widest label.
     float label_width = 0.0F;
     for (const Text id : {Text::midi_file, Text::vocal_track, Text::backing_audio_file, Text::title, Text::artist}) {
-      label_width = std::max(label_width, std::ceil(painter.text_size(Family::Regular, kLabelSize, tr(lang, id)).x));
+      label_width = std::max(label_width, std::ceil(painter.text_size(TextRole::Body, tr(lang, id)).x));
     }
     const float controls_width = std::max(0.0F, d.available_width() - label_width - kColumnGap);
     const std::string_view browse = tr(lang, Text::browse);
     const float browse_width =
-        kit::icon_button_size(secondary(browse), painter.text_size(Family::Regular, 16.0F, browse).x, 0.0F).x;
+        kit::icon_button_size(secondary(browse), painter.text_size(TextRole::Body, browse).x, 0.0F).x;
     // The fields keep their 380 px while the dialog has room for them beside Browse….
     const float field_width = std::max(0.0F, std::min(FIELD_WIDTH, controls_width - browse_width - 8.0F));
 
@@ -124,14 +124,14 @@ FormRequests MidiImportScreen::draw(ui::Ui& ui, Language lang, NoteNames names, 
           cell.scope_sized({controls_width, kRowHeight}, ui::Layout::left_to_right(ui::Align::Center), [&](ui::Ui& row) {
             row.set_spacing({8.0F, 0.0F});
             kit::spinner(row, 20.0F);
-            row.label(tr(lang, Text::reading_file), Family::Regular, kLabelSize, p.text_muted);
+            row.label(tr(lang, Text::reading_file), TextRole::Body, p.text_muted);
           });
           return;
         }
         const auto* loaded = tracks.value();
         if (loaded == nullptr) {
           cell.scope_sized({controls_width, kRowHeight}, ui::Layout::left_to_right(ui::Align::Center),
-                           [&](ui::Ui& row) { row.label(kNothingRead, Family::Regular, kLabelSize, p.text_muted); });
+                           [&](ui::Ui& row) { row.label(kNothingRead, TextRole::Body, p.text_muted); });
           return;
         }
         std::vector<const MidiTrackInfo*> shown;
@@ -142,7 +142,7 @@ FormRequests MidiImportScreen::draw(ui::Ui& ui, Language lang, NoteNames names, 
           column.set_spacing({0.0F, 2.0F});
           if (shown.empty()) {
             column.scope_sized({controls_width, kRowHeight}, ui::Layout::left_to_right(ui::Align::Center), [&](ui::Ui& row) {
-              row.label(tr(lang, Text::no_tracks_with_notes), Family::Regular, kLabelSize, p.text_muted);
+              row.label(tr(lang, Text::no_tracks_with_notes), TextRole::Body, p.text_muted);
             });
             return;
           }
@@ -174,7 +174,7 @@ FormRequests MidiImportScreen::draw(ui::Ui& ui, Language lang, NoteNames names, 
                [&](ui::Ui& cell) { kit::text_field(cell, {"midi_import_artist", artist, field_width, {}, false}); });
     });
 
-    if (error) d.label(tr(lang, *error), Family::Regular, kLabelSize, p.error);
+    if (error) d.label(tr(lang, *error), TextRole::Body, p.error);
     d.add_space(16.0F - d.spacing().y);
 
     d.scope_sized({d.available_width(), kRowHeight}, ui::Layout::right_to_left(ui::Align::Center), [&](ui::Ui& row) {

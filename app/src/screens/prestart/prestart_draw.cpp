@@ -27,7 +27,12 @@ namespace tarlumen::app::screens {
 namespace {
 
 using theme::Family;
+using theme::TextRole;
 using ui::Vec2;
+
+// The song's title and artist in the song card.
+constexpr ui::Font kSongTitle{Family::Bold, 26.0F};
+constexpr ui::Font kSongArtist{Family::Regular, 18.0F};
 
 // Everything one frame's blocks share.
 struct Frame {
@@ -86,21 +91,21 @@ bool card(ui::Ui& ui, std::string_view id, const kit::Look& look, const std::fun
 }
 
 float info_height(ui::Painter& painter) {
-  return painter.row_height(Family::Bold, 26.0F) + painter.row_height(Family::Regular, 18.0F) +
-         painter.row_height(Family::Medium, 16.0F) + 16.0F;
+  return painter.row_height(kSongTitle) + painter.row_height(kSongArtist) +
+         painter.row_height(TextRole::BodyMedium) + 16.0F;
 }
 
 void best_block(ui::Ui& ui, Frame& f) {
   ui::Painter& painter = ui.painter();
-  const float height = painter.row_height(Family::Regular, 16.0F) + painter.row_height(Family::Bold, 22.0F);
+  const float height = painter.row_height(TextRole::Body) + painter.row_height(TextRole::Heading);
   const auto& best = f.data.best_scores.at(static_cast<std::size_t>(f.screen.difficulty));
   ui.scope_sized({220.0F, height}, ui::Layout::left_to_right(ui::Align::Center), [&](ui::Ui& row) {
     row.set_spacing({16.0F, row.spacing().y});
     kit::icon_glyph(row, theme::Icon::trophy, 32.0F, f.p().text);
     row.scope(ui::Layout::top_down(), [&](ui::Ui& col) {
       col.set_spacing({col.spacing().x, 0.0F});
-      col.label(f.t(Text::best), Family::Regular, 16.0F, f.p().text_muted);
-      col.label(kit::best_score_text(f.lang, best.has_value(), best.value_or(0)), Family::Bold, 22.0F, f.p().text);
+      col.label(f.t(Text::best), TextRole::Body, f.p().text_muted);
+      col.label(kit::best_score_text(f.lang, best.has_value(), best.value_or(0)), TextRole::Heading, f.p().text);
     });
   });
 }
@@ -110,11 +115,11 @@ void info_strip(ui::Ui& ui, Frame& f) {
   ui.horizontal([&](ui::Ui& strip) {
     strip.set_spacing({8.0F, strip.spacing().y});
     kit::icon_glyph(strip, theme::Icon::clock, 18.0F, f.p().text_muted);
-    strip.label(kit::duration_text(row.duration), Family::Medium, 16.0F, f.p().text);
+    strip.label(kit::duration_text(row.duration), TextRole::BodyMedium, f.p().text);
     strip.add_space(8.0F);
     vertical_divider(strip, 18.0F, f.p());
     strip.add_space(8.0F);
-    strip.label(f.t(Text::song_difficulty), Family::Regular, 16.0F, f.p().text_muted);
+    strip.label(f.t(Text::song_difficulty), TextRole::Body, f.p().text_muted);
     const ui::Response dots = strip.allocate_exact_size({53.6F, 26.0F}, ui::Sense::Hover, "song-difficulty");
     kit::difficulty_dots(strip.painter(), dots.rect, row.difficulty, f.p());
     kit::hover_tooltip(strip, dots, std::string(f.t(Text::song_difficulty)) + ": " + std::to_string(row.difficulty) + "/5");
@@ -140,8 +145,8 @@ void song_row(ui::Ui& ui, Frame& f, bool wide) {
                      }
                      rest.scope_sized({rest.available_width(), info_h}, ui::Layout::top_down(), [&](ui::Ui& col) {
                        col.set_spacing({col.spacing().x, 8.0F});
-                       kit::place_label(col, {row.title, Family::Bold, 26.0F, f.p().text}, kit::Overflow::Truncate);
-                       kit::place_label(col, {row.artist, Family::Regular, 18.0F, f.p().text_muted},
+                       kit::place_label(col, {row.title, kSongTitle, f.p().text}, kit::Overflow::Truncate);
+                       kit::place_label(col, {row.artist, kSongArtist, f.p().text_muted},
                                         kit::Overflow::Truncate);
                        info_strip(col, f);
                      });
@@ -150,7 +155,7 @@ void song_row(ui::Ui& ui, Frame& f, bool wide) {
   if (best && !wide) {
     ui.add_space(12.0F);
     ui.horizontal([&](ui::Ui& r) { best_block(r, f); },
-                  ui.painter().row_height(Family::Regular, 16.0F) + ui.painter().row_height(Family::Bold, 22.0F));
+                  ui.painter().row_height(TextRole::Body) + ui.painter().row_height(TextRole::Heading));
   }
 }
 
@@ -174,7 +179,7 @@ void controls(ui::Ui& ui, Frame& f, bool wide) {
     row.allocate_rect(ui::Rect::from_min_size(origin, {column, height}));
     vertical_divider(row, height, f.p());
     row.scope(ui::Layout::top_down(), [&](ui::Ui& col) {
-      col.add_space(col.painter().row_height(Family::Semibold, 18.0F) + 4.0F + col.spacing().y);
+      col.add_space(col.painter().row_height(TextRole::Subheading) + 4.0F + col.spacing().y);
       f.screen.octave_toggle(col, f.app);
     });
   });
@@ -186,7 +191,7 @@ bool range_card(ui::Ui& ui, Frame& f) {
   const std::optional<storage::NoteRange> voice = profile ? profile->range : std::nullopt;
   const NoteNames names = f.app.settings.note_names;
   return card(ui, "prestart-range", f.look, [&](ui::Ui& c) {
-    c.label(f.t(Text::range), Family::Bold, 22.0F, f.p().text);
+    c.label(f.t(Text::range), TextRole::Heading, f.p().text);
     c.horizontal([&](ui::Ui& legend) {
       legend.set_spacing({8.0F, legend.spacing().y});
       if (row.range) {
@@ -221,7 +226,7 @@ bool range_card(ui::Ui& ui, Frame& f) {
           line.set_spacing({8.0F, line.spacing().y});
           kit::icon_glyph(line, fits ? theme::Icon::check : theme::Icon::triangle_alert, 18.0F, fits ? f.p().success : f.p().warning);
           // Both sentences together are wider than a stacked card: they wrap under each other.
-          kit::place_label(line, {kit::range_fit_text(f.lang, fit), Family::Regular, 16.0F, f.p().text},
+          kit::place_label(line, {kit::range_fit_text(f.lang, fit), TextRole::Body, f.p().text},
                            kit::Overflow::Wrap);
         });
       }
@@ -232,7 +237,7 @@ bool range_card(ui::Ui& ui, Frame& f) {
       ui::wrap_row(c, "prestart-no-range", {8.0F, 8.0F}, 0.0F, [&](ui::WrapRow& line) {
         line.item([&](ui::Ui& cell) {
           kit::icon_glyph(cell, theme::Icon::info, 18.0F, f.p().text_muted);
-          cell.label(f.t(Text::vocal_range_not_measured), Family::Regular, 16.0F, f.p().text);
+          cell.label(f.t(Text::vocal_range_not_measured), TextRole::Body, f.p().text);
         });
         line.item([&](ui::Ui& cell) {
           cell.add_space(4.0F);  // 12 px after the notice
@@ -255,17 +260,17 @@ bool records_card(ui::Ui& ui, Frame& f) {
     c.add_space(4.0F);
     const std::size_t rows = std::min(board.size(), kRecordRows);
     // Every rank takes the width of the widest, so the names line up.
-    const float rank_width = c.painter().text_size(Family::Regular, 16.0F, std::to_string(rows) + ".").x;
+    const float rank_width = c.painter().text_size(TextRole::Body, std::to_string(rows) + ".").x;
     for (std::size_t i = 0; i < rows; ++i) {
       c.horizontal([&](ui::Ui& line) {
         const std::string rank = std::to_string(i + 1) + ".";
         const ui::Response cell =
-            line.allocate_exact_size({rank_width, line.painter().text_size(Family::Regular, 16.0F, rank).y});
-        line.painter().text(cell.rect.min, Family::Regular, 16.0F, f.p().text_muted, rank);
+            line.allocate_exact_size({rank_width, line.painter().text_size(TextRole::Body, rank).y});
+        line.painter().text(cell.rect.min, TextRole::Body, f.p().text_muted, rank);
         line.scope(ui::Layout::right_to_left(ui::Align::Center), [&](ui::Ui& right) {
-          right.label(std::to_string(board[i].score), Family::Semibold, 16.0F, f.p().text);
+          right.label(std::to_string(board[i].score), TextRole::Strong, f.p().text);
           right.scope(ui::Layout::left_to_right(ui::Align::Center), [&](ui::Ui& name) {
-            kit::place_label(name, {board[i].name, Family::Regular, 16.0F, f.p().text}, kit::Overflow::Truncate);
+            kit::place_label(name, {board[i].name, TextRole::Body, f.p().text}, kit::Overflow::Truncate);
           });
         });
       });
@@ -292,7 +297,7 @@ void status_line(ui::Ui& ui, float height, Text text, theme::Colour glyph, Frame
     line.set_spacing({8.0F, line.spacing().y});
     kit::icon_glyph(line, theme::Icon::triangle_alert, 16.0F, glyph);
     // One line each: in a narrow bar the text ends with "…" before the Start button.
-    kit::place_label(line, {std::string(f.t(text)), Family::Regular, 14.0F, f.p().text}, kit::Overflow::Truncate);
+    kit::place_label(line, {std::string(f.t(text)), TextRole::Secondary, f.p().text}, kit::Overflow::Truncate);
   }, height);
 }
 
@@ -345,7 +350,7 @@ void start_bar(ui::Ui& ui, Frame& f) {
     });
     row.add_space(16.0F);
     const StatusLines lines = status_lines(f);
-    const float line_h = std::max(row.painter().row_height(Family::Regular, 14.0F), 18.0F);
+    const float line_h = std::max(row.painter().row_height(TextRole::Secondary), 18.0F);
     row.scope_sized({row.available_width(), line_h * static_cast<float>(lines.count())}, ui::Layout::top_down(),
                     [&](ui::Ui& col) {
                       col.set_spacing({8.0F, 0.0F});
@@ -353,7 +358,7 @@ void start_bar(ui::Ui& ui, Frame& f) {
                         col.horizontal([&](ui::Ui& line) {
                           line.set_spacing({8.0F, 0.0F});
                           kit::spinner(line, 16.0F);
-                          line.label(f.t(Text::loading), Family::Regular, 14.0F, f.p().text);
+                          line.label(f.t(Text::loading), TextRole::Secondary, f.p().text);
                         }, line_h);
                       }
                       if (lines.song) status_line(col, line_h, lines.song->first, lines.song->second, f);
@@ -380,7 +385,7 @@ void PrestartScreen::difficulty_selector(ui::Ui& ui, Language lang) {
   }
   ui.add_space(4.0F);
   const int cents = sat_round<int>(scoring::tolerance(difficulty).notes);
-  ui.label(std::string(tr(lang, Text::tolerance)) + std::to_string(cents) + " " + std::string(tr(lang, Text::cents_unit)), Family::Regular, 16.0F,
+  ui.label(std::string(tr(lang, Text::tolerance)) + std::to_string(cents) + " " + std::string(tr(lang, Text::cents_unit)), TextRole::Body,
            p.text_muted);
 }
 
@@ -393,8 +398,8 @@ void PrestartScreen::octave_toggle(ui::Ui& ui, const App& app) {
     row.set_spacing({12.0F, row.spacing().y});
     flipped = kit::toggle_switch(row, on, "prestart-octave").changed;
     const ui::Response label = row.allocate_exact_size(
-        row.painter().text_size(Family::Semibold, 18.0F, tr(lang, Text::ignore_octave)), ui::Sense::Click, "octave-label");
-    row.painter().text(label.rect.min, Family::Semibold, 18.0F, p.text, tr(lang, Text::ignore_octave));
+        row.painter().text_size(TextRole::Subheading, tr(lang, Text::ignore_octave)), ui::Sense::Click, "octave-label");
+    row.painter().text(label.rect.min, TextRole::Subheading, p.text, tr(lang, Text::ignore_octave));
     if (label.hovered) ui::pointer_hand();
     if (label.clicked && !flipped) {
       on = !on;
@@ -405,7 +410,7 @@ void PrestartScreen::octave_toggle(ui::Ui& ui, const App& app) {
     octave_choice = on;
     log::debug(PRESTART_LOG_TARGET, "octave rule changed", {{"song", song_id}, {"ignore_octave", on}});
   }
-  ui.label(tr(lang, on ? Text::any_octave_help : Text::exact_octave_help), Family::Regular, 16.0F, p.text_muted);
+  ui.label(tr(lang, on ? Text::any_octave_help : Text::exact_octave_help), TextRole::Body, p.text_muted);
 }
 
 PrestartRequest draw_prestart(ui::Ui& ui, App& app, PrestartScreen& screen) {

@@ -6,6 +6,7 @@
 
 #include "app/app.hpp"
 #include "kit/current_palette.hpp"
+#include "kit/metrics.hpp"
 #include "kit/widgets/access.hpp"
 #include "kit/widgets/buttons.hpp"
 #include "kit/widgets/chips.hpp"
@@ -22,7 +23,7 @@ namespace tarlumen::app::profiles {
 
 namespace {
 
-using theme::Family;
+using theme::TextRole;
 
 constexpr float kTallFrom = 400.0F;
 
@@ -38,7 +39,7 @@ void error_line(ui::Ui& ui, std::string_view text, const theme::Palette& p) {
       [&](ui::Ui& row) {
         row.set_spacing({8.0F, 0.0F});
         kit::icon_glyph(row, theme::Icon::triangle_alert, 18.0F, p.error);
-        kit::place_label(row, {std::string(text), Family::Regular, 15.0F, p.error}, kit::Overflow::Truncate);
+        kit::place_label(row, {std::string(text), TextRole::Notice, p.error}, kit::Overflow::Truncate);
       },
       24.0F);
 }
@@ -64,7 +65,7 @@ void profile_row(ui::Ui& ui, App& app, ProfilesScreen& screen, const storage::Pr
       const ui::Response r = d.allocate_exact_size({d.available_width(), kRowHeight}, ui::Sense::Focus, "row");
       if (focus_first) take_focus(screen, r);
       // The fill stays while the pointer rests on one of the row's buttons.
-      if (r.hovered || (d.enabled() && kit::pointer_over(d, r.rect))) d.painter().rect_filled(r.rect, 12.0F, p.raised);
+      if (r.hovered || (d.enabled() && kit::pointer_over(d, r.rect))) d.painter().rect_filled(r.rect, kit::kControlRadius, p.raised);
       const float y = r.rect.max.y - 0.5F;
       d.painter().line({r.rect.min.x + 12.0F, y}, {r.rect.max.x - 12.0F, y}, {1.0F, p.border});
       if (kit::shows_focus(d, r)) kit::paint_focus_ring(d.painter(), r.rect, 12.0F, lk.selection_outline);
@@ -85,17 +86,17 @@ void profile_row(ui::Ui& ui, App& app, ProfilesScreen& screen, const storage::Pr
         const float text_w = std::max(std::min(r.rect.width() - 88.0F, c.available_width()), 0.0F);
         c.scope_sized({text_w, kRowHeight}, ui::Layout::top_down(), [&](ui::Ui& col) {
           col.set_spacing({8.0F, 2.0F});
-          const float title_h = col.painter().row_height(Family::Semibold, 17.0F);
-          const float body_h = col.painter().row_height(Family::Regular, 14.0F);
+          const float title_h = col.painter().row_height(TextRole::ItemTitle);
+          const float body_h = col.painter().row_height(TextRole::Secondary);
           col.add_space(std::max((kRowHeight - title_h - body_h - 2.0F) / 2.0F, 0.0F));
           col.horizontal(
               [&](ui::Ui& top) {
                 top.set_spacing({8.0F, 0.0F});
                 if (active) kit::chip(top, tr(lang, Text::active), kit::ChipStyle::Strong);
-                kit::place_label(top, {profile.name, Family::Semibold, 17.0F, p.text}, kit::Overflow::Truncate);
+                kit::place_label(top, {profile.name, TextRole::ItemTitle, p.text}, kit::Overflow::Truncate);
               },
               title_h);
-          kit::place_label(col, {std::string(line), Family::Regular, 14.0F, p.text_muted}, kit::Overflow::Truncate);
+          kit::place_label(col, {std::string(line), TextRole::Secondary, p.text_muted}, kit::Overflow::Truncate);
         });
       });
       switch (row_choice(rename, remove, r.clicked)) {
@@ -114,12 +115,12 @@ void name_form(ui::Ui& ui, App& app, ProfilesScreen& screen, std::string& text, 
   const theme::Palette p = kit::current_palette(ui);
   const bool rows = has_rows(screen);
   if (!rows) {
-    kit::place_label(ui, {std::string(tr(lang, Text::no_profiles_yet)), Family::Regular, 16.0F, p.text_muted},
+    kit::place_label(ui, {std::string(tr(lang, Text::no_profiles_yet)), TextRole::Body, p.text_muted},
                      kit::Overflow::Wrap);
     ui.add_space(12.0F);
   }
   main_menu::card_frame(ui, "name_form", page_card(kit::look(ui)), [&](ui::Ui& card) {
-    kit::place_label(card, {std::string(tr(lang, Text::profile_name)), Family::Regular, 14.0F, p.text_muted});
+    kit::place_label(card, {std::string(tr(lang, Text::profile_name)), TextRole::Secondary, p.text_muted});
     const bool focus = screen.focus_pending;
     const std::string field_id = "profile_name#" + std::to_string(screen.form_serial);
     const kit::TextFieldResponse field = kit::text_field(
@@ -164,7 +165,7 @@ void delete_dialog(ui::Ui& ui, App& app, ProfilesScreen& screen, std::int64_t id
   }
   main_menu::card_frame(ui, "delete_dialog", page_card(kit::look(ui)), [&](ui::Ui& card) {
     kit::section_title(card, kit::one_line(name));
-    kit::place_label(card, {std::string(tr(lang, Text::delete_profile_question)), Family::Regular, 16.0F, p.text},
+    kit::place_label(card, {std::string(tr(lang, Text::delete_profile_question)), TextRole::Body, p.text},
                      kit::Overflow::Wrap);
     card.add_space(12.0F);
     card.scope(ui::Layout::left_to_right(), [&](ui::Ui& row) {
@@ -222,7 +223,7 @@ void list_page(ui::Ui& ui, App& app, ProfilesScreen& screen, std::optional<Profi
           return;
         }
         const std::vector<storage::Profile>& rows = *screen.rows();
-        kit::place_label(col, {std::string(tr(lang, Text::choose_or_create_profile)), Family::Regular, 16.0F,
+        kit::place_label(col, {std::string(tr(lang, Text::choose_or_create_profile)), TextRole::Body,
                                p.text_muted});
         col.add_space(12.0F);
         main_menu::card_frame(col, "profile_list", page_card(kit::look(ui)), [&](ui::Ui& card) {

@@ -19,8 +19,8 @@
 
 namespace tarlumen::app::screens::progress {
 
-using theme::Family;
 using theme::Palette;
+using theme::TextRole;
 
 namespace {
 
@@ -114,7 +114,7 @@ void loading_row(ui::Ui& ui, Language lang, const Palette& palette) {
   ui.horizontal([&](ui::Ui& row) {
     row.set_spacing({8.0F, 0.0F});
     kit::spinner(row, 18.0F);
-    kit::place_label(row, {std::string(tr(lang, Text::loading)), Family::Regular, 16.0F, palette.text_muted});
+    kit::place_label(row, {std::string(tr(lang, Text::loading)), TextRole::Body, palette.text_muted});
   });
 }
 
@@ -123,7 +123,7 @@ bool error_row(ui::Ui& ui, const std::string& error, Language lang, const Palett
   ui.scope(ui::Layout::top_down(), [&](ui::Ui& col) {
     col.set_spacing({col.spacing().x, 4.0F});
     kit::icon_label(col, theme::Icon::triangle_alert, tr(lang, Text::could_not_load_data), palette.error);
-    kit::place_label(col, {std::string(tr(lang, error_text_key(error))), Family::Regular, 16.0F, palette.text_muted},
+    kit::place_label(col, {std::string(tr(lang, error_text_key(error))), TextRole::Body, palette.text_muted},
                      kit::Overflow::Wrap);
     col.add_space(8.0F);
     retry = kit::icon_button(col, {std::nullopt, tr(lang, Text::retry), 0.0F, theme::Icon::rotate_ccw, true, false}).clicked;

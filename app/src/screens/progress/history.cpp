@@ -12,11 +12,13 @@ namespace tarlumen::app::screens::progress {
 
 using theme::Family;
 using theme::Palette;
+using theme::TextRole;
 
 namespace {
 
 constexpr float kInset = 12.0F;
 constexpr float kFooterSpace = 28.0F;
+constexpr theme::Font kGradeCell{Family::Bold, 16.0F};
 
 constexpr std::array<Text, kColumns> kColumnTitles = {Text::date,       Text::mode,   Text::song_or_exercise,
                                                       Text::difficulty, Text::points, Text::accuracy,
@@ -55,7 +57,7 @@ void header_row(ui::Ui& ui, const std::array<float, kColumns>& widths, Language 
   // The line runs across; the titles stand over the rows' columns.
   const float centre = r.center().y;
   for_each_cell(r, widths, [&](std::size_t i, ui::Rect cell) {
-    kit::elided_text(ui.painter(), cell, centre, tr(lang, kColumnTitles[i]), Family::Medium, 13.0F, palette.text_muted);
+    kit::elided_text(ui.painter(), cell, centre, tr(lang, kColumnTitles[i]), TextRole::Hint, palette.text_muted);
   });
   const float y = r.max.y - 0.5F;
   ui.painter().line({r.min.x, y}, {r.max.x, y}, {1.0F, palette.border_strong});
@@ -66,7 +68,7 @@ void paint_row(ui::Painter& painter, ui::Rect r, const kit::HistoryRowTexts& tex
   const float centre = r.center().y;
   for_each_cell(r, widths, [&](std::size_t i, ui::Rect cell) {
     const bool grade = i + 1 == kColumns;
-    kit::elided_text(painter, cell, centre, row_text(texts, i), grade ? Family::Bold : Family::Regular, 16.0F,
+    kit::elided_text(painter, cell, centre, row_text(texts, i), grade ? kGradeCell : TextRole::Body,
                      palette.text);
   });
   const float y = r.max.y - 0.5F;
@@ -122,8 +124,7 @@ bool history_page(ui::Ui& ui, ProgressScreen& screen, Language lang, const Palet
   screen.list_view_height = screen.history_view.visible_height;
 
   ui.add_space(4.0F);
-  kit::place_label(ui, {screen.page ? std::string(tr(lang, Text::loading)) : screen.history_footer, Family::Regular,
-                        16.0F, palette.text_muted});
+  kit::place_label(ui, {screen.page ? std::string(tr(lang, Text::loading)) : screen.history_footer, TextRole::Body, palette.text_muted});
   ui.set_spacing(spacing);
   return range.end >= rows;
 }

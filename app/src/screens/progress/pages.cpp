@@ -12,6 +12,7 @@ namespace tarlumen::app::screens::progress {
 
 using theme::Family;
 using theme::Palette;
+using theme::TextRole;
 
 namespace {
 
@@ -25,9 +26,9 @@ constexpr float kRangeMargin = 24.0F;
 // The text column of a card: title, description and status with 4 px between them.
 float card_text_height(ui::Painter& painter, const AchievementInfo& info, const AchievementCard& card, Language lang,
                        float width) {
-  return painter.text_size(Family::Semibold, 16.0F, tr(lang, info.title), width).y + 4.0F +
-         painter.text_size(Family::Regular, 14.0F, tr(lang, info.description), width).y + 4.0F +
-         painter.text_size(Family::Regular, 16.0F, card.status, width).y;
+  return painter.text_size(TextRole::Strong, tr(lang, info.title), width).y + 4.0F +
+         painter.text_size(TextRole::Secondary, tr(lang, info.description), width).y + 4.0F +
+         painter.text_size(TextRole::Body, card.status, width).y;
 }
 
 void paint_badge(ui::Ui& ui, ui::Rect r, bool unlocked, const Palette& palette) {
@@ -54,7 +55,7 @@ void measurement_row(ui::Ui& ui, const MeasurementRow& row, float width, const P
       {{0.3F * w, &row.date}, {0.35F * w, &row.range}, {0.35F * w, &row.span}}};
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const ui::Rect cell{{x, r.min.y}, {x + std::max(cells[i].first - 12.0F, 0.0F), r.max.y}};
-    kit::elided_text(ui.painter(), cell, centre, *cells[i].second, Family::Regular, 16.0F,
+    kit::elided_text(ui.painter(), cell, centre, *cells[i].second, TextRole::Body,
                      i == 1 ? palette.text : palette.text_muted);
     x += cells[i].first;
   }
@@ -72,12 +73,12 @@ void achievement_card(ui::Ui& ui, const AchievementInfo& info, const Achievement
       paint_badge(row, row.allocate_exact_size({kBadge, kBadge}).rect, card.unlocked, palette);
       row.scope(ui::Layout::top_down(), [&](ui::Ui& col) {
         col.set_spacing({col.spacing().x, 4.0F});
-        kit::place_label(col, {std::string(tr(lang, info.title)), Family::Semibold, 16.0F,
+        kit::place_label(col, {std::string(tr(lang, info.title)), TextRole::Strong,
                                card.unlocked ? palette.text : palette.text_muted},
                          kit::Overflow::Wrap);
-        kit::place_label(col, {std::string(tr(lang, info.description)), Family::Regular, 14.0F, palette.text_muted},
+        kit::place_label(col, {std::string(tr(lang, info.description)), TextRole::Secondary, palette.text_muted},
                          kit::Overflow::Wrap);
-        kit::place_label(col, {card.status, Family::Regular, 16.0F, card.unlocked ? palette.accent : palette.text_muted},
+        kit::place_label(col, {card.status, TextRole::Body, card.unlocked ? palette.accent : palette.text_muted},
                          kit::Overflow::Wrap);
       });
     });
@@ -88,7 +89,7 @@ void achievements_page(ui::Ui& ui, const ProgressScreen& screen, Language lang, 
   ui::ScrollView view;  // scrolled by the wheel and the bar only
   ui::scroll_view(ui, "achievement_cards", ui.available_size(), view, [&](ui::Ui& area) {
     area.set_spacing({kCardGap, 0.0F});
-    kit::place_label(area, {screen.achievements_summary, Family::Regular, 16.0F, palette.text_muted});
+    kit::place_label(area, {screen.achievements_summary, TextRole::Body, palette.text_muted});
     area.add_space(8.0F);
     area.set_spacing({kCardGap, kCardGap});
     const float available = area.available_width();
@@ -124,19 +125,19 @@ bool range_card(ui::Ui& ui, const ProgressScreen& screen, Language lang, const P
   const float inner_width = std::max(width - 2.0F * (kRangeMargin + 1.0F), 0.0F);
   float inner = 0.0F;
   if (!screen.range_text.empty()) {
-    inner = painter.row_height(Family::Regular, 16.0F) + 8.0F + painter.row_height(Family::Bold, 32.0F) + 8.0F +
-            painter.text_size(Family::Regular, 16.0F, screen.voice_text, inner_width).y;
+    inner = painter.row_height(TextRole::Body) + 8.0F + painter.row_height(TextRole::Title) + 8.0F +
+            painter.text_size(TextRole::Body, screen.voice_text, inner_width).y;
   } else {
-    inner = std::max(painter.row_height(Family::Regular, 16.0F), 18.0F);
+    inner = std::max(painter.row_height(TextRole::Body), 18.0F);
   }
   inner += 8.0F + 8.0F + 36.0F;  // the spacing, the space and the button
   bool clicked = false;
   card_frame(ui, width, inner, kRangeMargin, palette, [&](ui::Ui& col) {
     col.set_spacing({col.spacing().x, 8.0F});
     if (!screen.range_text.empty()) {
-      kit::place_label(col, {std::string(tr(lang, Text::your_range)), Family::Regular, 16.0F, palette.text_muted});
-      kit::place_label(col, {screen.range_text, Family::Bold, 32.0F, palette.text});
-      kit::place_label(col, {screen.voice_text, Family::Regular, 16.0F, palette.text_muted}, kit::Overflow::Wrap);
+      kit::place_label(col, {std::string(tr(lang, Text::your_range)), TextRole::Body, palette.text_muted});
+      kit::place_label(col, {screen.range_text, TextRole::Title, palette.text});
+      kit::place_label(col, {screen.voice_text, TextRole::Body, palette.text_muted}, kit::Overflow::Wrap);
     } else {
       kit::icon_label(col, theme::Icon::triangle_alert, tr(lang, Text::vocal_range_not_measured), palette.warning);
     }

@@ -19,6 +19,7 @@ namespace tarlumen::app::range_test {
 namespace {
 
 constexpr const char* kNoNote = "\u2014";
+constexpr theme::Font kCurrentNote{theme::Family::Bold, 56.0F};  // the held note, in a tall window
 
 std::string labelled(Language lang, Text label, std::string_view value) {
   return std::string(tr(lang, label)) + ": " + std::string(value);
@@ -105,7 +106,7 @@ void RangeCapture::ui(ui::Ui& ui, App& app, bool large) {
   // the smallest window.
   const ui::Vec2 spacing = ui.spacing();
   ui.set_spacing({spacing.x, 0.0F});
-  kit::place_label(ui, {std::string(tr(lang, Text::sing_lowest_then_highest)), theme::Family::Regular, 16.0F, p.text},
+  kit::place_label(ui, {std::string(tr(lang, Text::sing_lowest_then_highest)), theme::TextRole::Body, p.text},
                    kit::Overflow::Wrap);
   ui.add_space(8.0F);
   if (live) {
@@ -123,8 +124,8 @@ void RangeCapture::body(ui::Ui& ui, App& app, bool large) {
   // The hold block: the note being held, and how far towards the second it is.
   ui.scope(ui::Layout::top_down(), [&](ui::Ui& block) {
     block.set_spacing({8.0F, 6.0F});
-    kit::place_label(block, {texts.current, theme::Family::Bold, large ? 56.0F : 40.0F, p.text});
-    kit::place_label(block, {std::string(tr(lang, Text::hold_note)), theme::Family::Regular, 16.0F, p.text_muted});
+    kit::place_label(block, {texts.current, large ? kCurrentNote : theme::TextRole::BigValue, p.text});
+    kit::place_label(block, {std::string(tr(lang, Text::hold_note)), theme::TextRole::Body, p.text_muted});
     const double held = tracker.in_run ? std::clamp(tracker.run_last - tracker.run_start, 0.0, 1.0) : 0.0;
     kit::progress_bar(block, static_cast<float>(held), tr(lang, Text::hold_note));
   });
@@ -139,15 +140,15 @@ void RangeCapture::body(ui::Ui& ui, App& app, bool large) {
     ui.horizontal(
         [&](ui::Ui& row) {
           row.set_spacing({24.0F, row.spacing().y});
-          kit::place_label(row, {texts.lowest, theme::Family::Regular, 16.0F, p.text});
-          kit::place_label(row, {texts.highest, theme::Family::Regular, 16.0F, p.text});
+          kit::place_label(row, {texts.lowest, theme::TextRole::Body, p.text});
+          kit::place_label(row, {texts.highest, theme::TextRole::Body, p.text});
         },
-        ui.painter().row_height(theme::Family::Regular, 16.0F));
+        ui.painter().row_height(theme::TextRole::Body));
     if (*tracker.highest < *tracker.lowest + kMinRangeWidth) {
       kit::icon_label(ui, theme::Icon::triangle_alert, tr(lang, Text::range_too_narrow), p.warning);
     }
   } else {
-    kit::place_label(ui, {std::string(tr(lang, Text::no_notes_found)), theme::Family::Regular, 16.0F, p.text_muted});
+    kit::place_label(ui, {std::string(tr(lang, Text::no_notes_found)), theme::TextRole::Body, p.text_muted});
   }
   ui.add_space(12.0F);
   bool reset_clicked = false;

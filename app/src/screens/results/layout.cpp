@@ -23,8 +23,8 @@
 
 namespace tarlumen::app::screens::results {
 
-using theme::Family;
 using theme::Palette;
+using theme::TextRole;
 
 namespace {
 
@@ -45,16 +45,16 @@ bool streak_shown(const SaveState& save) {
 }
 
 float chart_inner_height(ui::Painter& painter, float plot_height) {
-  return painter.row_height(Family::Semibold, 18.0F) + 2.0F + painter.row_height(Family::Regular, 13.0F) + 2.0F +
+  return painter.row_height(TextRole::Subheading) + 2.0F + painter.row_height(TextRole::Small) + 2.0F +
          12.0F + plot_height;
 }
 
-float breakdown_natural_height(ui::Painter& painter) { return painter.row_height(Family::Semibold, 18.0F) + 8.0F + 120.0F; }
+float breakdown_natural_height(ui::Painter& painter) { return painter.row_height(TextRole::Subheading) + 8.0F + 120.0F; }
 
 // One value of the breakdown in its look.
 void value_text(ui::Ui& ui, const BiasView& view, const Palette& palette) {
   if (view.look == ValueLook::Warning) {
-    kit::place_label(ui, {view.text, Family::Semibold, 16.0F, palette.warning});
+    kit::place_label(ui, {view.text, TextRole::Strong, palette.warning});
     ui.add_space(4.0F);
     if (view.glyph) kit::icon_glyph(ui, *view.glyph, 16.0F, palette.warning);
     return;
@@ -95,8 +95,8 @@ std::vector<PhraseCell> phrase_cells(ui::Painter& painter, const scoring::Sessio
   std::vector<PhraseCell> cells;
   for (std::size_t i = 0; i < counts.size(); ++i) {
     PhraseCell c{std::string(grade_name(lang, i)), std::to_string(counts[i]), 0.0F, 0.0F};
-    c.name_width = painter.text_size(Family::Regular, 16.0F, c.name).x;
-    c.count_width = painter.text_size(Family::Semibold, 16.0F, c.count).x;
+    c.name_width = painter.text_size(TextRole::Body, c.name).x;
+    c.count_width = painter.text_size(TextRole::Strong, c.count).x;
     cells.push_back(std::move(c));
   }
   return cells;
@@ -106,7 +106,7 @@ std::vector<PhraseCell> phrase_cells(ui::Painter& painter, const scoring::Sessio
 std::vector<ui::Vec2> phrase_sizes(ui::Painter& painter, const std::vector<PhraseCell>& cells, Language lang) {
   std::vector<ui::Vec2> sizes;
   const std::string_view title = tr(lang, Text::phrases);
-  sizes.push_back(painter.text_size(Family::Semibold, 18.0F, title));
+  sizes.push_back(painter.text_size(TextRole::Subheading, title));
   sizes.push_back({16.0F - 8.0F, 0.0F});
   for (const PhraseCell& c : cells) sizes.push_back({c.name_width + 26.0F + 8.0F + c.count_width + 16.0F, 24.0F});
   return sizes;
@@ -118,13 +118,13 @@ void title_column(ui::Ui& ui, const ResultsState& state, App& app, const Palette
   const Language lang = app.settings.lang;
   ui::Painter& painter = ui.painter();
   const float width = std::max(0.0F, std::min(0.6F * ui.available_width(), 420.0F) - 48.0F - 12.0F);
-  const float title_row = painter.row_height(Family::Semibold, 18.0F);
-  const float subtitle_row = painter.row_height(Family::Regular, 14.0F);
+  const float title_row = painter.row_height(TextRole::Subheading);
+  const float subtitle_row = painter.row_height(TextRole::Secondary);
   ui.scope_sized({width, title_row + subtitle_row}, ui::Layout::top_down(), [&](ui::Ui& column) {
     column.set_spacing({0.0F, 0.0F});
-    kit::place_label(column, {title_text(lang, *state.spec), Family::Semibold, 18.0F, palette.text},
+    kit::place_label(column, {title_text(lang, *state.spec), TextRole::Subheading, palette.text},
                      kit::Overflow::Truncate);
-    kit::place_label(column, {subtitle_text(lang, *state.spec), Family::Regular, 14.0F, palette.text_muted},
+    kit::place_label(column, {subtitle_text(lang, *state.spec), TextRole::Secondary, palette.text_muted},
                      kit::Overflow::Truncate);
   });
 }
@@ -140,7 +140,7 @@ void header_info(ui::Ui& ui, const ResultsState& state, App& app, const Palette&
     kit::cover_tile(ui, picture.rect, 8, &app.covers, state.song()->song_id, path, palette);
   }
   ui.scope(ui::Layout::left_to_right(ui::Align::Center), [&](ui::Ui& title) {
-    kit::place_label(title, {std::string(tr(app.settings.lang, Text::results)), Family::Medium, 22.0F, palette.text},
+    kit::place_label(title, {std::string(tr(app.settings.lang, Text::results)), TextRole::HeadingMedium, palette.text},
                      kit::Overflow::Truncate);
   });
 }
@@ -218,8 +218,8 @@ ResultsAction body(ui::Ui& ui, const ResultsState& state, App& app, const Palett
     in.body_height = body_height;
     in.score_card_used = score.height() + kGap;
     in.interact_height = 36.0F;
-    in.title_row = ui.painter().row_height(Family::Semibold, 18.0F);
-    in.caption_row = ui.painter().row_height(Family::Regular, 13.0F);
+    in.title_row = ui.painter().row_height(TextRole::Subheading);
+    in.caption_row = ui.painter().row_height(TextRole::Small);
     in.phrases = !result.phrases.empty();
     in.streak = streak_shown(state.save_state);
     const float plot = std::isfinite(static_cast<double>(result.score)) ? wide_plot_height(in) : 140.0F;
@@ -263,7 +263,7 @@ void chart_content(ui::Ui& ui, const ResultsState& state, Language lang, const P
   ui.set_spacing({8.0F, 0.0F});
   kit::semibold_label(ui, tr(lang, Text::deviation_over_song), palette.text);
   ui.add_space(2.0F);
-  kit::place_label(ui, {std::string(tr(lang, Text::in_cents)), Family::Regular, 13.0F, palette.text_muted});
+  kit::place_label(ui, {std::string(tr(lang, Text::in_cents)), TextRole::Small, palette.text_muted});
   ui.add_space(2.0F + 12.0F);
   const float tolerance = scoring::tolerance(state.spec->difficulty).notes;
   std::vector<kit::DeviationPoint> points;
@@ -293,7 +293,7 @@ void breakdown_content(ui::Ui& ui, const scoring::SessionResult& result, Languag
   for (const auto& r : rows) {
     ui.horizontal(
         [&](ui::Ui& line) {
-          kit::place_label(line, {std::string(tr(lang, r.label)), Family::Regular, 16.0F, palette.text});
+          kit::place_label(line, {std::string(tr(lang, r.label)), TextRole::Body, palette.text});
           line.scope(ui::Layout::right_to_left(ui::Align::Center), [&](ui::Ui& right) {
             right.set_spacing({0.0F, 0.0F});
             value_text(right, r.value, palette);
@@ -311,7 +311,7 @@ void phrase_counts(ui::Ui& ui, const scoring::SessionResult& result, Language la
   const auto rects = wrap_rects(area.min, area.width(), phrase_sizes(painter, cells, lang), 8.0F, height);
   // Items of a row are centred on its tallest item (24).
   const float title_h = rects[0].height();
-  painter.text({rects[0].min.x, rects[0].min.y + (24.0F - title_h) / 2.0F}, Family::Semibold, 18.0F, palette.text,
+  painter.text({rects[0].min.x, rects[0].min.y + (24.0F - title_h) / 2.0F}, TextRole::Subheading, palette.text,
                tr(lang, Text::phrases));
   static constexpr std::array<kit::PictogramKind, 5> kKinds = {
       kit::PictogramKind::Check, kit::PictogramKind::Check, kit::PictogramKind::Wave, kit::PictogramKind::Wave,
@@ -326,10 +326,10 @@ void phrase_counts(ui::Ui& ui, const scoring::SessionResult& result, Language la
                           cell});
     const float mid = cell.center().y;
     kit::paint_pictogram(painter, cell.min.x + 9.0F, mid, 14.0F, kKinds[i], colours[i]);
-    const float name_h = painter.row_height(Family::Regular, 16.0F);
-    painter.text({cell.min.x + 26.0F, mid - name_h / 2.0F}, Family::Regular, 16.0F, palette.text, cells[i].name);
-    const float count_h = painter.row_height(Family::Semibold, 16.0F);
-    painter.text({cell.min.x + 26.0F + cells[i].name_width + 8.0F, mid - count_h / 2.0F}, Family::Semibold, 16.0F,
+    const float name_h = painter.row_height(TextRole::Body);
+    painter.text({cell.min.x + 26.0F, mid - name_h / 2.0F}, TextRole::Body, palette.text, cells[i].name);
+    const float count_h = painter.row_height(TextRole::Strong);
+    painter.text({cell.min.x + 26.0F + cells[i].name_width + 8.0F, mid - count_h / 2.0F}, TextRole::Strong,
                  palette.text, cells[i].count);
   }
   ui.allocate_rect(ui::Rect::from_min_size(area.min, {area.width(), height}));
@@ -368,8 +368,8 @@ void streak_row(ui::Ui& ui, const finish::SaveOutcome& outcome, Language lang, c
   for (const Item& item : items) {
     switch (item.kind) {
       case Kind::Glyph: sizes.push_back({16.0F, 24.0F}); break;
-      case Kind::Chip: sizes.push_back({painter.text_size(Family::Semibold, 13.0F, item.text).x + 24.0F, 24.0F}); break;
-      case Kind::Title: sizes.push_back({painter.text_size(Family::Semibold, 16.0F, item.text).x, 24.0F}); break;
+      case Kind::Chip: sizes.push_back({painter.text_size(TextRole::Chip, item.text).x + 24.0F, 24.0F}); break;
+      case Kind::Title: sizes.push_back({painter.text_size(TextRole::Strong, item.text).x, 24.0F}); break;
       case Kind::Space: sizes.push_back({12.0F, 24.0F}); break;
     }
   }
@@ -389,7 +389,7 @@ void streak_row(ui::Ui& ui, const finish::SaveOutcome& outcome, Language lang, c
         break;
       }
       case Kind::Chip: {
-        kit::chip_text(painter, r.min.x, mid, item.text, Family::Semibold, 13.0F, kit::ChipStyle::Strong, palette);
+        kit::chip_text(painter, r.min.x, mid, item.text, TextRole::Chip, kit::ChipStyle::Strong, palette);
         if (!item.hover.empty()) {
           const ui::Response hover = ui.allocate_rect(r, ui::Sense::Hover, item.text);
           kit::hover_tooltip(ui, hover, item.hover);
@@ -397,8 +397,8 @@ void streak_row(ui::Ui& ui, const finish::SaveOutcome& outcome, Language lang, c
         break;
       }
       case Kind::Title: {
-        const float h = painter.row_height(Family::Semibold, 16.0F);
-        painter.text({r.min.x, mid - h / 2.0F}, Family::Semibold, 16.0F, item.colour, item.text);
+        const float h = painter.row_height(TextRole::Strong);
+        painter.text({r.min.x, mid - h / 2.0F}, TextRole::Strong, item.colour, item.text);
         break;
       }
       case Kind::Space: break;
@@ -451,26 +451,26 @@ ResultsAction bottom_left(ui::Ui& ui, const ResultsState& state, Language lang, 
 
 namespace tarlumen::app::screens {
 
-using theme::Family;
 using theme::Palette;
+using theme::TextRole;
 
 bool ResultsScreen::save_status(ui::Ui& ui, const SaveState& save, double active_s, Language lang) {
   const Palette palette = kit::current_palette(ui);
   if (results::too_short(active_s)) {
-    kit::place_label(ui, {std::string(tr(lang, Text::attempt_too_short)), Family::Regular, 14.0F, palette.text_muted},
+    kit::place_label(ui, {std::string(tr(lang, Text::attempt_too_short)), TextRole::Secondary, palette.text_muted},
                      kit::Overflow::Truncate);
     return false;
   }
   if (save.is_saving()) {
     kit::spinner(ui, 16.0F);
     ui.add_space(8.0F);
-    kit::place_label(ui, {std::string(tr(lang, Text::saving_result)), Family::Regular, 14.0F, palette.text_muted});
+    kit::place_label(ui, {std::string(tr(lang, Text::saving_result)), TextRole::Secondary, palette.text_muted});
     return false;
   }
   if (save.failure() != nullptr) {
     kit::icon_glyph(ui, theme::Icon::triangle_alert, 16.0F, palette.warning);
     ui.add_space(8.0F);
-    kit::place_label(ui, {std::string(tr(lang, Text::result_not_saved)), Family::Regular, 14.0F, palette.text});
+    kit::place_label(ui, {std::string(tr(lang, Text::result_not_saved)), TextRole::Secondary, palette.text});
     ui.add_space(12.0F);
     kit::IconButton retry;
     retry.label = tr(lang, Text::retry_saving);

@@ -19,10 +19,12 @@ namespace tarlumen::app::screens::results {
 
 using theme::Family;
 using theme::Palette;
+using theme::TextRole;
 
 namespace {
 
 constexpr float kRowHeight = 100.0F;
+constexpr ui::Font kGradeLetter{Family::Bold, 52.0F};
 
 // A 49 x 100 cell with a vertical line through its centre.
 void divider(ui::Ui& ui, const Palette& palette) {
@@ -67,8 +69,8 @@ void score_row(ui::Ui& ui, const scoring::SessionResult& result, App& app, const
     ui::Painter& painter = ui.painter();
     const ui::Vec2 c = badge.center();
     painter.circle_stroke(c, 46.0F, {4.0F, palette.accent2});
-    const ui::Vec2 s = painter.text_size(Family::Bold, 52.0F, letter);
-    painter.text({c.x - s.x / 2.0F, c.y - s.y / 2.0F}, Family::Bold, 52.0F, palette.text, letter);
+    const ui::Vec2 s = painter.text_size(kGradeLetter, letter);
+    painter.text({c.x - s.x / 2.0F, c.y - s.y / 2.0F}, kGradeLetter, palette.text, letter);
   }
   ui.add_space(24.0F);
   ui.scope_sized({250.0F, kRowHeight}, ui::Layout::top_down(), [&](ui::Ui& column) {
@@ -86,13 +88,13 @@ void score_column(ui::Ui& ui, const scoring::SessionResult& result, Language lan
                   const SaveState& save) {
   ui::Painter& painter = ui.painter();
   const std::optional<std::string> record = record_of(lang, result.score, save);
-  const float record_row = record ? std::max(painter.row_height(Family::Semibold, 14.0F), 16.0F) : 0.0F;
-  const float content = painter.row_height(Family::Bold, 40.0F) + painter.row_height(Family::Regular, 16.0F) +
+  const float record_row = record ? std::max(painter.row_height(TextRole::Tag), 16.0F) : 0.0F;
+  const float content = painter.row_height(TextRole::BigValue) + painter.row_height(TextRole::Body) +
                         (record ? record_row + 4.0F : 0.0F);
   ui.set_spacing({0.0F, 0.0F});
   ui.add_space(kit::round_to_32nd(std::max(kRowHeight - content, 0.0F) / 2.0F));
-  kit::place_label(ui, {std::to_string(result.score), Family::Bold, 40.0F, palette.text});
-  kit::place_label(ui, {std::string(tr(lang, Text::score)), Family::Regular, 16.0F, palette.text_muted});
+  kit::place_label(ui, {std::to_string(result.score), TextRole::BigValue, palette.text});
+  kit::place_label(ui, {std::string(tr(lang, Text::score)), TextRole::Body, palette.text_muted});
   if (!record) return;
   ui.add_space(4.0F);
   ui.scope_sized({ui.available_width(), record_row}, ui::Layout::left_to_right(ui::Align::Center),
@@ -102,7 +104,7 @@ void score_column(ui::Ui& ui, const scoring::SessionResult& result, Language lan
 void record_line(ui::Ui& ui, const finish::SaveOutcome& outcome, std::string_view text, const Palette& palette) {
   ui.set_spacing({8.0F, 0.0F});
   if (outcome.is_record) kit::icon_glyph(ui, theme::Icon::trophy, 16.0F, palette.accent);
-  kit::place_label(ui, {std::string(text), Family::Semibold, 14.0F, outcome.is_record ? palette.accent : palette.text_muted},
+  kit::place_label(ui, {std::string(text), TextRole::Tag, outcome.is_record ? palette.accent : palette.text_muted},
                    kit::Overflow::Truncate);
 }
 
@@ -114,7 +116,7 @@ void stats_row(ui::Ui& ui, const scoring::SessionResult& result, Language lang, 
 
 void level_block(ui::Ui& ui, const LevelView& view, const finish::SaveOutcome* outcome, Language lang,
                  const Palette& palette, float width, float height) {
-  const float row_height = std::max(ui.painter().row_height(Family::Semibold, 20.0F), 24.0F);
+  const float row_height = std::max(ui.painter().row_height(TextRole::Lead), 24.0F);
   const float content = row_height + 12.0F + 10.0F;
   const float w = std::max(width, 0.0F);
   ui.scope_sized({w, std::max(height, 0.0F)}, ui::Layout::top_down(), [&](ui::Ui& block) {
@@ -136,7 +138,7 @@ void level_label_row(ui::Ui& ui, const LevelView& view, const finish::SaveOutcom
   (void)row_height;
   ui.set_spacing({8.0F, 0.0F});
   const std::string level = std::string(tr(lang, Text::level)) + " " + std::to_string(view.level);
-  kit::place_label(ui, {level, Family::Semibold, 20.0F, palette.text});
+  kit::place_label(ui, {level, TextRole::Lead, palette.text});
   if (outcome == nullptr) return;
   ui.add_space(8.0F);
   kit::chip(ui, xp_gained_text(lang, outcome->xp), kit::ChipStyle::Soft);

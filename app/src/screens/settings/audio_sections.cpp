@@ -75,12 +75,12 @@ void saved_range_section(ui::Ui& ui, std::string_view summary, std::optional<sto
                          bool english, NoteNames names, theme::Colour warning, Navigation& navigation,
                          std::optional<std::string_view> heading) {
   if (heading) kit::section_title(ui, *heading);
-  kit::place_label(ui, {std::string(summary), theme::Family::Regular, 16.0F, std::nullopt}, kit::Overflow::Wrap);
+  kit::place_label(ui, {std::string(summary), theme::TextRole::Body, std::nullopt}, kit::Overflow::Wrap);
   if (saved_range) {
     std::string line(tr(english, Text::saved_range));
     line += ": ";
     line += kit::note_range_text(names, saved_range->low, saved_range->high);
-    kit::place_label(ui, {line, theme::Family::Regular, 16.0F, std::nullopt}, kit::Overflow::Wrap);
+    kit::place_label(ui, {line, theme::TextRole::Body, std::nullopt}, kit::Overflow::Wrap);
   } else {
     kit::icon_label(ui, theme::Icon::triangle_alert, tr(english, Text::vocal_range_not_measured), warning);
   }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "kit/current_palette.hpp"
+#include "kit/metrics.hpp"
 #include "ui/layout_probe.hpp"
 #include "kit/widgets/labels.hpp"
 #include "kit/widgets/setting_rows.hpp"
@@ -37,14 +38,14 @@ void setting_row(ui::Ui& ui, std::string_view label, std::optional<std::string_v
   ui.id_scope(label, [&](ui::Ui& scoped) {
     if (compact) {
       kit::setting_label_cell(scoped, true, label, ui::Sense::Hover);
-      scoped.horizontal([&](ui::Ui& row) { control(row); }, 36.0F);
+      scoped.horizontal([&](ui::Ui& row) { control(row); }, kit::kControlHeight);
       if (description) kit::muted_label(scoped, *description);
     } else {
       scoped.scope(ui::Layout::left_to_right(ui::Align::Min), [&](ui::Ui& row) {
         row.set_spacing({16.0F, row.spacing().y});
         kit::setting_label_cell(row, false, label, ui::Sense::Hover);
         row.scope(ui::Layout::top_down(), [&](ui::Ui& column) {
-          column.horizontal([&](ui::Ui& line) { control(line); }, 36.0F);
+          column.horizontal([&](ui::Ui& line) { control(line); }, kit::kControlHeight);
           if (description) kit::muted_label(column, *description);
         });
       });

@@ -56,9 +56,8 @@ void display_section(ui::Ui& ui, bool english, ProfileSettings& s, bool& changed
     const ui::Response cell = line.allocate_exact_size({64.0F, 36.0F});
     const std::string value = scale_text(s.ui_scale);
     ui::Painter& painter = line.painter();
-    const ui::Vec2 size = painter.text_size(theme::Family::Semibold, 16.0F, value);
-    painter.text({cell.rect.center().x - size.x / 2.0F, cell.rect.center().y - size.y / 2.0F}, theme::Family::Semibold,
-                 16.0F, kit::current_palette(line).text, value);
+    const ui::Vec2 size = painter.text_size(theme::TextRole::Strong, value);
+    painter.text({cell.rect.center().x - size.x / 2.0F, cell.rect.center().y - size.y / 2.0F}, theme::TextRole::Strong, kit::current_palette(line).text, value);
     line.disabled(targets.up == s.ui_scale, [&](ui::Ui& b) {
       kit::IconButton up;
       up.label = "+ 10 %";
@@ -121,9 +120,9 @@ void language_profile_section(ui::Ui& ui, bool english, ProfileSettings& s, bool
   setting_row(ui, tr(english, Text::profile), std::nullopt, [&](ui::Ui& line) {
     line.set_spacing({12.0F, line.spacing().y});
     if (profile) {
-      kit::place_label(line, {std::string(*profile), theme::Family::Semibold, 16.0F, std::nullopt});
+      kit::place_label(line, {std::string(*profile), theme::TextRole::Strong, std::nullopt});
     } else {
-      kit::place_label(line, {std::string(tr(english, Text::no_profile)), theme::Family::Regular, 16.0F, muted});
+      kit::place_label(line, {std::string(tr(english, Text::no_profile)), theme::TextRole::Body, muted});
     }
     kit::IconButton button;
     button.label = tr(english, Text::profiles_button);
@@ -136,7 +135,7 @@ void language_profile_section(ui::Ui& ui, bool english, ProfileSettings& s, bool
 void about_section(ui::Ui& ui, bool english, const AboutFacts& facts, theme::Colour muted) {
   auto value_row = [&](Text label, std::string_view value, std::optional<theme::Colour> colour) {
     setting_row(ui, tr(english, label), std::nullopt, [&](ui::Ui& line) {
-      kit::place_label(line, {std::string(value), theme::Family::Regular, 16.0F, colour}, kit::Overflow::Truncate);
+      kit::place_label(line, {std::string(value), theme::TextRole::Body, colour}, kit::Overflow::Truncate);
     });
   };
   value_row(Text::version, version(), std::nullopt);
@@ -162,7 +161,7 @@ void licenses_section(ui::Ui& ui, bool english, theme::Colour muted) {
                               {"license_lucide", Text::lucide_license, lucide_license_text()}};
   for (const Licence& l : licences) {
     if (kit::collapsing_header(ui, l.id, tr(english, l.header))) {
-      kit::place_label(ui, {std::string(l.text), theme::Family::Regular, 14.0F, muted}, kit::Overflow::Wrap);
+      kit::place_label(ui, {std::string(l.text), theme::TextRole::Secondary, muted}, kit::Overflow::Wrap);
     }
   }
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "kit/metrics.hpp"
 #include "kit/widget_support.hpp"
 #include "kit/widgets/access.hpp"
 #include "theme/texts.hpp"
@@ -19,12 +20,10 @@ constexpr std::array<SettingsSection, 6> kSections = {SettingsSection::Audio,   
 constexpr std::array<Text, 6> kLabels = {Text::audio,    Text::calibration,      Text::display,
                                          Text::gameplay, Text::profile_language, Text::about};
 
-constexpr float kLabelSize = 16.0F;
-
-void centred(ui::Painter& painter, ui::Rect r, theme::Family family, theme::Colour colour, std::string_view text) {
-  const ui::Vec2 s = painter.text_size(family, kLabelSize, text);
+void centred(ui::Painter& painter, ui::Rect r, ui::Font font, theme::Colour colour, std::string_view text) {
+  const ui::Vec2 s = painter.text_size(font, text);
   const ui::Vec2 c = r.center();
-  painter.text({c.x - s.x / 2.0F, c.y - s.y / 2.0F}, family, kLabelSize, colour, text);
+  painter.text({c.x - s.x / 2.0F, c.y - s.y / 2.0F}, font, colour, text);
 }
 
 }  // namespace
@@ -86,7 +85,7 @@ std::optional<SettingsSection> section_cards(ui::Ui& ui, SettingsSection current
     float widest = 0.0F;
     for (int i = 0; i < count; ++i) {
       const auto k = static_cast<std::size_t>(first + i);
-      widest = std::max(widest, painter.text_size(theme::Family::Semibold, kLabelSize, tr(english, kLabels[k])).x);
+      widest = std::max(widest, painter.text_size(theme::TextRole::Button, tr(english, kLabels[k])).x);
     }
     const CardRowLayout lay = section_row_layout(count, widest, ui.available_width());
     std::string row_id = "section_row_";
@@ -129,8 +128,8 @@ std::optional<SettingsSection> section_cards(ui::Ui& ui, SettingsSection current
     if (at) access += tr(english, kLabels[static_cast<std::size_t>(first + *at)]);
     kit::register_access({kit::Role::RadioGroup, access, ui.enabled(), std::nullopt, std::nullopt, {}, r.rect, r.changed});
 
-    painter.rect_filled(r.rect, 12.0F, p.input);
-    painter.rect_stroke(r.rect, 12.0F, lk.inactive_outline, ui::StrokeKind::Inside);
+    painter.rect_filled(r.rect, kit::kControlRadius, p.input);
+    painter.rect_stroke(r.rect, kit::kControlRadius, lk.inactive_outline, ui::StrokeKind::Inside);
     std::optional<int> hovered;
     if (r.hovered) {
       if (const auto pos = kit::pointer_pos(ui)) {
@@ -145,10 +144,10 @@ std::optional<SettingsSection> section_cards(ui::Ui& ui, SettingsSection current
       const std::string_view label = tr(english, kLabels[static_cast<std::size_t>(first + i)]);
       if (at == i) {
         painter.rect_filled(c, 9.0F, p.accent_fill);
-        centred(painter, c, theme::Family::Semibold, p.on_accent, label);
+        centred(painter, c, theme::TextRole::Button, p.on_accent, label);
       } else {
         if (hovered == i) painter.rect_filled(c, 9.0F, p.raised);
-        centred(painter, c, theme::Family::Regular, p.text, label);
+        centred(painter, c, theme::TextRole::Body, p.text, label);
       }
     }
     if (kit::shows_focus(ui, r)) kit::paint_focus_ring(painter, r.rect, 12.0F, lk.selection_outline);

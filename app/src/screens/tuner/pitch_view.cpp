@@ -19,9 +19,11 @@ namespace tarlumen::app::screens::tuner {
 namespace {
 
 using theme::Family;
+using theme::TextRole;
 
 constexpr float kVerdictRow = 28.0F;
 constexpr float kLaneSemitones = 12.0F;  // on either side of the view centre
+constexpr ui::Font kReading{Family::Regular, 22.0F};  // the hint, frequency and cents beside the note
 
 // The vertical place of a pitch in [top, bottom]; the middle for a value or range that cannot map.
 float pitch_y(float midi, float low, float high, float top, float bottom) {
@@ -46,10 +48,10 @@ VerdictLook verdict_look(Verdict v, const theme::Palette& p) {
 }
 
 // A label of one text at the cursor.
-void text_item(ui::Ui& ui, std::string_view text, Family family, float size, theme::Colour colour) {
-  const ui::Vec2 s = ui.painter().text_size(family, size, text);
+void text_item(ui::Ui& ui, std::string_view text, ui::Font font, theme::Colour colour) {
+  const ui::Vec2 s = ui.painter().text_size(font, text);
   const ui::Response r = ui.allocate_exact_size(s);
-  ui.painter().text(r.rect.min, family, size, colour, text);
+  ui.painter().text(r.rect.min, font, colour, text);
 }
 
 void paint_card(ui::Ui& ui, ui::Rect card, TunerState& state, const PitchViewInput& input) {
@@ -63,10 +65,10 @@ void paint_card(ui::Ui& ui, ui::Rect card, TunerState& state, const PitchViewInp
 
   painter.rect_filled(card, 16.0F, p.card);
   const std::string_view title = tr(input.lang, Text::voice_pitch);
-  const ui::Vec2 title_size = painter.text_size(Family::Semibold, 18.0F, title);
+  const ui::Vec2 title_size = painter.text_size(TextRole::Subheading, title);
   const float ym = y0 + title_size.y / 2.0F;
   painter.line({x0, ym}, {x0 + 28.0F, ym}, {3.0F, p.accent2});
-  painter.text({x0 + 40.0F, ym - title_size.y / 2.0F}, Family::Semibold, 18.0F, p.text, title);
+  painter.text({x0 + 40.0F, ym - title_size.y / 2.0F}, TextRole::Subheading, p.text, title);
 
   const float pt = y0 + title_size.y + 12.0F;
   const float pb = std::max(y1 - 24.0F, y0);
@@ -85,9 +87,9 @@ void paint_card(ui::Ui& ui, ui::Rect card, TunerState& state, const PitchViewInp
       const float x = plot.max.x - (static_cast<float>(10 - 2 * static_cast<int>(i)) / 10.0F) * plot.width();
       painter.line({x, pt}, {x, pb}, {1.0F, p.track});
       const std::string& label = state.axis_labels[i];
-      const ui::Vec2 s = painter.text_size(Family::Regular, kit::kSmallTextSize, label);
+      const ui::Vec2 s = painter.text_size(TextRole::Small, label);
       const float left = i == 0 ? x : x - s.x / 2.0F;
-      painter.text({left, y1 - s.y}, Family::Regular, kit::kSmallTextSize, p.text_muted, label);
+      painter.text({left, y1 - s.y}, TextRole::Small, p.text_muted, label);
     }
     paint_trace(state.trace, painter, plot, state.last_time, view.low_midi, view.high_midi, p.accent2);
 
@@ -166,31 +168,31 @@ void note_readout(ui::Ui& ui, const TunerState& state, const PitchViewInput& inp
   const theme::Palette p = kit::look(ui).palette;
   ui.set_spacing({ui.spacing().x, 8.0F});
   if (!state.current) {
-    text_item(ui, "\xe2\x80\x94", Family::Regular, input.readout_size, p.text_muted);
-    text_item(ui, tr(input.lang, Text::sing_note), Family::Regular, 22.0F, p.text_muted);
+    text_item(ui, "\xe2\x80\x94", {Family::Regular, input.readout_size}, p.text_muted);
+    text_item(ui, tr(input.lang, Text::sing_note), kReading, p.text_muted);
     kit::paint_cents_meter(ui, std::nullopt, p);
     ui.allocate_exact_size({ui.available_width(), kVerdictRow});
     return;
   }
   const ReadoutNote note = readout_note(state.current->midi, input.names);
   const VerdictLook verdict = verdict_look(verdict_of(note.cents), p);
-  text_item(ui, note.name, Family::Bold, input.readout_size, p.text);
+  text_item(ui, note.name, {Family::Bold, input.readout_size}, p.text);
 
   // Frequency • cents, one line of three sections.
   const std::string hz = kit::hz_text(input.lang, state.current->hz);
   const std::string cents = kit::signed_cents_text(input.lang, note.cents);
   ui::Painter& painter = ui.painter();
-  const ui::Vec2 s_hz = painter.text_size(Family::Regular, 22.0F, hz);
-  const ui::Vec2 s_dot = painter.text_size(Family::Regular, 22.0F, "\xe2\x80\xa2");
-  const ui::Vec2 s_cents = painter.text_size(Family::Regular, 22.0F, cents);
+  const ui::Vec2 s_hz = painter.text_size(kReading, hz);
+  const ui::Vec2 s_dot = painter.text_size(kReading, "\xe2\x80\xa2");
+  const ui::Vec2 s_cents = painter.text_size(kReading, cents);
   const float height = std::max({s_hz.y, s_dot.y, s_cents.y});
   const ui::Response line = ui.allocate_exact_size({s_hz.x + 16.0F + s_dot.x + 16.0F + s_cents.x, height});
   float x = line.rect.min.x;
-  painter.text({x, line.rect.min.y}, Family::Regular, 22.0F, p.text_muted, hz);
+  painter.text({x, line.rect.min.y}, kReading, p.text_muted, hz);
   x += s_hz.x + 16.0F;
-  painter.text({x, line.rect.min.y}, Family::Regular, 22.0F, p.text_muted, "\xe2\x80\xa2");
+  painter.text({x, line.rect.min.y}, kReading, p.text_muted, "\xe2\x80\xa2");
   x += s_dot.x + 16.0F;
-  painter.text({x, line.rect.min.y}, Family::Regular, 22.0F, verdict.colour, cents);
+  painter.text({x, line.rect.min.y}, kReading, verdict.colour, cents);
 
   kit::paint_cents_meter(ui, note.cents, p);
 
@@ -198,13 +200,13 @@ void note_readout(ui::Ui& ui, const TunerState& state, const PitchViewInput& inp
   const ui::Response row = ui.allocate_exact_size({ui.available_width(), kVerdictRow});
   const std::string_view text = tr(input.lang, verdict.text);
   const std::string glyph = kit::glyph_text(verdict.glyph);
-  const ui::Vec2 s_text = painter.text_size(Family::Medium, 22.0F, text);
+  const ui::Vec2 s_text = painter.text_size(TextRole::HeadingMedium, text);
   const ui::Vec2 s_glyph = painter.text_size(Family::Icons, 20.0F, glyph);
   const float group = 20.0F + 8.0F + s_text.x;
   const float left = row.rect.center().x - group / 2.0F;
   const float cy = row.rect.center().y;
   painter.text({left + 10.0F - s_glyph.x / 2.0F, cy - s_glyph.y / 2.0F}, Family::Icons, 20.0F, verdict.colour, glyph);
-  painter.text({left + 28.0F, cy - s_text.y / 2.0F}, Family::Medium, 22.0F, verdict.colour, text);
+  painter.text({left + 28.0F, cy - s_text.y / 2.0F}, TextRole::HeadingMedium, verdict.colour, text);
 }
 
 bool pitch_view(ui::Ui& ui, TunerState& state, const PitchViewInput& input) {

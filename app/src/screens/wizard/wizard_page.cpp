@@ -34,6 +34,10 @@ void centred_text(ui::Painter& painter, ui::Vec2 centre, theme::Family family, f
   painter.text({centre.x - s.x / 2.0F, centre.y - s.y / 2.0F}, family, size, colour, text);
 }
 
+void centred_text(ui::Painter& painter, ui::Vec2 centre, ui::Font font, theme::Colour colour, std::string_view text) {
+  centred_text(painter, centre, font.family, font.size, colour, text);
+}
+
 }  // namespace
 
 namespace wizard {
@@ -63,16 +67,16 @@ void step_indicator(ui::Ui& ui, WizardStep step, std::string_view title, Languag
         centred_text(painter, c, theme::Family::Icons, 16.0F, p.on_accent, kit::glyph_text(theme::Icon::check));
       } else if (i == current) {
         painter.circle_filled(c, kCircleRadius, p.accent);
-        centred_text(painter, c, theme::Family::Semibold, 14.0F, p.on_accent, number);
+        centred_text(painter, c, theme::TextRole::Tag, p.on_accent, number);
       } else {
         painter.circle_stroke(c, kCircleRadius - 0.5F, {1.0F, p.text_muted});
-        centred_text(painter, c, theme::Family::Regular, 13.0F, p.text_muted, number);
+        centred_text(painter, c, theme::TextRole::Small, p.text_muted, number);
       }
     }
     ui.add_space(12.0F);
   }
   if (!title.empty()) kit::muted_label(ui, title);
-  kit::place_label(ui, {std::string(tr(lang, kHeadings[static_cast<std::size_t>(step)])), theme::Family::Bold, 32.0F,
+  kit::place_label(ui, {std::string(tr(lang, kHeadings[static_cast<std::size_t>(step)])), theme::TextRole::Title,
                         std::nullopt},
                    kit::Overflow::Wrap);
   ui.add_space(12.0F);
@@ -114,7 +118,7 @@ std::optional<WizardAction> bottom_nav(ui::Ui& ui, WizardStep step, bool back_en
 
 void WizardScreen::level_step(ui::Ui& ui, App& app) {
   const Language lang = app.settings.lang;
-  kit::place_label(ui, {std::string(tr(lang, Text::sing_loudly)), theme::Family::Regular, 16.0F, std::nullopt},
+  kit::place_label(ui, {std::string(tr(lang, Text::sing_loudly)), theme::TextRole::Body, std::nullopt},
                    kit::Overflow::Wrap);
   ui.add_space(8.0F);
   const theme::Palette p = kit::current_palette(ui);
