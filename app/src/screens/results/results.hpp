@@ -44,7 +44,7 @@ struct SaveState {
     finish::SaveOutcome outcome;
   };
   struct Failed {
-    std::string text;  // the job's error text, "internal error" for a closed channel
+    workers::WorkerError error;  // Kind::Internal for a closed channel
   };
   std::variant<Idle, Saving, Saved, Failed> value;
 
@@ -54,9 +54,9 @@ struct SaveState {
     const auto* saved = std::get_if<Saved>(&value);
     return saved != nullptr ? &saved->outcome : nullptr;
   }
-  const std::string* failure() const {
+  const workers::WorkerError* failure() const {
     const auto* failed = std::get_if<Failed>(&value);
-    return failed != nullptr ? &failed->text : nullptr;
+    return failed != nullptr ? &failed->error : nullptr;
   }
 };
 
