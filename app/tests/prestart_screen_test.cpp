@@ -178,13 +178,12 @@ TEST(PrestartRules, OctaveRuleChoiceThenSettingThenDifficulty) {
 }
 
 TEST(PrestartRules, StartErrors) {
-  const std::pair<std::string_view, Text> errors[] = {
-      {"audio source failed", Text::could_not_play_audio_file},
-      {"audio stream failed", Text::audio_unavailable},
-      {"audio is not running", Text::audio_not_running_check_devices},
-      {"internal error", Text::could_not_start_attempt_audio},
+  const std::pair<game::StartFailure, Text> errors[] = {
+      {game::StartFailure::SourceFailed, Text::could_not_play_audio_file},
+      {game::StartFailure::StreamFailed, Text::audio_unavailable},
+      {game::StartFailure::AudioNotRunning, Text::audio_not_running_check_devices},
   };
-  for (const auto& [error, id] : errors) EXPECT_EQ(screens::start_error_text(error), id) << error;
+  for (const auto& [error, id] : errors) EXPECT_EQ(screens::start_error_text(error), id) << game::failure_words(error);
 }
 
 TEST(PrestartScreen, DataArrivesStartOpensTheGameAndComingBackReloads) {

@@ -168,8 +168,8 @@ BiasView bias_view(Language lang, std::optional<float> bias_cents);
 // A metric in cents: emphasised when present and finite, else "No data" plain.
 BiasView cents_view(Language lang, std::optional<float> cents);
 
-// The toast for a failure of "Again" by its error text.
-Text again_failure_text(std::string_view error);
+// The toast for a failure of "Again".
+Text again_failure_text(game::StartFailure error);
 
 // Drawing, block by block. The whole screen: header, scrolling body, bottom bar.
 ResultsAction draw_screen(ui::Ui& ui, const ResultsState& state, App& app, double input_time, bool focus_again);
