@@ -296,7 +296,7 @@ TEST(SavedCalibration, AppliedRoundedOrIgnored) {
       {"clamped to 300", workers::Calibration{std::nullopt, 512.0}, 300.0, true, {}},
       {"NaN gives 0 but counts as calibrated", workers::Calibration{std::nullopt, std::nan("")}, 0.0, true, {}},
       {"nothing stored", workers::Calibration{}, 0.0, false, {}},
-      {"a failure is ignored", std::unexpected(std::string("database error")), 0.0, false, {}},
+      {"a failure is ignored", std::unexpected(workers::WorkerError{workers::WorkerError::Kind::Database, {}}), 0.0, false, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -453,7 +453,7 @@ TEST(LibraryScan, ARestartCancelsTheRunningScanAndAFailureIsReported) {
     deps.scan = [gate](library::ScanRequest& job) -> library::ScanReply {
       gate.wait();
       if (job.cancel->load()) return library::ScanResult{};
-      return std::unexpected(std::string("database error"));
+      return std::unexpected(workers::WorkerError{workers::WorkerError::Kind::Database, {}});
     };
   });
   h.app->restart_library_scan();

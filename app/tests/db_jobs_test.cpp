@@ -24,7 +24,7 @@ using workers::DbWorker;
 template <typename T>
 using Result = std::expected<T, StorageError>;
 
-const std::unexpected<std::string> failed(const char* text) { return std::unexpected(std::string(text)); }
+const std::unexpected<WorkerError> failed(WorkerError::Kind kind) { return std::unexpected(WorkerError{kind, {}}); }
 
 IndexedSong indexed(std::string path, std::string title) {
   IndexedSong song;
@@ -103,7 +103,7 @@ TEST_F(DbJobsTest, CreateProfileCommitsRowAndActiveEntryTogetherOrNeither) {
 
   // A taken name: the error text, and neither a second row nor a changed active entry.
   ASSERT_TRUE(run(select_profile_job(anna.id)));
-  EXPECT_EQ(run(create_profile_job("Anna", 2000)), failed("profile name is already used"));
+  EXPECT_EQ(run(create_profile_job("Anna", 2000)), failed(WorkerError::Kind::DuplicateName));
   EXPECT_EQ(run(profile_list_job())->size(), 1U);
   EXPECT_EQ(active_profile_entry(), std::to_string(anna.id));
 
@@ -111,13 +111,13 @@ TEST_F(DbJobsTest, CreateProfileCommitsRowAndActiveEntryTogetherOrNeither) {
   auto nested = run([](Storage& s) {
     return s.transaction([](Storage& tx) { return create_profile_job("Boris", 3000)(tx); });
   });
-  EXPECT_EQ(nested, failed("invalid value"));
+  EXPECT_EQ(nested, failed(WorkerError::Kind::Invalid));
   EXPECT_EQ(capture_.with_message("db job failed").back().field("error"), "invalid value: nested transaction");
   EXPECT_EQ(run(profile_list_job())->size(), 1U);
 }
 
 TEST_F(DbJobsTest, CreateProfileOnAFreshDatabaseLeavesNoEntryWhenRefused) {
-  EXPECT_EQ(run(create_profile_job("   ", 1000)), failed("invalid value"));
+  EXPECT_EQ(run(create_profile_job("   ", 1000)), failed(WorkerError::Kind::Invalid));
   EXPECT_EQ(active_profile_entry(), std::nullopt);
   EXPECT_TRUE(run(profile_list_job())->empty());
 }
@@ -132,7 +132,7 @@ TEST_F(DbJobsTest, ProfileChangesOfSelectRenameAndDelete) {
   EXPECT_EQ(std::get<ProfileActivated>(*selected).profile.name, "Anna");
   EXPECT_EQ(active_profile_entry(), std::to_string(first));
 
-  EXPECT_EQ(run(select_profile_job(999)), failed("record not found"));
+  EXPECT_EQ(run(select_profile_job(999)), failed(WorkerError::Kind::NotFound));
   EXPECT_EQ(active_profile_entry(), std::to_string(first));
 
   // The reply carries the name as stored: without the blanks around it.
@@ -142,7 +142,7 @@ TEST_F(DbJobsTest, ProfileChangesOfSelectRenameAndDelete) {
   EXPECT_EQ(change.id, first);
   EXPECT_EQ(change.name, "Вера");
   EXPECT_EQ(run([first](Storage& s) { return s.get_profile(first); })->name, "Вера");
-  EXPECT_EQ(run(rename_profile_job(first, "Boris")), failed("profile name is already used"));
+  EXPECT_EQ(run(rename_profile_job(first, "Boris")), failed(WorkerError::Kind::DuplicateName));
 
   auto deleted = run(delete_profile_job(second));
   ASSERT_TRUE(deleted);
@@ -164,7 +164,7 @@ TEST_F(DbJobsTest, SelectProfileFailingAfterItsReadKeepsTheActiveProfile) {
     }
     return {};
   }));
-  EXPECT_EQ(run(select_profile_job(first)), failed("database error"));
+  EXPECT_EQ(run(select_profile_job(first)), failed(WorkerError::Kind::Database));
   EXPECT_NE(capture_.with_message("db job failed").back().field("error").find("disk full"), std::string::npos);
   EXPECT_EQ(active_profile_entry(), std::to_string(second));
 }
@@ -189,12 +189,12 @@ TEST_F(DbJobsTest, PrestartWithAndWithoutProfile) {
   EXPECT_EQ(own->best_scores[1], 7000U);
   EXPECT_EQ(own->best_scores[2], std::nullopt);
 
-  EXPECT_EQ(run(prestart_job(profile, song + 100)), failed("record not found"));
+  EXPECT_EQ(run(prestart_job(profile, song + 100)), failed(WorkerError::Kind::NotFound));
 }
 
 TEST_F(DbJobsTest, SettingsCalibrationAndPracticeRoundTrip) {
   const auto profile = new_profile("Anna");
-  EXPECT_EQ(run(save_settings_job(profile + 1, R"({"theme":"dark"})")), failed("record not found"));
+  EXPECT_EQ(run(save_settings_job(profile + 1, R"({"theme":"dark"})")), failed(WorkerError::Kind::NotFound));
   ASSERT_TRUE(run(save_settings_job(profile, R"({"theme":"dark"})")));
   EXPECT_EQ(run([profile](Storage& s) { return s.get_profile(profile); })->settings_json, R"({"theme":"dark"})");
 
@@ -211,7 +211,7 @@ TEST_F(DbJobsTest, SettingsCalibrationAndPracticeRoundTrip) {
 
   EXPECT_EQ(run(practice_today_job(profile, 20000)), 0.0);
   ASSERT_TRUE(run(save_range_job(profile, 48, 72, 300)));
-  EXPECT_EQ(run(save_range_job(profile, 80, 40, 300)), failed("invalid value"));
+  EXPECT_EQ(run(save_range_job(profile, 80, 40, 300)), failed(WorkerError::Kind::Invalid));
   auto progress = run(progress_job(profile));
   ASSERT_TRUE(progress);
   ASSERT_EQ(progress->ranges.size(), 1U);
@@ -247,7 +247,7 @@ TEST_F(DbJobsTest, HistoryPagesAndExerciseBests) {
 }
 
 TEST_F(DbJobsTest, LibraryRootsAndTheFullErrorTextInTheLog) {
-  EXPECT_EQ(run(add_library_root_job("", 10)), failed("invalid value"));
+  EXPECT_EQ(run(add_library_root_job("", 10)), failed(WorkerError::Kind::Invalid));
   EXPECT_EQ(capture_.once("db job failed").field("error"), "invalid value: library root");
 
   ASSERT_TRUE(run(add_library_root_job("/music", 10)));
@@ -286,7 +286,7 @@ TEST_F(DbJobsTest, ScanJobsApplyReadAndReload) {
 
   ScanApply bad = scan;
   bad.songs[0].path.clear();
-  EXPECT_EQ(run(apply_scan_job(bad)), failed("invalid value"));
+  EXPECT_EQ(run(apply_scan_job(bad)), failed(WorkerError::Kind::Invalid));
 }
 
 // Reading the lists fails after the scan was committed: the reply is the error, and the
@@ -318,7 +318,7 @@ TEST_F(DbJobsTest, ApplyScanFailingWhileReadingAfterItsCommitKeepsTheScan) {
   scan.songs = {indexed("/music/a.txt", "A"), indexed("/music/b.txt", "B")};
   scan.roots = {"/music"};
   scan.now = 100;
-  EXPECT_EQ(run(apply_scan_job(scan)), failed("database error"));
+  EXPECT_EQ(run(apply_scan_job(scan)), failed(WorkerError::Kind::Database));
   EXPECT_TRUE(refusal.committed);
   ASSERT_TRUE(run([](Storage& s) -> Result<void> {
     sqlite3_set_authorizer(s.connection(), nullptr, nullptr);
@@ -364,7 +364,7 @@ TEST_F(DbJobsTest, SaveAttemptForwardsTheAttemptAndRepliesTheOutcomeWhole) {
   EXPECT_EQ(outcome->xp, 120);
   EXPECT_TRUE(outcome->inside_transaction);
 
-  EXPECT_EQ(run(save_attempt_job(FakeAttempt{std::make_unique<int>(-1)}, save)), failed("record not found"));
+  EXPECT_EQ(run(save_attempt_job(FakeAttempt{std::make_unique<int>(-1)}, save)), failed(WorkerError::Kind::NotFound));
   EXPECT_EQ(*calls, 2);
 }
 
@@ -407,7 +407,7 @@ TEST_F(DbJobsTest, SavesTwoSixMinuteAttemptsAndTheSecondCountsTheDay) {
   // A failed save replies the storage's text.
   ASSERT_TRUE(run(delete_profile_job(profile)));
   EXPECT_EQ(run(save_attempt_job(testing::song_attempt(profile, song, 6500, 360.0), finish::save_attempt)),
-            failed("record not found"));
+            failed(WorkerError::Kind::NotFound));
 }
 
 }  // namespace

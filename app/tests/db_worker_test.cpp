@@ -60,15 +60,18 @@ TEST(DbErrorText, FiveFixedTextsAndTheDiagnosticForm) {
       {StorageError::db("near \"x\":\nsyntax error"), "database error", R"(Db("near \"x\":\nsyntax error"))"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(workers::error_text(c.error), c.text) << c.debug;
+    EXPECT_EQ(workers::reply_text(workers::from_storage(c.error)), c.text) << c.debug;
     EXPECT_EQ(workers::debug_text(c.error), c.debug);
   }
+  // The two kinds that do not come from the store.
+  EXPECT_EQ(workers::reply_text({WorkerError::Kind::Internal, {}}), "internal error");
+  EXPECT_EQ(workers::reply_text(job_error("cannot read the song file")), "cannot read the song file");
 }
 
 TEST_F(DbWorkerTest, FailedJobRepliesTheFixedTextAndLogsTheFullOne) {
   auto worker = start();
   auto reply = worker.call([](storage::Storage&) -> Result { return std::unexpected(StorageError::db("disk I/O error")); });
-  EXPECT_EQ(reply, std::unexpected(std::string("database error")));
+  EXPECT_EQ(reply, std::unexpected(WorkerError{WorkerError::Kind::Database, {}}));
   const auto record = capture_.once("db job failed");
   EXPECT_EQ(record.level, log::Level::Error);
   EXPECT_EQ(record.target, "tarlumen_app::workers::db");
@@ -130,8 +133,8 @@ TEST_F(DbWorkerTest, ThrowingJobsAreLoggedTheRequesterSeesInternalErrorAndTheNex
   auto other = worker.request([](storage::Storage&) -> Result { throw 42; });
   auto next = worker.call([](storage::Storage&) -> Result { return 7; });
   EXPECT_EQ(next, 7);
-  EXPECT_EQ(wait_for(standard), std::unexpected(std::string("internal error")));
-  EXPECT_EQ(wait_for(other), std::unexpected(std::string("internal error")));
+  EXPECT_EQ(wait_for(standard), std::unexpected(WorkerError{WorkerError::Kind::Internal, {}}));
+  EXPECT_EQ(wait_for(other), std::unexpected(WorkerError{WorkerError::Kind::Internal, {}}));
   const auto panics = capture_.with_message("panic in worker");
   ASSERT_EQ(panics.size(), 2U);
   EXPECT_EQ(panics[0].level, log::Level::Error);
@@ -140,7 +143,7 @@ TEST_F(DbWorkerTest, ThrowingJobsAreLoggedTheRequesterSeesInternalErrorAndTheNex
   EXPECT_EQ(capture_.count("db job failed"), 0U);
   // A throwing call does not hang its caller either.
   EXPECT_EQ(worker.call([](storage::Storage&) -> Result { throw std::logic_error("x"); }),
-            std::unexpected(std::string("internal error")));
+            std::unexpected(WorkerError{WorkerError::Kind::Internal, {}}));
 }
 
 TEST_F(DbWorkerTest, SlowJobIsReportedOnlyAboveFiftyMilliseconds) {
@@ -179,7 +182,7 @@ TEST_F(DbWorkerTest, RequestAfterShutdownLogsOnceAndFirstPollIsInternalError) {
   auto reply = worker.request([](storage::Storage&) -> Result { return 1; });
   const auto record = capture_.once("the database thread is not running");
   EXPECT_EQ(record.level, log::Level::Error);
-  EXPECT_EQ(reply.poll(), std::unexpected(std::string("internal error")));
+  EXPECT_EQ(reply.poll(), std::unexpected(WorkerError{WorkerError::Kind::Internal, {}}));
   EXPECT_FALSE(reply.poll());
 }
 
@@ -187,7 +190,7 @@ TEST_F(DbWorkerTest, CallAfterShutdownReturnsInternalErrorAtOnce) {
   auto worker = start();
   worker.shutdown();
   capture_.clear();
-  EXPECT_EQ(worker.call([](storage::Storage&) -> Result { return 1; }), std::unexpected(std::string("internal error")));
+  EXPECT_EQ(worker.call([](storage::Storage&) -> Result { return 1; }), std::unexpected(WorkerError{WorkerError::Kind::Internal, {}}));
   EXPECT_EQ(capture_.once("the database thread is not running").level, log::Level::Debug);
 }
 
@@ -208,12 +211,12 @@ TEST_F(DbWorkerTest, JobsQueuedBehindTheStopRequestAreDroppedAndTheirRepliesClos
   });
   std::thread waiter([&] {
     // Blocks until the thread has ended and dropped the job: never hangs.
-    EXPECT_EQ(client.call([](storage::Storage&) -> Result { return 2; }), std::unexpected(std::string("internal error")));
+    EXPECT_EQ(client.call([](storage::Storage&) -> Result { return 2; }), std::unexpected(WorkerError{WorkerError::Kind::Internal, {}}));
   });
   gate.set_value();
   worker.shutdown();
   waiter.join();
-  EXPECT_EQ(behind.poll(), std::unexpected(std::string("internal error")));
+  EXPECT_EQ(behind.poll(), std::unexpected(WorkerError{WorkerError::Kind::Internal, {}}));
   EXPECT_FALSE(ran);
 }
 
@@ -252,8 +255,8 @@ TEST_F(DbWorkerTest, FailedStartLeavesEveryRequestFailingSoft) {
     EXPECT_EQ(capture_.once("cannot start the database thread").level, log::Level::Error);
     EXPECT_FALSE(capture_.once("cannot start the database thread").field("error").empty());
     auto reply = worker.request([](storage::Storage&) -> Result { return 1; });
-    EXPECT_EQ(reply.poll(), std::unexpected(std::string("internal error")));
-    EXPECT_EQ(worker.call([](storage::Storage&) -> Result { return 1; }), std::unexpected(std::string("internal error")));
+    EXPECT_EQ(reply.poll(), std::unexpected(WorkerError{WorkerError::Kind::Internal, {}}));
+    EXPECT_EQ(worker.call([](storage::Storage&) -> Result { return 1; }), std::unexpected(WorkerError{WorkerError::Kind::Internal, {}}));
     EXPECT_EQ(capture_.with_message("the database thread is not running").size(), 2U);
   }  // the destructor sends nothing anyone receives and waits for nothing
   EXPECT_EQ(capture_.count("the database thread panicked"), 0U);
@@ -268,7 +271,7 @@ TEST_F(DbWorkerTest, ThreadThatDiesIsReportedAtShutdownAndLaterRequestsFailSoft)
                                 }));
   EXPECT_EQ(worker.call([](storage::Storage&) -> Result { return 1; }), 1);
   // The thread is gone (or going): this call gets "internal error" and does not hang.
-  EXPECT_EQ(worker.call([](storage::Storage&) -> Result { return 2; }), std::unexpected(std::string("internal error")));
+  EXPECT_EQ(worker.call([](storage::Storage&) -> Result { return 2; }), std::unexpected(WorkerError{WorkerError::Kind::Internal, {}}));
   EXPECT_EQ(capture_.count("panic in worker"), 0U);
   worker.shutdown();
   EXPECT_EQ(capture_.once("the database thread panicked").level, log::Level::Error);
@@ -307,7 +310,7 @@ TEST_F(DbWorkerTest, RequestStateFollowsItsReply) {
   while (slot.is_waiting()) slot.poll();
   ASSERT_TRUE(slot.is_failed());
   EXPECT_EQ(static_cast<int>(slot.kind()), 3);
-  EXPECT_EQ(*slot.error(), "record not found");
+  EXPECT_EQ(*slot.error(), (WorkerError{WorkerError::Kind::NotFound, {}}));
 }
 
 TEST_F(DbWorkerTest, RequestStateWaitsOnATaskJobTheSameWay) {
@@ -320,14 +323,14 @@ TEST_F(DbWorkerTest, RequestStateWaitsOnATaskJobTheSameWay) {
   EXPECT_EQ(*slot.value(), 7);
 
   // The job's own error text, and a job that never answered.
-  slot.start(pool.spawn([]() -> Reply<int> { return std::unexpected(std::string("cannot read the song file")); }));
+  slot.start(pool.spawn([]() -> Reply<int> { return std::unexpected(job_error("cannot read the song file")); }));
   while (slot.is_waiting()) slot.poll();
   ASSERT_TRUE(slot.is_failed());
-  EXPECT_EQ(*slot.error(), "cannot read the song file");
+  EXPECT_EQ(*slot.error(), job_error("cannot read the song file"));
   slot.start(pool.spawn([]() -> Reply<int> { throw std::runtime_error("boom"); }));
   while (slot.is_waiting()) slot.poll();
   ASSERT_TRUE(slot.is_failed());
-  EXPECT_EQ(*slot.error(), "internal error");
+  EXPECT_EQ(*slot.error(), (WorkerError{WorkerError::Kind::Internal, {}}));
 }
 
 }  // namespace

@@ -98,11 +98,11 @@ TEST_F(ExerciseStart, AFailedLoadShowsItsNotificationAndPreparesNothing) {
 }
 
 TEST(ExerciseStartRules, ErrorTextsAndTheOctaveRule) {
-  const std::pair<std::string_view, Text> texts[] = {{"audio source failed", Text::could_not_play_audio_file},
-                                                     {"audio stream failed", Text::audio_unavailable},
-                                                     {"audio is not running", Text::audio_not_running_check_devices},
-                                                     {"something else", Text::could_not_start_attempt_audio}};
-  for (const auto& [error, text] : texts) EXPECT_EQ(screens::start_error_text(error), text) << error;
+  const std::pair<game::StartFailure, Text> texts[] = {
+      {game::StartFailure::SourceFailed, Text::could_not_play_audio_file},
+      {game::StartFailure::StreamFailed, Text::audio_unavailable},
+      {game::StartFailure::AudioNotRunning, Text::audio_not_running_check_devices}};
+  for (const auto& [error, text] : texts) EXPECT_EQ(screens::start_error_text(error), text) << game::failure_words(error);
 
   const struct {
     std::optional<bool> setting;

@@ -251,8 +251,8 @@ TEST(GameScreenAudio, WithoutAudioTheSessionFailsAndButtonsOnlyClose) {
   EXPECT_EQ(screen->headless_frame(f.app(), 0), Navigation::none());
   EXPECT_EQ(screen->session->state, SessionState::Failed);
   EXPECT_EQ(game::failure_detail(screen->session->failure_reason), Text::audio_not_running_check_devices);
-  EXPECT_EQ(game::failure_detail(std::string("audio source failed")), Text::could_not_play_audio_file);
-  EXPECT_EQ(game::failure_detail(std::string("audio stream failed")), Text::audio_unavailable);
+  EXPECT_EQ(game::failure_detail(game::StartFailure::SourceFailed), Text::could_not_play_audio_file);
+  EXPECT_EQ(game::failure_detail(game::StartFailure::StreamFailed), Text::audio_unavailable);
   EXPECT_EQ(game::failure_detail(std::nullopt), Text::could_not_start_attempt_audio);
   EXPECT_EQ(screen->pause_menu(PauseAction::Restart, f.app()), Navigation::none());
   EXPECT_EQ(screen->session->state, SessionState::Failed);

@@ -21,6 +21,7 @@ using game::SessionPoll;
 using game::SessionSpec;
 using game::SessionState;
 using game::SessionTarget;
+using game::StartFailure;
 using scoring::PhraseGrade;
 using testing::FakeSessionAudio;
 using testing::LoadCall;
@@ -107,12 +108,13 @@ TEST(GameSessionStart, FailuresBeforeTheSongRunsUnloadAndFail) {
   struct Case {
     SessionPoll poll;
     SessionState before;
+    StartFailure failure;
     const char* reason;
   } cases[] = {
-      {{.stream_failed = true, .source_ready = true}, SessionState::LoadingSource, "audio stream failed"},
-      {{.source_failed = true, .source_ready = true}, SessionState::LoadingSource, "audio source failed"},
-      {{.source_failed = true, .stream_failed = true}, SessionState::LoadingSource, "audio source failed"},
-      {{.stream_failed = true, .started = true}, SessionState::PlaybackRequested, "audio stream failed"},
+      {{.stream_failed = true, .source_ready = true}, SessionState::LoadingSource, StartFailure::StreamFailed, "audio stream failed"},
+      {{.source_failed = true, .source_ready = true}, SessionState::LoadingSource, StartFailure::SourceFailed, "audio source failed"},
+      {{.source_failed = true, .stream_failed = true}, SessionState::LoadingSource, StartFailure::SourceFailed, "audio source failed"},
+      {{.stream_failed = true, .started = true}, SessionState::PlaybackRequested, StartFailure::StreamFailed, "audio stream failed"},
   };
   for (const Case& c : cases) {
     tarlumen::testing::LogCapture logs;
@@ -123,7 +125,7 @@ TEST(GameSessionStart, FailuresBeforeTheSongRunsUnloadAndFail) {
     const std::size_t plays = audio.count(SentCommand::Kind::Play);
     s.tick(audio, c.poll);
     EXPECT_EQ(s.state, SessionState::Failed) << c.reason;
-    EXPECT_EQ(s.failure_reason, std::optional<std::string>(c.reason));
+    EXPECT_EQ(s.failure_reason, std::optional<StartFailure>(c.failure));
     EXPECT_EQ(audio.count(SentCommand::Kind::Play), plays) << "no Play after a failure";
     EXPECT_EQ(audio.unloads, 1);
     EXPECT_EQ(logs.once("session failed").field("reason"), c.reason);
@@ -137,7 +139,7 @@ TEST(GameSessionStart, AStreamFailureWhileRunningFailsButASourceFailureDoesNot) 
   EXPECT_EQ(s.state, SessionState::Running);
   s.tick(audio, {.stream_failed = true});
   EXPECT_EQ(s.state, SessionState::Failed);
-  EXPECT_EQ(s.failure_reason, std::optional<std::string>("audio stream failed"));
+  EXPECT_EQ(s.failure_reason, std::optional<StartFailure>(StartFailure::StreamFailed));
   EXPECT_EQ(audio.unloads, 1);
 }
 
@@ -206,9 +208,9 @@ TEST(GameSessionSource, ALoadThatFailsFailsTheSession) {
     GameSession s = GameSession::create(song_spec(c.song), 1000);
     const auto loaded = s.load_source(audio);
     ASSERT_FALSE(loaded.has_value()) << c.why;
-    EXPECT_EQ(loaded.error(), "audio source failed") << c.why;
+    EXPECT_EQ(loaded.error(), StartFailure::SourceFailed) << c.why;
     EXPECT_EQ(s.state, SessionState::Failed) << c.why;
-    EXPECT_EQ(s.failure_reason, std::optional<std::string>("audio source failed")) << c.why;
+    EXPECT_EQ(s.failure_reason, std::optional<StartFailure>(StartFailure::SourceFailed)) << c.why;
     const auto record = logs.once("cannot load the session source");
     EXPECT_EQ(record.level, log::Level::Error) << c.why;
     EXPECT_NE(record.field("error").find(c.logged), std::string::npos) << c.why << ": " << record.field("error");

@@ -85,7 +85,7 @@ GameSession scene_session(Scene scene, testing::FakeSessionAudio& seam) {
   s.popups.push_back({4.7, PhraseGrade::Miss});
   s.popups.push_back({5.0, PhraseGrade::Good});
   s.popups.push_back({5.4, PhraseGrade::Perfect});
-  if (scene == Scene::Failed) s.fail("audio source failed");
+  if (scene == Scene::Failed) s.fail(game::StartFailure::SourceFailed);
   return s;
 }
 

@@ -39,7 +39,7 @@ TEST(LibraryInTheApp, AddTouchRescanAndRemoveAFolder) {
   }));
   EXPECT_TRUE(dialog.roots.value()->empty());
   dialog.start_add(tree.root().native() + "/", app);
-  std::optional<std::expected<library::RootCheck, std::string>> checked;
+  std::optional<std::expected<library::RootCheck, workers::WorkerError>> checked;
   ASSERT_TRUE(pump_until(app, [&] { return (checked = dialog.add_task->poll()).has_value(); }));
   ASSERT_TRUE(*checked);
   ASSERT_TRUE(**checked) << (*checked)->error();
@@ -90,7 +90,7 @@ TEST(LibraryInTheApp, AnotherProfileReloadsALoadedListAndAFailedCheckIsFolderNot
   tarlumen::testing::LogCapture capture;
   FoldersDialog dialog;
   dialog.start_add((h.dir.path() / "nothing").native(), app);
-  std::optional<std::expected<library::RootCheck, std::string>> checked;
+  std::optional<std::expected<library::RootCheck, workers::WorkerError>> checked;
   ASSERT_TRUE(pump_until(app, [&] { return (checked = dialog.add_task->poll()).has_value(); }));
   EXPECT_EQ(**checked, std::unexpected(std::string("folder not found")));
   EXPECT_EQ(capture.once("task failed").field("error"), "folder not found");

@@ -141,7 +141,7 @@ TEST_F(ScanFixture, WithoutTheDatabaseThreadTheScanFailsAndTheJobLogsIt) {
   ScanRequest request{std::nullopt, client};
   auto job = scan_job(std::move(request));
   auto reply = job();
-  EXPECT_EQ(reply, std::unexpected(std::string("internal error")));
+  EXPECT_EQ(reply, std::unexpected(workers::WorkerError{workers::WorkerError::Kind::Internal, {}}));
   EXPECT_EQ(capture.once("task failed").field("error"), "internal error");
   EXPECT_EQ(capture.once("the database thread is not running").level, log::Level::Debug);
 }
@@ -214,7 +214,7 @@ TEST_F(ScanFixture, AFailedFirstLoadRaisesTheGeneration) {
   EXPECT_EQ(capture.count("the database thread is not running"), 2u);
   state.poll(worker);
   ASSERT_TRUE(state.songs.is_failed());
-  EXPECT_EQ(*state.songs.error(), "internal error");
+  EXPECT_EQ(*state.songs.error(), (workers::WorkerError{workers::WorkerError::Kind::Internal, {}}));
   EXPECT_EQ(state.generation, 1u);
   state.request_songs(worker, std::nullopt);  // Retry: loading again, and failing again
   state.poll(worker);
@@ -262,12 +262,12 @@ TEST_F(ScanFixture, AFailedOrLostScanKeepsTheLists) {
   ManualScan manual;
   state.scan_task = manual.task();
   EXPECT_EQ(state.poll(worker), std::nullopt);
-  manual.sender->send(std::unexpected(std::string("database error")));
-  EXPECT_EQ(state.poll(worker), "database error");
+  manual.sender->send(std::unexpected(workers::WorkerError{workers::WorkerError::Kind::Database, {}}));
+  EXPECT_EQ(state.poll(worker), (workers::WorkerError{workers::WorkerError::Kind::Database, {}}));
   EXPECT_FALSE(state.scan_task);
   state.scan_task = manual.task();
   manual.sender.reset();  // the job was lost
-  EXPECT_EQ(state.poll(worker), "internal error");
+  EXPECT_EQ(state.poll(worker), (workers::WorkerError{workers::WorkerError::Kind::Internal, {}}));
   EXPECT_TRUE(state.songs.is_loaded());
   EXPECT_EQ(state.generation, generation);
   EXPECT_FALSE(state.last_scan);

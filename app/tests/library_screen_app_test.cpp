@@ -102,7 +102,7 @@ TEST(LibraryScreenApp, QueryKeysOpenAndTheFoldersDialog) {
     const auto* roots = dialog->roots.value();
     return roots != nullptr && roots->size() == 2;
   })) << dialog->status.has_value() << " " << int(dialog->roots.kind()) << " " << dialog->add_task.has_value() << " "
-      << (dialog->roots.value() ? dialog->roots.value()->size() : 99) << " " << (dialog->roots.error() ? *dialog->roots.error() : "");
+      << (dialog->roots.value() ? dialog->roots.value()->size() : 99) << " " << (dialog->roots.error() ? workers::reply_text(*dialog->roots.error()) : "");
   ASSERT_NE(dialog->roots.value(), nullptr);
   EXPECT_EQ(dialog->roots.value()->back(), extra.root().string());
   EXPECT_TRUE(dialog->path_text.empty());

@@ -107,7 +107,7 @@ shell::RgbaImage render(Scene scene, Theme theme, Language lang, const gallery_t
       request.progress->files_seen = 1342;
       request.progress->parsed = 871;
       while (!request.cancel->load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      return std::unexpected(std::string("cancelled"));
+      return std::unexpected(workers::job_error("cancelled"));
     };
     state.scan_task = app::library::start_scan(app.pool, app.db.client(), std::nullopt, body);
   }

@@ -2,6 +2,7 @@
 // gets, the stack afterwards, the log line and the repaint; and the failure-text mapping.
 #include <gtest/gtest.h>
 
+#include "app/error_text.hpp"
 #include "app/navigation.hpp"
 #include "app_fixture.hpp"
 #include "tarlumen/testing/log_capture.hpp"
@@ -185,19 +186,20 @@ TEST(CreateScreen, EveryIdGivesAScreen) {
   }
 }
 
-TEST(ErrorTextKey, ExactTextsOnly) {
-  const std::pair<const char*, Text> cases[] = {
-      {"invalid value", Text::value_not_allowed},
-      {"database error", Text::database_error},
-      {"record not found", Text::record_not_found},
-      {"profile name is already used", Text::profile_name_taken},
-      {"database is from a newer version", Text::database_too_new},
-      {"internal error", Text::internal_error},
-      {"Record not found", Text::internal_error},
-      {"record not found.", Text::internal_error},
-      {"", Text::internal_error},
+TEST(ErrorTextKey, EachKindHasItsText) {
+  using Kind = workers::WorkerError::Kind;
+  const std::pair<workers::WorkerError, Text> cases[] = {
+      {{Kind::Invalid, {}}, Text::value_not_allowed},
+      {{Kind::Database, {}}, Text::database_error},
+      {{Kind::NotFound, {}}, Text::record_not_found},
+      {{Kind::DuplicateName, {}}, Text::profile_name_taken},
+      {{Kind::SchemaTooNew, {}}, Text::database_too_new},
+      {{Kind::Internal, {}}, Text::internal_error},
+      // A job's own text is never read as a storage failure, even when it spells one.
+      {{Kind::Job, "record not found"}, Text::internal_error},
+      {{Kind::Job, ""}, Text::internal_error},
   };
-  for (const auto& [text, id] : cases) EXPECT_EQ(error_text_key(text), id) << text;
+  for (const auto& [error, id] : cases) EXPECT_EQ(error_text_key(error), id) << error;
 }
 
 }  // namespace

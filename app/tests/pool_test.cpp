@@ -27,7 +27,7 @@ using app::testing::RepaintCounter;
 using tarlumen::testing::LogCapture;
 
 template <typename T>
-std::expected<T, std::string> wait_for(TaskHandle<T>& handle) {
+std::expected<T, WorkerError> wait_for(TaskHandle<T>& handle) {
   for (;;) {
     if (auto result = handle.poll()) return std::move(*result);
     std::this_thread::yield();
@@ -40,7 +40,7 @@ std::string current_thread_name() {
   return name;
 }
 
-const std::unexpected<std::string> lost{std::string("internal error")};
+const std::unexpected<WorkerError> lost{WorkerError{WorkerError::Kind::Internal, {}}};
 
 TEST(TaskPool, ZeroThreadsMeansOneWorker) {
   auto pool = TaskPool::start(0, Repaint());

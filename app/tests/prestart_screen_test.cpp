@@ -156,13 +156,12 @@ TEST(PrestartRules, OctaveRuleChoiceThenSettingThenDifficulty) {
 }
 
 TEST(PrestartRules, StartErrors) {
-  const std::pair<std::string_view, Text> errors[] = {
-      {"audio source failed", Text::could_not_play_audio_file},
-      {"audio stream failed", Text::audio_unavailable},
-      {"audio is not running", Text::audio_not_running_check_devices},
-      {"internal error", Text::could_not_start_attempt_audio},
+  const std::pair<game::StartFailure, Text> errors[] = {
+      {game::StartFailure::SourceFailed, Text::could_not_play_audio_file},
+      {game::StartFailure::StreamFailed, Text::audio_unavailable},
+      {game::StartFailure::AudioNotRunning, Text::audio_not_running_check_devices},
   };
-  for (const auto& [error, id] : errors) EXPECT_EQ(screens::start_error_text(error), id) << error;
+  for (const auto& [error, id] : errors) EXPECT_EQ(screens::start_error_text(error), id) << game::failure_words(error);
 }
 
 TEST(PrestartScreen, DataArrivesStartOpensTheGameAndComingBackReloads) {
@@ -280,7 +279,7 @@ TEST(PrestartScreen, ADeletedSongFileCannotStart) {
   std::filesystem::remove(t.song_file);
   t.open();
   EXPECT_TRUE(t.screen().song.is_failed());
-  EXPECT_EQ(*t.screen().song.error(), "cannot read the song file");
+  EXPECT_EQ(*t.screen().song.error(), workers::job_error("cannot read the song file"));
   EXPECT_EQ(logs.count("cannot parse the song before the start"), 1u);
   EXPECT_EQ(logs.once("task failed").field("error"), "cannot read the song file");
   EXPECT_TRUE(t.drawn("Could not read the song file"));
@@ -311,7 +310,7 @@ TEST(PrestartScreen, WithTheDatabaseThreadGoneTheScreenShowsTheInternalError) {
   t.h.open(ScreenId::PreStart, t.song_id);
   ASSERT_TRUE(t.frames_until([&] { return t.screen().data.is_failed(); }));
   t.h.frame();
-  EXPECT_EQ(*t.screen().data.error(), "internal error");
+  EXPECT_EQ(*t.screen().data.error(), (workers::WorkerError{workers::WorkerError::Kind::Internal, {}}));
   EXPECT_EQ(logs.count("the database thread is not running"), 1u);
   EXPECT_TRUE(t.drawn(tr(Language::En, Text::internal_error)));
   EXPECT_TRUE(t.screen().song.is_idle());  // no row, so no parse

@@ -263,7 +263,7 @@ TEST(ProfilesScreen, AFailedListLoadShowsTheMappedError) {
   ProfilesApp r({"Anna"});
   auto [sender, receiver] = workers::make_reply<workers::Reply<std::vector<storage::Profile>>>();
   r.screen()->profiles.start(workers::DbReply<std::vector<storage::Profile>>(std::move(receiver)));
-  (void)sender.send(std::unexpected(std::string("database error")));
+  (void)sender.send(std::unexpected(workers::WorkerError{workers::WorkerError::Kind::Database, {}}));
   r.h.frame();
   EXPECT_NE(r.h.find_text("Database error. See the log for details"), nullptr);
 }

@@ -155,10 +155,10 @@ TEST(ProgressScreen, AReloadDropsAPendingPageAndAFailedPageStopsPaging) {
 
 TEST(ProgressScreen, AFailedOverviewShowsItsTextAndRetryLoadsAgain) {
   const struct {
-    const char* error;  // none: the channel closes
+    std::optional<workers::WorkerError> error;  // none: the channel closes
     const char* shown;
-  } cases[] = {{"database error", "Database error. See the log for details"},
-               {nullptr, "Internal error. See the log for details"}};
+  } cases[] = {{workers::WorkerError{workers::WorkerError::Kind::Database, {}}, "Database error. See the log for details"},
+               {std::nullopt, "Internal error. See the log for details"}};
   for (const auto& c : cases) {
     ProgressApp p(testing::seed_of(3));
     p.open_loaded();
@@ -166,7 +166,7 @@ TEST(ProgressScreen, AFailedOverviewShowsItsTextAndRetryLoadsAgain) {
     {
       auto [sender, receiver] = workers::make_reply<workers::Reply<workers::ProgressData>>();
       p.screen()->load_state.value = ProgressLoad::Loading{workers::DbReply<workers::ProgressData>(std::move(receiver))};
-      if (c.error != nullptr) sender.send(std::unexpected(std::string(c.error)));
+      if (c.error) sender.send(std::unexpected(*c.error));
     }
     p.h.frames(2);
     ASSERT_NE(p.screen()->load_state.error(), nullptr);

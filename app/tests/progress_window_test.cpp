@@ -68,7 +68,7 @@ shell::RgbaImage render(Scene scene, Theme theme, Language lang, const Size& siz
     EXPECT_TRUE(tarlumen::testing::wait_until("the progress overview", [&] { return screen->load_state.data() != nullptr; },
                                               [&] { (void)window.render_offscreen(handler, size.width, size.height, 1); }));
   }
-  if (scene == Scene::Failed) screen->load_state.value = ProgressLoad::Failed{"database error"};
+  if (scene == Scene::Failed) screen->load_state.value = ProgressLoad::Failed{workers::WorkerError{workers::WorkerError::Kind::Database, {}}};
   if (scene == Scene::Achievements) screen->tab = ProgressTab::Achievements;
   if (scene == Scene::Range) screen->tab = ProgressTab::Range;
   return opened->render(size.width, size.height, 4, png);

@@ -140,13 +140,12 @@ TEST(ResultsRules, HeaderTitlesAndAgainToasts) {
   EXPECT_EQ(title_text(Language::Ru, testing::siren_spec()), "Сирена");
 
   const struct {
-    std::string_view error;
+    game::StartFailure error;
     Text toast;
-  } again[] = {{"audio source failed", Text::could_not_play_audio_file},
-               {"audio stream failed", Text::audio_unavailable},
-               {"audio is not running", Text::audio_not_running_check_devices},
-               {"internal error", Text::could_not_start_attempt_audio}};
-  for (const auto& a : again) EXPECT_EQ(again_failure_text(a.error), a.toast) << a.error;
+  } again[] = {{game::StartFailure::SourceFailed, Text::could_not_play_audio_file},
+               {game::StartFailure::StreamFailed, Text::audio_unavailable},
+               {game::StartFailure::AudioNotRunning, Text::audio_not_running_check_devices}};
+  for (const auto& a : again) EXPECT_EQ(again_failure_text(a.error), a.toast) << game::failure_words(a.error);
   EXPECT_TRUE(too_short(9.99));
   EXPECT_FALSE(too_short(10.0));
   EXPECT_TRUE(too_short(std::numeric_limits<double>::quiet_NaN()));

@@ -124,7 +124,7 @@ TEST(ResultsScreen, FailuresToastOnceEachAndRetryAppliesTheOutcomeOnce) {
   }
   r.h.frames(4);
   ASSERT_NE(r.screen()->state.save_state.failure(), nullptr);
-  EXPECT_EQ(*r.screen()->state.save_state.failure(), "internal error");
+  EXPECT_EQ(*r.screen()->state.save_state.failure(), (workers::WorkerError{workers::WorkerError::Kind::Internal, {}}));
   EXPECT_EQ(r.error_toasts("The result is not saved"), 1u);
   EXPECT_NE(r.h.find_text("Retry saving"), nullptr);
 
@@ -133,7 +133,7 @@ TEST(ResultsScreen, FailuresToastOnceEachAndRetryAppliesTheOutcomeOnce) {
   r.h.app->active_profile->id = real_id + 100;
   r.click_text("Retry saving");
   ASSERT_TRUE(r.settle([&] { return r.screen()->state.save_state.failure() != nullptr; }));
-  EXPECT_EQ(*r.screen()->state.save_state.failure(), "record not found");
+  EXPECT_EQ(*r.screen()->state.save_state.failure(), (workers::WorkerError{workers::WorkerError::Kind::NotFound, {}}));
   r.h.frames(2);
   EXPECT_EQ(r.error_toasts("The result is not saved"), 2u);
 

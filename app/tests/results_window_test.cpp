@@ -66,7 +66,7 @@ ResultsState scene_state(Scene scene, std::int64_t song_id, Pending& pending) {
       break;
     }
     case Scene::Failed:
-      s.save_state.value = SaveState::Failed{"database error"};
+      s.save_state.value = SaveState::Failed{workers::WorkerError{workers::WorkerError::Kind::Database, {}}};
       s.failure_toast_shown = true;  // the toast would cover the bottom bar in the picture
       break;
     case Scene::TooShort: break;

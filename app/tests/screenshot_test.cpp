@@ -286,7 +286,7 @@ TEST(ScreenshotRunTest, PreStartWaitsForTheListAndOpensTheFirstSongByArtist) {
     d.with_profile();
     if (c.failed_list) {
       auto [sender, receiver] = workers::make_reply<workers::Reply<std::vector<storage::SongRow>>>();
-      sender.send(std::unexpected(std::string("database error")));
+      sender.send(std::unexpected(workers::WorkerError{workers::WorkerError::Kind::Database, {}}));
       d.h.app->library.songs.start(workers::DbReply<std::vector<storage::SongRow>>(std::move(receiver)));
       d.h.app->library.songs.poll();
     } else {

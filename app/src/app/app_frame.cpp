@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/app.hpp"
+#include "app/error_text.hpp"
 #include "tarlumen/core/log.hpp"
 #include "theme/texts.hpp"
 
@@ -291,7 +292,7 @@ void App::update_statistics() {
 
 void App::poll_library() {
   if (const auto failure = library.poll(db)) {
-    log::warn(APP_LOG_TARGET, "library scan failed", {{"error", *failure}});
+    log::warn(APP_LOG_TARGET, "library scan failed", {{"error", workers::reply_text(*failure)}});
     host_->toast(ToastLevel::Error, tr(settings.lang, Text::library_not_updated));
   }
 }
@@ -311,7 +312,7 @@ void App::poll_pending_replies() {
     if (*result) {
       log::info(APP_LOG_TARGET, "latency stored", {{"value_ms", store.value_ms}, {"manual", store.manual}, {"stored", true}});
     } else {
-      log::warn(APP_LOG_TARGET, "latency not stored", {{"value_ms", store.value_ms}, {"error", result->error()}});
+      log::warn(APP_LOG_TARGET, "latency not stored", {{"value_ms", store.value_ms}, {"error", workers::reply_text(result->error())}});
       const bool newest = store.sequence == latency_store_sequence_;
       if (newest && audio && audio->input_device() == store.input && audio->output_device() == store.output) {
         latency_calibrated = false;

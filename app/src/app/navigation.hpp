@@ -1,6 +1,5 @@
 // The screen stack's vocabulary: what a screen is to the application (`Screen`), how a frame
-// asks to move between screens (`Navigation`), the entries of the stack, and the mapping of
-// worker failure texts to UI texts.
+// asks to move between screens (`Navigation`) and the entries of the stack.
 #pragma once
 
 #include <cstdint>
@@ -79,8 +78,5 @@ constexpr bool matches(ScreenId entry_id, std::int64_t entry_argument, ScreenId 
 inline bool matches(const ScreenEntry& entry, ScreenId id, std::int64_t argument) {
   return matches(entry.id, entry.argument, id, argument);
 }
-
-// The UI text id for a failure text from the database thread or the task pool (exact match).
-Text error_text_key(std::string_view failure);
 
 }  // namespace tarlumen::app

@@ -125,7 +125,7 @@ double GameSession::end_time_s() const {
   return end;
 }
 
-std::expected<void, std::string> GameSession::load_source(SessionAudio& audio) {
+std::expected<void, StartFailure> GameSession::load_source(SessionAudio& audio) {
   audio.reset_song_timing();
   audio.take_frames(frame_buffer);
   const std::size_t stale_frames = frame_buffer.size();
@@ -156,8 +156,8 @@ std::expected<void, std::string> GameSession::load_source(SessionAudio& audio) {
   underruns_at_load = audio.underruns();
   if (error) {
     log::error(kSessionLogTarget, "cannot load the session source", {{"error", *error}});
-    fail(kSourceFailed);
-    return std::unexpected(std::string(kSourceFailed));
+    fail(StartFailure::SourceFailed);
+    return std::unexpected(StartFailure::SourceFailed);
   }
   state = SessionState::LoadingSource;
   failure_reason.reset();
@@ -191,7 +191,7 @@ void GameSession::tick_loading(SessionAudio& audio, const SessionPoll& poll) {
   assert(state == SessionState::LoadingSource || state == SessionState::PlaybackRequested);
   if (poll.source_failed || poll.stream_failed) {
     audio.unload();
-    fail(poll.source_failed ? kSourceFailed : kStreamFailed);
+    fail(poll.source_failed ? StartFailure::SourceFailed : StartFailure::StreamFailed);
     return;
   }
   // Nothing is judged before the song runs.
@@ -225,7 +225,7 @@ void GameSession::tick_running(SessionAudio& audio, const SessionPoll& poll) {
   assert(state == SessionState::Running);
   if (poll.stream_failed) {
     audio.unload();
-    fail(kStreamFailed);
+    fail(StartFailure::StreamFailed);
     return;
   }
   audio.take_frames(frame_buffer);
@@ -320,10 +320,10 @@ void GameSession::abort(SessionAudio& audio) {
   log::info(kSessionLogTarget, "session aborted", {{"active_s", active_s}});
 }
 
-void GameSession::fail(std::string_view reason) {
-  log::error(kSessionLogTarget, "session failed", {{"reason", reason}});
+void GameSession::fail(StartFailure reason) {
+  log::error(kSessionLogTarget, "session failed", {{"reason", failure_words(reason)}});
   state = SessionState::Failed;
-  failure_reason = std::string(reason);
+  failure_reason = reason;
 }
 
 void GameSession::reset_scoring(std::int64_t new_started_at) {
@@ -343,7 +343,7 @@ void GameSession::reset_scoring(std::int64_t new_started_at) {
   next_sync_click = 0;
 }
 
-std::expected<void, std::string> GameSession::restart(SessionAudio& audio) {
+std::expected<void, StartFailure> GameSession::restart(SessionAudio& audio) {
   audio.unload();
   reset_scoring(unix_seconds_now());
   log::info(kSessionLogTarget, "session restarted");

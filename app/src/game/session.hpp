@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "game/session_audio.hpp"
+#include "game/start_failure.hpp"
 #include "tarlumen/core/exercise.hpp"
 #include "tarlumen/core/song.hpp"
 #include "tarlumen/pitch/analyzer.hpp"
@@ -28,10 +29,6 @@
 namespace tarlumen::app::game {
 
 inline constexpr std::string_view kSessionLogTarget = "tarlumen_app::game::session";
-
-// Failure reasons the session sets.
-inline constexpr std::string_view kSourceFailed = "audio source failed";
-inline constexpr std::string_view kStreamFailed = "audio stream failed";
 
 // What one attempt plays.
 struct SessionTarget {
@@ -86,9 +83,9 @@ class GameSession {
   // In LoadingSource with empty lists of their full room; no source is loaded yet.
   static GameSession create(SessionSpec spec, std::int64_t started_at);
 
-  // Loads the attempt's audio into the transport; "audio source failed" on failure (then the
-  // session is Failed).
-  std::expected<void, std::string> load_source(SessionAudio& audio);
+  // Loads the attempt's audio into the transport; SourceFailed on failure (then the session is
+  // Failed).
+  std::expected<void, StartFailure> load_source(SessionAudio& audio);
   // Advances the state machine by one interface frame.
   void tick(SessionAudio& audio, const SessionPoll& poll);
   // Judges one frame at its song time; none when the frame has no (finite) song time. Tool
@@ -101,8 +98,8 @@ class GameSession {
   void resume(SessionAudio& audio);
   void abort(SessionAudio& audio);
   // A fresh attempt of the same spec, its sync clicks kept; what load_source returns.
-  std::expected<void, std::string> restart(SessionAudio& audio);
-  void fail(std::string_view reason);
+  std::expected<void, StartFailure> restart(SessionAudio& audio);
+  void fail(StartFailure reason);
   void finish(std::uint64_t underruns);
   void reset_scoring(std::int64_t new_started_at);
   void enable_sync_clicks();
@@ -121,7 +118,7 @@ class GameSession {
   std::vector<scoring::TrailPoint> trail;  // time order, oldest first; never beyond trail_capacity()
   std::vector<FeedbackPopup> popups;      // at most 8, oldest first
   std::vector<pitch::PitchFrame> frame_buffer;
-  std::optional<std::string> failure_reason;
+  std::optional<StartFailure> failure_reason;
   std::optional<scoring::SessionResult> result;
   std::optional<std::vector<double>> sync_clicks;
   std::size_t next_sync_click = 0;

@@ -49,7 +49,7 @@ ScanReply run_scan(std::optional<std::int64_t> profile, workers::DbClient& db, c
 std::move_only_function<ScanReply()> scan_job(ScanRequest request, ScanBody body) {
   return [request = std::move(request), body = std::move(body)]() mutable -> ScanReply {
     ScanReply reply = body ? body(request) : run_scan(request.profile, request.db, *request.cancel, *request.progress);
-    if (!reply) log_task_failure(reply.error());
+    if (!reply) log_task_failure(workers::reply_text(reply.error()));
     return reply;
   };
 }

@@ -40,7 +40,7 @@ struct ScanResult {
   ScanSummary summary;
 };
 
-using ScanReply = std::expected<ScanResult, std::string>;
+using ScanReply = std::expected<ScanResult, workers::WorkerError>;
 
 // What one scan task owns besides its reply channel.
 struct ScanRequest {

@@ -22,7 +22,7 @@ void LibraryState::request_songs(workers::DbWorker& db, std::optional<std::int64
   scan_errors.start(db.request(workers::scan_errors_job()));
 }
 
-std::optional<std::string> LibraryState::poll(workers::DbWorker& db) {
+std::optional<workers::WorkerError> LibraryState::poll(workers::DbWorker& db) {
   const bool songs_were_loading = songs.is_waiting();
   songs.poll();
   scan_errors.poll();
@@ -43,7 +43,7 @@ std::optional<std::string> LibraryState::poll(workers::DbWorker& db) {
   auto finished = scan_task->handle.poll();
   if (!finished) return std::nullopt;
   scan_task.reset();
-  // The outer error is a job that never answered ("internal error"), the inner one the scan's.
+  // The outer error is a job that never answered (Kind::Internal), the inner one the scan's.
   if (!*finished) return std::move(finished->error());
   if (!**finished) return std::move((*finished)->error());
   ScanResult& result = ***finished;

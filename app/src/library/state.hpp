@@ -53,10 +53,10 @@ struct LibraryState {
   // again and an earlier pending reply is abandoned.
   void request_songs(workers::DbWorker& db, std::optional<std::int64_t> profile);
 
-  // Takes whatever replies have come, without blocking; the error text of a failed scan. A scan
+  // Takes whatever replies have come, without blocking; the error of a failed scan. A scan
   // result drops a pending reload, whose reply may be older than the scan's lists, and asks for
   // the lists again for that reload's profile, since it may also be newer (a saved attempt).
-  std::optional<std::string> poll(workers::DbWorker& db);
+  std::optional<workers::WorkerError> poll(workers::DbWorker& db);
 };
 
 }  // namespace tarlumen::app::library

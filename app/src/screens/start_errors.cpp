@@ -1,13 +1,13 @@
 #include "screens/start_errors.hpp"
 
-#include "game/session.hpp"
-
 namespace tarlumen::app::screens {
 
-Text start_error_text(std::string_view error) {
-  if (error == game::kSourceFailed) return Text::could_not_play_audio_file;
-  if (error == game::kStreamFailed) return Text::audio_unavailable;
-  if (error == kAudioNotRunning) return Text::audio_not_running_check_devices;
+Text start_error_text(game::StartFailure error) {
+  switch (error) {
+    case game::StartFailure::SourceFailed: return Text::could_not_play_audio_file;
+    case game::StartFailure::StreamFailed: return Text::audio_unavailable;
+    case game::StartFailure::AudioNotRunning: return Text::audio_not_running_check_devices;
+  }
   return Text::could_not_start_attempt_audio;
 }
 

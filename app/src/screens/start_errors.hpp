@@ -4,16 +4,14 @@
 
 #include <string_view>
 
+#include "game/start_failure.hpp"
 #include "tarlumen/core/exercise.hpp"
 #include "theme/texts.hpp"
 
 namespace tarlumen::app::screens {
 
-// The start's failure when the App's audio service cannot play an attempt.
-inline constexpr std::string_view kAudioNotRunning = "audio is not running";
-
-// The toast of a failed start: the source, the stream, no audio, anything else.
-Text start_error_text(std::string_view error);
+// The text of a failed start: the source, the stream, no audio.
+Text start_error_text(game::StartFailure error);
 
 // The warning of an exercise that cannot be built from its parameters and the voice range.
 Text exercise_error_text(const core::ExerciseError& error);

@@ -58,7 +58,8 @@ std::expected<game::GameSession, std::string> synthetic_finished_session(const S
   }
   if (session.state != game::SessionState::Ended) session.finish(0);
   if (session.state == game::SessionState::Failed || !session.result) {
-    return std::unexpected(session.failure_reason.value_or(std::string("cannot start the exercise")));
+    return std::unexpected(session.failure_reason ? std::string(game::failure_words(*session.failure_reason))
+                                                  : std::string("cannot start the exercise"));
   }
   return session;
 }

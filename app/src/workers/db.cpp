@@ -1,4 +1,4 @@
-// The database thread's loop, its start and stop, and the texts that stand for storage errors.
+// The database thread's loop, its start and stop, and the diagnostic form of storage errors.
 #include "workers/db.hpp"
 
 #include <algorithm>
@@ -53,22 +53,6 @@ std::string escaped_quoted(std::string_view text) {
 
 }  // namespace
 
-std::string error_text(const StorageError& error) {
-  switch (error.kind) {
-    case Kind::SchemaTooNew:
-      return "database is from a newer version";
-    case Kind::NotFound:
-      return "record not found";
-    case Kind::DuplicateName:
-      return "profile name is already used";
-    case Kind::Invalid:
-      return "invalid value";
-    case Kind::Db:
-      break;
-  }
-  return "database error";
-}
-
 std::string debug_text(const StorageError& error) {
   switch (error.kind) {
     case Kind::SchemaTooNew:
@@ -86,9 +70,9 @@ std::string debug_text(const StorageError& error) {
   return "Db(" + escaped_quoted(error.text) + ")";
 }
 
-std::string report_failure(const StorageError& error) {
+WorkerError report_failure(const StorageError& error) {
   log::error(DB_LOG_TARGET, "db job failed", {{"error", error.message()}});
-  return error_text(error);
+  return from_storage(error);
 }
 
 namespace {

@@ -1,7 +1,7 @@
 // The database thread: the one thread that uses the Storage after start-up, running posted
 // jobs one after another in posting order. The interface thread posts with `request` and polls
 // the DbReply once per frame; task-pool threads may wait with `call`. Failures cross back as
-// text: a StorageError becomes one of five fixed texts, a job that never answers "internal error".
+// a WorkerError: a StorageError becomes its kind, a job that never answers Kind::Internal.
 #pragma once
 
 #include <atomic>
@@ -21,6 +21,7 @@
 #include "tarlumen/core/repaint.hpp"
 #include "tarlumen/storage/storage.hpp"
 #include "workers/channel.hpp"
+#include "workers/error.hpp"
 #include "workers/threads.hpp"
 
 namespace tarlumen::app::workers {
@@ -30,23 +31,20 @@ using storage::StorageError;
 
 inline constexpr const char* DB_LOG_TARGET = "tarlumen_app::workers::db";
 
-// The text that replaces a StorageError in every reply; the interface recognises these five.
-std::string error_text(const StorageError& error);
-
 // Diagnostic form: the kind's name, SchemaTooNew { found: 2, supported: 1 }, Invalid("label"),
 // Db("message") with the text escaped; NotFound and DuplicateName bare.
 std::string debug_text(const StorageError& error);
 
-// What reaches the requester: the job's value or an error text.
+// What reaches the requester: the job's value or its error.
 template <typename T>
-using Reply = std::expected<T, std::string>;
+using Reply = std::expected<T, WorkerError>;
 
 // A job's body: one-shot work on the Storage that yields a value or a StorageError.
 template <typename T>
 using Body = std::move_only_function<std::expected<T, StorageError>(Storage&)>;
 
-// Logs "db job failed" with the full display text and returns the reply text.
-std::string report_failure(const StorageError& error);
+// Logs "db job failed" with the full display text and returns the reply's error.
+WorkerError report_failure(const StorageError& error);
 
 }  // namespace tarlumen::app::workers
 
@@ -62,7 +60,7 @@ using MonotonicClock = std::function<std::chrono::steady_clock::time_point()>;
 
 namespace detail {
 
-// The job wrapper: run the body, turn an error into its text, release the inputs, then send.
+// The job wrapper: run the body, turn an error into its kind, release the inputs, then send.
 // An exception leaves at once without a reply; the loop reports it.
 template <typename T, typename F>
 DbJob wrap_job(F body, ReplySender<workers::Reply<T>> reply) {
@@ -93,7 +91,7 @@ class DbReply {
   explicit DbReply(ReplyReceiver<workers::Reply<T>> receiver) : receiver_(std::move(receiver)) {}
 
   // No result while the job has not answered, and forever after the one result. A reply
-  // channel that closed without a message yields "internal error".
+  // channel that closed without a message yields Kind::Internal.
   std::optional<workers::Reply<T>> poll() {
     if (done_) return std::nullopt;
     std::optional<workers::Reply<T>> message;
@@ -107,7 +105,7 @@ class DbReply {
         break;
     }
     done_ = true;
-    return workers::Reply<T>(std::unexpected(std::string(INTERNAL_ERROR)));
+    return workers::Reply<T>(std::unexpected(WorkerError{WorkerError::Kind::Internal, {}}));
   }
 
   bool done() const { return done_; }
@@ -125,7 +123,7 @@ class DbClient {
   explicit DbClient(QueueSender<DbJob> jobs) : jobs_(std::move(jobs)) {}
 
   // Posts the body; never blocks, never fails. When the thread is not running the reply's
-  // first poll yields "internal error".
+  // first poll yields Kind::Internal.
   template <typename F>
   DbReply<detail::BodyValue<F>> request(F body) {
     using T = detail::BodyValue<F>;
@@ -143,10 +141,10 @@ class DbClient {
     auto [sender, receiver] = make_reply<workers::Reply<T>>();
     if (!jobs_.send(detail::wrap_job<T>(std::move(body), std::move(sender)))) {
       log::debug(workers::DB_LOG_TARGET, "the database thread is not running");
-      return std::unexpected(std::string(INTERNAL_ERROR));
+      return std::unexpected(WorkerError{WorkerError::Kind::Internal, {}});
     }
     if (auto message = receiver.receive()) return std::move(*message);
-    return std::unexpected(std::string(INTERNAL_ERROR));
+    return std::unexpected(WorkerError{WorkerError::Kind::Internal, {}});
   }
 
   // Sends the stop request; false when the thread is not running.

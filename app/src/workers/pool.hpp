@@ -17,6 +17,7 @@
 #include "tarlumen/core/log.hpp"
 #include "tarlumen/core/repaint.hpp"
 #include "workers/channel.hpp"
+#include "workers/error.hpp"
 #include "workers/threads.hpp"
 
 namespace tarlumen::app::workers {
@@ -36,9 +37,9 @@ class TaskHandle {
  public:
   explicit TaskHandle(ReplyReceiver<detail::TaskMessage<T>> receiver) : receiver_(std::move(receiver)) {}
 
-  // Never blocks: nothing while the job runs; its value once; "internal error" once when the
+  // Never blocks: nothing while the job runs; its value once; Kind::Internal once when the
   // job was dropped unrun or failed; nothing after that.
-  std::optional<std::expected<T, std::string>> poll() {
+  std::optional<std::expected<T, WorkerError>> poll() {
     if (finished_) return std::nullopt;
     std::optional<detail::TaskMessage<T>> message;
     switch (receiver_.try_receive(message)) {
@@ -47,15 +48,15 @@ class TaskHandle {
       case ReplyStatus::Message:
         finished_ = true;
         if constexpr (std::is_void_v<T>) {
-          return std::expected<T, std::string>();
+          return std::expected<T, WorkerError>();
         } else {
-          return std::expected<T, std::string>(std::move(*message));
+          return std::expected<T, WorkerError>(std::move(*message));
         }
       case ReplyStatus::Closed:
         break;
     }
     finished_ = true;
-    return std::expected<T, std::string>(std::unexpected(std::string(INTERNAL_ERROR)));
+    return std::expected<T, WorkerError>(std::unexpected(WorkerError{WorkerError::Kind::Internal, {}}));
   }
 
   bool finished() const { return finished_; }

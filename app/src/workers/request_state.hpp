@@ -1,6 +1,6 @@
 // The slot in which a screen keeps one background request it shows as loading: idle, waiting
-// (on a database reply or on a task-pool handle), loaded (the value) or failed (an error text).
-// A reply channel that closed without an answer arrives as "internal error".
+// (on a database reply or on a task-pool handle), loaded (the value) or failed (its error).
+// A reply channel that closed without an answer arrives as Kind::Internal.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +18,7 @@ template <typename T>
 class RequestState {
  public:
   enum class Kind : std::uint8_t { Idle = 0, Waiting = 1, Loaded = 2, Failed = 3 };
-  // A task-pool job that answers with a value or an error text.
+  // A task-pool job that answers with a value or an error.
   using Task = TaskHandle<Reply<T>>;
 
   Kind kind() const {
@@ -70,9 +70,9 @@ class RequestState {
     auto* loaded = std::get_if<3>(&slot_);
     return loaded ? &loaded->value : nullptr;
   }
-  const std::string* error() const {
+  const WorkerError* error() const {
     const auto* failed = std::get_if<4>(&slot_);
-    return failed ? &failed->text : nullptr;
+    return failed ? &failed->error : nullptr;
   }
 
  private:
@@ -80,7 +80,7 @@ class RequestState {
     T value;
   };
   struct Failed {
-    std::string text;
+    WorkerError error;
   };
 
   void settle(Reply<T>& result) {

@@ -12,7 +12,4 @@ using ThreadStarter = std::function<std::thread(std::move_only_function<void()> 
 
 inline std::thread start_std_thread(std::move_only_function<void()> entry) { return std::thread(std::move(entry)); }
 
-// The failure text shown to a requester whose job never answered.
-inline constexpr const char* INTERNAL_ERROR = "internal error";
-
 }  // namespace tarlumen::app::workers

@@ -66,7 +66,7 @@ void poll_listing(DeviceTaskSlot& slot) {
   auto reply = pending->handle.poll();
   if (!reply) return;
   if (!*reply) {
-    slot.value = DeviceTaskSlot::Failed{reply->error()};
+    slot.value = DeviceTaskSlot::Failed{workers::reply_text(reply->error())};
   } else if (!**reply) {
     slot.value = DeviceTaskSlot::Failed{(*reply)->error()};
   } else {

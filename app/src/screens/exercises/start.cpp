@@ -62,8 +62,8 @@ Navigation start_exercise(App& app, const core::ExerciseSong& exercise, const co
   app.prepared_session.reset();
   game::GameSession session = game::GameSession::create(std::move(spec), app.unix_time());
   game::SessionAudio* audio = app.audio->session_audio();
-  const std::expected<void, std::string> loaded =
-      audio != nullptr ? session.load_source(*audio) : std::unexpected(std::string(screens::kAudioNotRunning));
+  const std::expected<void, game::StartFailure> loaded =
+      audio != nullptr ? session.load_source(*audio) : std::unexpected(game::StartFailure::AudioNotRunning);
   if (!loaded) {
     app.host().toast(ToastLevel::Error, tr(lang, screens::start_error_text(loaded.error())));
     return Navigation::none();

@@ -1,7 +1,6 @@
 // The game screen's state and its rules without drawing: construction, the session's advance
 // and hand-over, the pause actions, the Escape rules and the frame statistics.
 #include "screens/game/game_screen.hpp"
-#include "screens/start_errors.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -98,7 +97,7 @@ std::optional<Navigation> GameScreen::advance_session(App& app) {
   if (SessionAudio* audio = session_audio_of(app)) {
     session->tick(*audio, session_poll(app.audio_poll));
   } else if (session->state != SessionState::Ended && session->state != SessionState::Failed) {
-    session->fail(screens::kAudioNotRunning);
+    session->fail(game::StartFailure::AudioNotRunning);
   }
   if (session->state != SessionState::Ended) return std::nullopt;
   if (!session->result) {

@@ -8,6 +8,7 @@
 #include "kit/widget_support.hpp"
 #include "kit/widgets/buttons.hpp"
 #include "kit/widgets/modal_dialog.hpp"
+#include "screens/start_errors.hpp"
 #include "ui/toolkit.hpp"
 
 namespace tarlumen::app::game {
@@ -138,11 +139,8 @@ PauseDialogOutput pause_frame(ui::Ui& ui, const PauseDialogInput& input) {
   return out;
 }
 
-Text failure_detail(const std::optional<std::string>& reason) {
-  if (reason == "audio source failed") return Text::could_not_play_audio_file;
-  if (reason == "audio stream failed") return Text::audio_unavailable;
-  if (reason == "audio is not running") return Text::audio_not_running_check_devices;
-  return Text::could_not_start_attempt_audio;
+Text failure_detail(const std::optional<game::StartFailure>& reason) {
+  return reason ? screens::start_error_text(*reason) : Text::could_not_start_attempt_audio;
 }
 
 std::optional<PauseAction> failure_buttons(ui::Ui& ui, bool& focus, bool audio_present, Language lang) {
@@ -162,7 +160,7 @@ std::optional<PauseAction> failure_buttons(ui::Ui& ui, bool& focus, bool audio_p
   return action;
 }
 
-std::optional<PauseAction> audio_failure_panel(ui::Ui& ui, const std::optional<std::string>& reason, bool& focus,
+std::optional<PauseAction> audio_failure_panel(ui::Ui& ui, const std::optional<game::StartFailure>& reason, bool& focus,
                                                bool audio_present, Language lang) {
   const theme::Palette palette = kit::current_palette(ui);
   std::optional<PauseAction> action;

@@ -35,9 +35,9 @@ void latency_stepper(ui::Ui& ui, double& value_ms, bool focus, Language lang);
 std::optional<PauseAction> latency_buttons(ui::Ui& ui, Language lang);
 
 // The failure reason as the panel's detail text.
-Text failure_detail(const std::optional<std::string>& reason);
+Text failure_detail(const std::optional<game::StartFailure>& reason);
 // The panel shown instead of everything else while the session has failed.
-std::optional<PauseAction> audio_failure_panel(ui::Ui& ui, const std::optional<std::string>& reason, bool& focus,
+std::optional<PauseAction> audio_failure_panel(ui::Ui& ui, const std::optional<game::StartFailure>& reason, bool& focus,
                                                bool audio_present, Language lang);
 std::optional<PauseAction> failure_buttons(ui::Ui& ui, bool& focus, bool audio_present, Language lang);
 

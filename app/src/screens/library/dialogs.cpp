@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/app.hpp"
+#include "app/error_text.hpp"
 #include "kit/widgets/access.hpp"
 #include "kit/widgets/buttons.hpp"
 #include "kit/widgets/chips.hpp"
@@ -54,7 +55,7 @@ void LibraryScreen::folders_dialog(ui::Ui& ui, App& app, FoldersDialog& dialog) 
   if (dialog.add_task) {
     if (auto result = dialog.add_task->poll()) {
       dialog.add_task.reset();
-      const app::library::RootCheck check = result->has_value() ? std::move(**result) : std::unexpected(result->error());
+      const app::library::RootCheck check = result->has_value() ? std::move(**result) : std::unexpected(workers::reply_text(result->error()));
       if (!check) {
         dialog.status = Text::folder_not_found;
       } else {
@@ -96,7 +97,7 @@ void LibraryScreen::folders_dialog(ui::Ui& ui, App& app, FoldersDialog& dialog) 
           }
         });
       }
-    } else if (const std::string* error = dialog.roots.error()) {
+    } else if (const workers::WorkerError* error = dialog.roots.error()) {
       d.label(tr(lang, error_text_key(*error)), theme::TextRole::Body, lk.palette.error);
     } else {
       kit::spinner(d);

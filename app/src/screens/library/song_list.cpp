@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/app.hpp"
+#include "app/error_text.hpp"
 #include "kit/format.hpp"
 #include "kit/paint/cover_tile.hpp"
 #include "kit/widgets/access.hpp"
@@ -97,7 +98,7 @@ void LibraryScreen::song_list(ui::Ui& ui, App& app, bool keys_enabled, ActionSlo
     kit::empty_state(ui, theme::Icon::clock, tr(lang, Text::loading_library), std::nullopt);
     return;
   }
-  if (const std::string* error = songs.error()) {
+  if (const workers::WorkerError* error = songs.error()) {
     const std::string text = std::string(tr(lang, Text::could_not_load_data)) + ". " + std::string(tr(lang, error_text_key(*error)));
     if (kit::empty_state(ui, theme::Icon::triangle_alert, text, tr(lang, Text::retry))) action = LibraryAction{LibraryAction::Kind::Retry};
     return;

@@ -30,7 +30,7 @@ bool MidiImportScreen::ui(ui::Ui& ui, App& app) {
   tracks.poll();
   if (!tracks.is_waiting() && result_pending) {
     result_pending = false;
-    if (const auto* failed = tracks.error()) error = error_text(*failed);
+    if (const auto* failed = tracks.error()) error = error_text(workers::reply_text(*failed));
     if (const auto* loaded = tracks.value()) selected_track = default_track(*loaded);
   }
 
@@ -38,7 +38,7 @@ bool MidiImportScreen::ui(ui::Ui& ui, App& app) {
   if (import_task) {
     if (auto reply = import_task->poll()) {
       import_task.reset();
-      const auto result = reply->has_value() ? std::move(**reply) : app::library::import::ImportResult(std::unexpected(reply->error()));
+      const auto result = reply->has_value() ? std::move(**reply) : app::library::import::ImportResult(std::unexpected(workers::reply_text(reply->error())));
       if (result) {
         finish_import(app);
         return true;
@@ -70,7 +70,12 @@ void MidiImportScreen::start_read(App& app) {
   error.reset();
   selected_track.reset();
   result_pending = true;
-  tracks.start(app.pool.spawn(app::library::import::read_tracks_job(path)));
+  // The read's failure texts are the import's own; they reach the dialog as the job's detail.
+  tracks.start(app.pool.spawn([read = app::library::import::read_tracks_job(path)]() mutable -> workers::Reply<std::vector<MidiTrackInfo>> {
+    auto read_tracks = read();
+    if (!read_tracks) return std::unexpected(workers::job_error(std::move(read_tracks.error())));
+    return std::move(*read_tracks);
+  }));
 }
 
 void MidiImportScreen::start_import(App& app) {

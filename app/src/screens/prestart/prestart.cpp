@@ -97,7 +97,7 @@ bool PrestartScreen::start(App& app) {
   game::GameSession session = game::GameSession::create(std::move(spec), app.unix_time());
   game::SessionAudio* audio = app.audio->session_audio();
   const auto loaded = audio != nullptr ? session.load_source(*audio)
-                                       : std::expected<void, std::string>(std::unexpected(std::string(kAudioNotRunning)));
+                                       : std::expected<void, game::StartFailure>(std::unexpected(game::StartFailure::AudioNotRunning));
   if (!loaded) {
     app.host().toast(ToastLevel::Error, tr(app.settings.lang, start_error_text(loaded.error())));
     return false;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/app.hpp"
+#include "app/error_text.hpp"
 #include "kit/format.hpp"
 #include "kit/paint/cover_tile.hpp"
 #include "kit/paint/keyboard.hpp"
@@ -431,7 +432,7 @@ PrestartRequest draw_prestart(ui::Ui& ui, App& app, PrestartScreen& screen) {
 
   const workers::PrestartData* data = screen.data.value();
   if (data == nullptr) {
-    if (const std::string* error = screen.data.error()) {
+    if (const workers::WorkerError* error = screen.data.error()) {
       kit::empty_state(ui, theme::Icon::triangle_alert, tr(lang, error_text_key(*error)), std::nullopt);
     } else {
       kit::empty_state(ui, theme::Icon::clock, tr(lang, Text::loading), std::nullopt);

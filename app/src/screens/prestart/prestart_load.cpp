@@ -48,7 +48,7 @@ workers::Reply<core::Song> load_song_job(const std::filesystem::path& path, std:
   if (error) {
     log::error(PRESTART_LOG_TARGET, "cannot parse the song before the start", {{"song", song_id}, {"error", *error}});
     library::log_task_failure(kCannotRead);
-    return std::unexpected(std::string(kCannotRead));
+    return std::unexpected(workers::job_error(std::string(kCannotRead)));
   }
   return std::move(*song);
 }

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "app/app.hpp"
+#include "app/error_text.hpp"
 #include "kit/current_palette.hpp"
 #include "kit/metrics.hpp"
 #include "kit/widgets/access.hpp"
@@ -218,7 +219,7 @@ void list_page(ui::Ui& ui, App& app, ProfilesScreen& screen, std::optional<Profi
           kit::spinner(col, 32.0F);
           return;
         }
-        if (const std::string* error = screen.profiles.error()) {
+        if (const workers::WorkerError* error = screen.profiles.error()) {
           error_line(col, tr(lang, error_text_key(*error)), p);
           return;
         }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/app.hpp"
+#include "app/error_text.hpp"
 #include "kit/format.hpp"
 #include "kit/widget_support.hpp"
 #include "screens/profiles/profiles.hpp"
@@ -16,8 +17,6 @@ namespace tarlumen::app::profiles {
 
 namespace {
 
-constexpr std::string_view kNameInvalid = "invalid value";
-constexpr std::string_view kNameTaken = "profile name is already used";
 
 void clear_dialog_state(ProfilesScreen& s) {
   s.error_text = -1;
@@ -72,12 +71,12 @@ std::optional<Navigation> ProfilesScreen::before_drawing(App& app, bool escape, 
     if (reply) {
       action.reset();
       if (!*reply) {
-        const std::string& error = reply->error();
-        log::warn(kLogTarget, "profile action failed", {{"error", error}});
+        const workers::WorkerError& error = reply->error();
+        log::warn(kLogTarget, "profile action failed", {{"error", workers::reply_text(error)}});
         focus_pending = true;
-        if (error == kNameInvalid) {
+        if (error.kind == workers::WorkerError::Kind::Invalid) {
           error_text = static_cast<std::int16_t>(Text::profile_name_length);
-        } else if (error == kNameTaken) {
+        } else if (error.kind == workers::WorkerError::Kind::DuplicateName) {
           error_text = static_cast<std::int16_t>(Text::profile_name_taken);
         } else {
           app.host().toast(ToastLevel::Error, tr(app.settings.lang, error_text_key(error)));

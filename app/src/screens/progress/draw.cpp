@@ -6,6 +6,7 @@
 #include <array>
 
 #include "app/app.hpp"
+#include "app/error_text.hpp"
 #include "kit/current_palette.hpp"
 #include "ui/layout_probe.hpp"
 #include "kit/widgets/buttons.hpp"
@@ -118,7 +119,7 @@ void loading_row(ui::Ui& ui, Language lang, const Palette& palette) {
   });
 }
 
-bool error_row(ui::Ui& ui, const std::string& error, Language lang, const Palette& palette) {
+bool error_row(ui::Ui& ui, const workers::WorkerError& error, Language lang, const Palette& palette) {
   bool retry = false;
   ui.scope(ui::Layout::top_down(), [&](ui::Ui& col) {
     col.set_spacing({col.spacing().x, 4.0F});
@@ -159,7 +160,7 @@ FrameResult draw_screen(ui::Ui& ui, ProgressScreen& screen, App& app) {
     ui.add_space(12.0F);
     ui.set_spacing(spacing);
 
-    if (const std::string* error = screen.load_state.error(); error != nullptr) {
+    if (const workers::WorkerError* error = screen.load_state.error(); error != nullptr) {
       result.retry = error_row(ui, *error, lang, palette);
     } else if (screen.load_state.data() == nullptr) {
       loading_row(ui, lang, palette);

@@ -28,7 +28,7 @@ void summary_column(ui::Ui& ui, const ProgressScreen& screen, Language lang);
 // A spinner and "Loading…".
 void loading_row(ui::Ui& ui, Language lang, const theme::Palette& palette);
 // The failure, its meaning and Retry; true when Retry was clicked.
-bool error_row(ui::Ui& ui, const std::string& error, Language lang, const theme::Palette& palette);
+bool error_row(ui::Ui& ui, const workers::WorkerError& error, Language lang, const theme::Palette& palette);
 
 // The History tab; the tab bar's id does not keep the list's keys from scrolling.
 // True when the laid-out rows reached the end of the loaded list.

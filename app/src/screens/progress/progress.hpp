@@ -42,7 +42,7 @@ struct ProgressLoad {
     workers::ProgressData data;  // `history` grows page by page
   };
   struct Failed {
-    std::string error;  // the job's error text, "internal error" for a closed channel
+    workers::WorkerError error;  // Kind::Internal for a closed channel
   };
   std::variant<NoProfile, Loading, Loaded, Failed> value;
 
@@ -55,7 +55,7 @@ struct ProgressLoad {
     const auto* loaded = std::get_if<Loaded>(&value);
     return loaded != nullptr ? &loaded->data : nullptr;
   }
-  const std::string* error() const {
+  const workers::WorkerError* error() const {
     const auto* failed = std::get_if<Failed>(&value);
     return failed != nullptr ? &failed->error : nullptr;
   }

@@ -87,7 +87,7 @@ void ProgressScreen::poll_page(App& app) {
   if (!*reply) {
     history_exhausted = true;
     app.host().request_repaint();
-    log::debug(kProgressLogTarget, "history page failed", {{"error", reply->error()}});
+    log::debug(kProgressLogTarget, "history page failed", {{"error", workers::reply_text(reply->error())}});
     return;
   }
   std::vector<storage::SessionRow>& rows = **reply;

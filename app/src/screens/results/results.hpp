@@ -45,7 +45,7 @@ struct SaveState {
     finish::SaveOutcome outcome;
   };
   struct Failed {
-    std::string text;  // the job's error text, "internal error" for a closed channel
+    workers::WorkerError error;  // Kind::Internal for a closed channel
   };
   std::variant<Idle, Saving, Saved, Failed> value;
 
@@ -55,9 +55,9 @@ struct SaveState {
     const auto* saved = std::get_if<Saved>(&value);
     return saved != nullptr ? &saved->outcome : nullptr;
   }
-  const std::string* failure() const {
+  const workers::WorkerError* failure() const {
     const auto* failed = std::get_if<Failed>(&value);
-    return failed != nullptr ? &failed->text : nullptr;
+    return failed != nullptr ? &failed->error : nullptr;
   }
 };
 
@@ -169,8 +169,8 @@ BiasView bias_view(Language lang, std::optional<float> bias_cents);
 // A metric in cents: emphasised when present and finite, else "No data" plain.
 BiasView cents_view(Language lang, std::optional<float> cents);
 
-// The toast for a failure of "Again" by its error text.
-Text again_failure_text(std::string_view error);
+// The toast for a failure of "Again".
+Text again_failure_text(game::StartFailure error);
 
 // Drawing, block by block. The whole screen: header, scrolling body, bottom bar.
 ResultsAction draw_screen(ui::Ui& ui, const ResultsState& state, App& app, double input_time, bool focus_again);

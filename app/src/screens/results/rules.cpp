@@ -5,6 +5,7 @@
 
 #include "kit/format.hpp"
 #include "screens/results/results.hpp"
+#include "screens/start_errors.hpp"
 #include "tarlumen/core/numeric.hpp"
 #include "tarlumen/goals/xp.hpp"
 #include "theme/texts.hpp"
@@ -177,11 +178,6 @@ BiasView cents_view(Language lang, std::optional<float> cents) {
           present ? ValueLook::Emphasised : ValueLook::Plain, std::nullopt};
 }
 
-Text again_failure_text(std::string_view error) {
-  if (error == game::kSourceFailed) return Text::could_not_play_audio_file;
-  if (error == game::kStreamFailed) return Text::audio_unavailable;
-  if (error == "audio is not running") return Text::audio_not_running_check_devices;
-  return Text::could_not_start_attempt_audio;
-}
+Text again_failure_text(game::StartFailure error) { return screens::start_error_text(error); }
 
 }  // namespace tarlumen::app::screens::results
