@@ -31,8 +31,8 @@ struct Scene {
   std::function<void(App&)> open;
 };
 
-void open_screen(App& app, ScreenId id, std::int64_t arg = 0) {
-  app.current = ScreenEntry{id, arg, create_screen(id, arg, app)};
+void open_screen(App& app, ScreenId id, NavPayload payload = {}) {
+  app.current = ScreenEntry{id, payload, create_screen(id, payload, app)};
   app.current.screen->on_enter(app);
 }
 

@@ -150,7 +150,7 @@ TEST(LibraryScreen, KeysAndEnterOpenTheSelectedSong) {
   const std::int64_t id = *run.screen().selected_song;
   run.h.frame({}, {ui::Key::Enter});
   EXPECT_EQ(run.h.app->current_id(), ScreenId::PreStart);
-  EXPECT_EQ(run.h.app->current.argument, id);
+  EXPECT_EQ(run.h.app->current.payload, NavPayload{id});
 }
 
 TEST(LibraryScreen, RowsAndColumnsAtFullWidth) {

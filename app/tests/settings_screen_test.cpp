@@ -161,9 +161,9 @@ struct SettingsApp {
       profile_id = profile.id;
       (void)db.set_app_state("active_profile_id", std::to_string(profile.id)).value();
       (void)db.set_profile_settings(profile.id, R"({"lang": "en", "wizard_done": true})").value();
-      deps.screens = [calls = calls](ScreenId id, std::int64_t argument, App& app) -> std::unique_ptr<Screen> {
+      deps.screens = [calls = calls](ScreenId id, const NavPayload& payload, App& app) -> std::unique_ptr<Screen> {
         if (id == ScreenId::Settings) return screens::SettingsScreen::open(app, std::make_unique<RecordingPieces>(calls));
-        return create_screen(id, argument, app);
+        return create_screen(id, payload, app);
       };
     });
   }

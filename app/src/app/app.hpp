@@ -95,7 +95,7 @@ std::optional<float> smooth_mic_to_screen(std::optional<float> old, const Captur
 double round_latency_ms(double value_ms);
 
 // Builds a screen; create_screen unless a test replaces it.
-using ScreenFactory = std::function<std::unique_ptr<Screen>(ScreenId, std::int64_t, App&)>;
+using ScreenFactory = std::function<std::unique_ptr<Screen>(ScreenId, const NavPayload&, App&)>;
 
 // Everything App::create needs; empty functions take their defaults.
 struct AppDeps {
@@ -208,7 +208,7 @@ class App {
 
  private:
   App(AppDeps deps, workers::DbWorker worker, workers::TaskPool tasks);
-  std::unique_ptr<Screen> make_screen(ScreenId id, std::int64_t argument);
+  std::unique_ptr<Screen> make_screen(ScreenId id, const NavPayload& payload);
   void take_calibration();
   void update_mic_status();
   void update_statistics();
@@ -241,7 +241,7 @@ class App {
 };
 
 // The screen for an id.
-std::unique_ptr<Screen> create_screen(ScreenId id, std::int64_t argument, App& app);
+std::unique_ptr<Screen> create_screen(ScreenId id, const NavPayload& payload, App& app);
 
 // The start screen for a profile: profiles without one, else main_menu or the wizard.
 ScreenId start_screen(const std::optional<storage::Profile>& profile, const ProfileSettings& settings);

@@ -18,10 +18,12 @@
 
 namespace tarlumen::app {
 
-std::unique_ptr<Screen> create_screen(ScreenId id, std::int64_t argument, App& app) {
+std::unique_ptr<Screen> create_screen(ScreenId id, const NavPayload& payload, App& app) {
   switch (id) {
-    case ScreenId::PreStart:
-      return screens::make_prestart_screen(argument, app);
+    case ScreenId::PreStart: {
+      const SongId* song = std::get_if<SongId>(&payload);
+      return screens::make_prestart_screen(song != nullptr ? *song : 0, app);
+    }
     case ScreenId::Settings:
       return screens::SettingsScreen::open(app, screens::make_calibration_pieces());
     case ScreenId::Wizard:

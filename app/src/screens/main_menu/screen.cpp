@@ -78,7 +78,8 @@ Navigation MainMenuScreen::ui(ScreenRegion& region, App& app) {
 
 Navigation MainMenuScreen::navigation_for(App& app, HomeAction action) {
   if (action.code <= static_cast<std::uint8_t>(ScreenId::Profiles)) {
-    return Navigation::open(static_cast<ScreenId>(action.code), action.argument);
+    const auto id = static_cast<ScreenId>(action.code);
+    return id == ScreenId::PreStart ? Navigation::open(id, SongId{action.argument}) : Navigation::open(id);
   }
   switch (static_cast<HomeCode>(action.code)) {
     case HomeCode::Notice: {
