@@ -103,6 +103,11 @@ class RecordingScreen final : public Screen {
     return script_->consumes_escape[id_];
   }
   void reactivate(App&) override { script_->events.push_back("reactivate " + name_); }
+  // Only payloads that tell a screen something; a song is the pre-start screen's identity.
+  void receive(App&, const NavPayload& payload) override {
+    if (std::holds_alternative<std::monostate>(payload) || std::holds_alternative<SongId>(payload)) return;
+    script_->events.push_back("receive " + name_);
+  }
 
  private:
   Navigation take(std::map<ScreenId, Navigation>& table) {

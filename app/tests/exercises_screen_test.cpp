@@ -141,11 +141,10 @@ TEST_F(Exercises, ChangeLoggingWritesNothingFirstAndThenInFieldOrder) {
   EXPECT_EQ(changed[2].field("value"), "hard");
   EXPECT_EQ(changed[2].field("code"), "hold");
 
-  // A kind requested by the home screen: one "exercise selected", no parameter records.
-  h.app->requested_exercise_kind = ExerciseKind::siren();
+  // A kind handed over on the way back: one "exercise selected", no parameter records.
   h.app->navigate(Navigation::open(ScreenId::RangeTest));
-  h.app->navigate(Navigation::close());
-  EXPECT_FALSE(h.app->requested_exercise_kind.has_value());
+  h.app->navigate(Navigation::back_to(ScreenId::Exercises, ExerciseKind::siren()));
+  EXPECT_EQ(screen().params.kind, ExerciseKind::siren());
   h.frames(3);
   EXPECT_EQ(logs.once("exercise selected").field("code"), "siren");
   EXPECT_EQ(logs.with_message("exercise param changed").size(), 3u);

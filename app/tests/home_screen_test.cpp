@@ -349,23 +349,21 @@ TEST(HomeScreen, HomeActionsBecomeNavigations) {
   EXPECT_EQ(s.navigation_for(app, HomeAction::of(HomeCode::OpenPreStart, 42)), Navigation::open(ScreenId::PreStart, 42));
   EXPECT_EQ(s.navigation_for(app, HomeAction::of(HomeCode::OpenLibrary)), Navigation::open(ScreenId::Library));
   EXPECT_EQ(s.navigation_for(app, HomeAction::of(HomeCode::OpenProfiles)), Navigation::open(ScreenId::Profiles));
-  EXPECT_EQ(s.navigation_for(app, HomeAction::of(HomeCode::Notice, 1)), Navigation::open(ScreenId::Settings));
-  EXPECT_EQ(app.settings_section, SettingsSection::Calibration);
+  EXPECT_EQ(s.navigation_for(app, HomeAction::of(HomeCode::Notice, 1)),
+            Navigation::open(ScreenId::Settings, SettingsSection::Calibration));
   EXPECT_EQ(s.navigation_for(app, HomeAction::of(HomeCode::Notice, 2)), Navigation::open(ScreenId::RangeTest));
-  EXPECT_FALSE(app.settings_section.has_value());
-  EXPECT_EQ(s.navigation_for(app, HomeAction::of(HomeCode::AudioChip)), Navigation::open(ScreenId::Settings));
-  EXPECT_EQ(app.settings_section, SettingsSection::Audio);
-  EXPECT_EQ(s.navigation_for(app, HomeAction::of(HomeCode::ExerciseRow, 2)), Navigation::open(ScreenId::Exercises));
-  EXPECT_EQ(app.requested_exercise_kind, core::ExerciseKind::scale(core::ScaleMode::Minor));
-  EXPECT_EQ(s.navigation_for(app, HomeAction::of(HomeCode::AddFolder)), Navigation::open(ScreenId::Library));
-  EXPECT_TRUE(app.open_library_folders);
+  EXPECT_EQ(s.navigation_for(app, HomeAction::of(HomeCode::AudioChip)),
+            Navigation::open(ScreenId::Settings, SettingsSection::Audio));
+  EXPECT_EQ(s.navigation_for(app, HomeAction::of(HomeCode::ExerciseRow, 2)),
+            Navigation::open(ScreenId::Exercises, core::ExerciseKind::scale(core::ScaleMode::Minor)));
+  EXPECT_EQ(s.navigation_for(app, HomeAction::of(HomeCode::AddFolder)),
+            Navigation::open(ScreenId::Library, LibraryDialog::Folders));
   // The status chip in the header asks for the audio settings.
-  app.settings_section.reset();
   r.h.host->chip_asks_settings = true;
   r.h.frame();
   r.h.frame();
   EXPECT_EQ(app.current_id(), ScreenId::Settings);
-  EXPECT_EQ(app.settings_section, std::nullopt);  // the factory hands it over
+  EXPECT_EQ(app.current.payload, NavPayload{SettingsSection::Audio});
 }
 
 TEST(HomeScreen, EnterRightAfterEnteringStartsTheQuickStart) {

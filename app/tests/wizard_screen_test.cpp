@@ -82,7 +82,7 @@ std::expected<std::vector<tarlumen::audio::device::DeviceInfo>, tarlumen::audio:
 // The program's screens with the program's calibration pieces, listing no devices.
 std::unique_ptr<Screen> program_screen(ScreenId id, const NavPayload& payload, App& app) {
   if (id == ScreenId::Wizard) return std::make_unique<WizardScreen>(screens::make_calibration_pieces(no_devices));
-  if (id == ScreenId::Settings) return screens::SettingsScreen::open(app, screens::make_calibration_pieces(no_devices));
+  if (id == ScreenId::Settings) return screens::SettingsScreen::open(payload, screens::make_calibration_pieces(no_devices));
   return create_screen(id, payload, app);
 }
 

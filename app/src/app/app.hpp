@@ -19,7 +19,7 @@
 #include "app/profile_activation.hpp"
 #include "app/settings_section.hpp"
 #include "app/tool_mode.hpp"
-#include "game/session.hpp"
+#include "game/handover.hpp"
 #include "library/covers.hpp"
 #include "library/state.hpp"
 #include "platform/cli.hpp"
@@ -165,17 +165,13 @@ class App {
   paths::DataPaths paths;
   ProfileSettings settings;
   AudioPollResult audio_poll;
-  // An attempt on its way between screens: prepared (audio loading) for the next game screen,
-  // finished (with its result) for the results screen. Putting one in drops the old one.
-  std::optional<game::GameSession> prepared_session;
-  std::optional<game::GameSession> finished_session;
+  game::Handover handover;  // the attempt on its way between screens
   // Exercise memory (never saved): the parameters last started per kind, at most one entry
   // per kind, and the kind and difficulty of the last start.
   std::vector<core::ExerciseParams> exercise_params;
   std::optional<core::ExerciseKind> last_exercise_kind;
   std::optional<core::Difficulty> last_difficulty;
-  std::optional<core::ExerciseKind> requested_exercise_kind;  // for the exercises screen to select
-  std::optional<storage::NoteRange> saved_range;              // the active profile's vocal range
+  std::optional<storage::NoteRange> saved_range;  // the active profile's vocal range
   std::vector<workers::DbReply<void>> pending_replies;
   std::optional<storage::Profile> active_profile;
   std::optional<std::string> audio_error;
@@ -186,8 +182,6 @@ class App {
   bool perf_visible = false;
   bool audio_wanted = false;
   MicStatus mic_status = MicStatus::Off;
-  std::optional<SettingsSection> settings_section;  // the next settings screen opens on it
-  bool open_library_folders = false;  // the library screen opens its folders dialog when entered
   std::shared_ptr<platform::Pickers> pickers;  // native file and folder choosers
   std::optional<ScreenshotTarget> screenshot;
   // The tool modes asked for on the command line (start_soak_mode, start_screenshot_mode),

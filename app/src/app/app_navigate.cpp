@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 #include <utility>
+#include <variant>
 
 #include "app/app.hpp"
 #include "tarlumen/core/log.hpp"
@@ -13,6 +14,11 @@ namespace tarlumen::app {
 namespace {
 
 std::string name_of(ScreenId id) { return std::string(screen_name(id)); }
+
+// A payload that tells a screen something; a song names a pre-start screen instead.
+bool is_message(const NavPayload& payload) {
+  return !std::holds_alternative<std::monostate>(payload) && !std::holds_alternative<SongId>(payload);
+}
 
 // Drops entries in the given order (the vector's destructor would go front to back as well,
 // but the order is part of the contract, so it is spelled out).
@@ -87,11 +93,16 @@ void App::navigate(Navigation nav) {
       break;
     }
     case NavKind::BackTo: {
-      if (matches(current, nav.id, nav.payload)) return;
+      if (matches(current, nav.id, nav.payload)) {
+        if (!is_message(nav.payload)) return;
+        current.screen->receive(*this, nav.payload);
+        break;
+      }
       current.screen->on_exit(*this);
       const auto index = topmost(stack, [&](const ScreenEntry& e) { return matches(e, nav.id, nav.payload); });
       if (index) {
         reveal(current, stack, *index);
+        current.screen->receive(*this, nav.payload);
         current.screen->on_enter(*this);
         log::debug(APP_LOG_TARGET, "screens closed", {{"from", name_of(from)}, {"to", name_of(current.id)}});
       } else {
@@ -112,6 +123,7 @@ void App::navigate(Navigation nav) {
     }
     case NavKind::Section: {
       if (matches(current, nav.id, nav.payload)) {
+        current.screen->receive(*this, nav.payload);
         current.screen->reactivate(*this);
         break;
       }
@@ -126,6 +138,7 @@ void App::navigate(Navigation nav) {
         }
       }
       if (nav.id == ScreenId::MainMenu) {
+        current.screen->receive(*this, nav.payload);
         current.screen->on_enter(*this);
       } else {
         ScreenEntry entry{nav.id, nav.payload, make_screen(nav.id, nav.payload)};

@@ -80,6 +80,9 @@ class Screen {
   virtual bool on_escape() { return false; }
   // The user asked for the screen that is already current.
   virtual void reactivate(App&) {}
+  // A navigation reached this screen, already built, with `payload` (a new screen gets its
+  // payload from the factory instead); called before on_enter or reactivate.
+  virtual void receive(App&, const NavPayload&) {}
 };
 
 struct ScreenEntry {

@@ -59,7 +59,7 @@ Navigation start_exercise(App& app, const core::ExerciseSong& exercise, const co
   fields.emplace_back("tempo_bpm", params.tempo_bpm);
   fields.emplace_back("repetitions", static_cast<std::uint64_t>(params.repetitions));
   log::emit_fields(log::Level::Info, kLogTarget, "exercise started", std::move(fields));
-  app.prepared_session.reset();
+  app.handover.prepared.reset();
   game::GameSession session = game::GameSession::create(std::move(spec), app.unix_time());
   game::SessionAudio* audio = app.audio->session_audio();
   const std::expected<void, std::string> loaded =
@@ -68,7 +68,7 @@ Navigation start_exercise(App& app, const core::ExerciseSong& exercise, const co
     app.host().toast(ToastLevel::Error, tr(lang, screens::start_error_text(loaded.error())));
     return Navigation::none();
   }
-  app.prepared_session.emplace(std::move(session));
+  app.handover.prepared.emplace(std::move(session));
   return Navigation::open(ScreenId::Game);
 }
 
