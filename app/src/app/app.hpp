@@ -71,6 +71,11 @@ struct FrameStats {
   std::uint64_t analysis_dropped = 0;
 };
 
+// The window's life, in order: before the first frame; running; told to close after its first
+// frame (the run asked for that); closing (its screen has been left, so nothing may be created
+// or entered any more).
+enum class Lifecycle : std::uint8_t { Starting, Running, ExitSent, Closing };
+
 struct AppliedLook {
   float ui_scale = 1.0F;
   Theme theme = Theme::Dark;
@@ -194,10 +199,8 @@ class App {
   std::chrono::steady_clock::time_point started_at;
   std::optional<std::chrono::steady_clock::time_point> last_frame_at;
   AppliedLook applied;
-  bool first_frame_done = false;
+  Lifecycle lifecycle = Lifecycle::Starting;
   bool audio_restart_requested = false;
-  bool closing = false;
-  bool exit_close_sent = false;
   std::optional<bool> sidebar_layout;
 
  private:
