@@ -94,7 +94,7 @@ TEST_F(ExerciseStart, AFailedLoadShowsItsNotificationAndPreparesNothing) {
   ASSERT_EQ(h.host->toasts.size(), 1u);
   EXPECT_EQ(h.host->toasts[0].first, ToastLevel::Error);
   EXPECT_EQ(h.host->toasts[0].second, tr(Language::En, Text::could_not_play_audio_file));
-  EXPECT_EQ(h.app->last_exercise_kind, ExerciseKind::siren());
+  EXPECT_EQ(h.app->exercise_memory.last_kind, ExerciseKind::siren());
 }
 
 TEST(ExerciseStartRules, ErrorTextsAndTheOctaveRule) {
@@ -122,13 +122,13 @@ TEST_F(ExerciseStart, MemoryKeepsOneEntryPerKindWithScalesByMode) {
   h.app->audio.reset();  // refused starts write the memory too
   start(params_of(ExerciseKind::hold(), 2), Difficulty::Easy);
   start(params_of(ExerciseKind::hold(), 5), Difficulty::Easy);
-  ASSERT_EQ(h.app->exercise_params.size(), 1u);
-  EXPECT_EQ(h.app->exercise_params[0].repetitions, 5u);
+  ASSERT_EQ(h.app->exercise_memory.params.size(), 1u);
+  EXPECT_EQ(h.app->exercise_memory.params[0].repetitions, 5u);
   start(params_of(ExerciseKind::scale(ScaleMode::Major)), Difficulty::Medium);
   start(params_of(ExerciseKind::scale(ScaleMode::Minor)), Difficulty::Medium);
-  EXPECT_EQ(h.app->exercise_params.size(), 3u);
-  EXPECT_EQ(h.app->last_exercise_kind, ExerciseKind::scale(ScaleMode::Minor));
-  EXPECT_EQ(h.app->last_difficulty, Difficulty::Medium);
+  EXPECT_EQ(h.app->exercise_memory.params.size(), 3u);
+  EXPECT_EQ(h.app->exercise_memory.last_kind, ExerciseKind::scale(ScaleMode::Minor));
+  EXPECT_EQ(h.app->exercise_memory.last_difficulty, Difficulty::Medium);
 }
 
 }  // namespace

@@ -201,9 +201,9 @@ TEST(HomeScreen, TheQuickStartFollowsTheExerciseMemory) {
   // Siren last: the panel lists hold, major and minor.
   core::ExerciseParams siren = exercises::default_params(core::ExerciseKind::siren());
   siren.repetitions = 3;
-  app.exercise_params.push_back(siren);
-  app.last_exercise_kind = core::ExerciseKind::siren();
-  app.last_difficulty = core::Difficulty::Hard;
+  app.exercise_memory.params.push_back(siren);
+  app.exercise_memory.last_kind = core::ExerciseKind::siren();
+  app.exercise_memory.last_difficulty = core::Difficulty::Hard;
   r.h.frame();
   const main_menu::QuickStartCache& cache = *r.screen()->quick_start;
   EXPECT_EQ(cache.inputs.params.repetitions, 3U);
@@ -378,7 +378,7 @@ TEST(HomeScreen, EnterRightAfterEnteringStartsTheQuickStart) {
   r.h.frame({}, {ui::Key::Enter});
   r.h.frame();
   EXPECT_EQ(r.h.app->current_id(), ScreenId::Game);
-  EXPECT_EQ(r.h.app->last_exercise_kind, core::ExerciseKind::hold());
+  EXPECT_EQ(r.h.app->exercise_memory.last_kind, core::ExerciseKind::hold());
 }
 
 }  // namespace

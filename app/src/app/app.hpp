@@ -102,6 +102,14 @@ double round_latency_ms(double value_ms);
 // Builds a screen; create_screen unless a test replaces it.
 using ScreenFactory = std::function<std::unique_ptr<Screen>(ScreenId, const NavPayload&, App&)>;
 
+// What the exercises remember of their starts (never saved): the parameters last started per
+// kind, at most one entry per kind, and the kind and difficulty of the last start.
+struct ExerciseMemory {
+  std::vector<core::ExerciseParams> params;
+  std::optional<core::ExerciseKind> last_kind;
+  std::optional<core::Difficulty> last_difficulty;
+};
+
 // Everything App::create needs; empty functions take their defaults.
 struct AppDeps {
   std::shared_ptr<AppHost> host;
@@ -171,11 +179,7 @@ class App {
   ProfileSettings settings;
   AudioPollResult audio_poll;
   game::Handover handover;  // the attempt on its way between screens
-  // Exercise memory (never saved): the parameters last started per kind, at most one entry
-  // per kind, and the kind and difficulty of the last start.
-  std::vector<core::ExerciseParams> exercise_params;
-  std::optional<core::ExerciseKind> last_exercise_kind;
-  std::optional<core::Difficulty> last_difficulty;
+  ExerciseMemory exercise_memory;
   std::optional<storage::NoteRange> saved_range;  // the active profile's vocal range
   std::vector<workers::DbReply<void>> pending_replies;
   std::optional<storage::Profile> active_profile;

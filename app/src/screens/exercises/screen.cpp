@@ -52,8 +52,9 @@ Text kind_name(core::ExerciseKind kind) {
 }
 
 ExercisesScreen::ExercisesScreen(const App& app, const NavPayload& payload)
-    : params(remembered_params(app, app.last_exercise_kind.value_or(core::ExerciseKind::hold()))),
-      difficulty(app.last_difficulty.value_or(difficulty_from_setting(app.settings.default_difficulty))),
+    : params(remembered_params(app, app.exercise_memory.last_kind.value_or(core::ExerciseKind::hold()))),
+      difficulty(
+          app.exercise_memory.last_difficulty.value_or(difficulty_from_setting(app.settings.default_difficulty))),
       logged_params(params),
       logged_difficulty(difficulty) {
   // After the logged copy: the first frame records the selection.

@@ -21,16 +21,17 @@ core::ExerciseParams default_params(core::ExerciseKind kind) {
 }
 
 core::ExerciseParams remembered_params(const App& app, core::ExerciseKind kind) {
-  const auto it = std::ranges::find_if(app.exercise_params, [&](const auto& p) { return p.kind == kind; });
-  return it != app.exercise_params.end() ? *it : default_params(kind);
+  const auto it = std::ranges::find_if(app.exercise_memory.params, [&](const auto& p) { return p.kind == kind; });
+  return it != app.exercise_memory.params.end() ? *it : default_params(kind);
 }
 
 void remember_params(App& app, const core::ExerciseParams& params) {
-  const auto it = std::ranges::find_if(app.exercise_params, [&](const auto& p) { return p.kind == params.kind; });
-  if (it != app.exercise_params.end()) {
+  const auto it =
+      std::ranges::find_if(app.exercise_memory.params, [&](const auto& p) { return p.kind == params.kind; });
+  if (it != app.exercise_memory.params.end()) {
     *it = params;
   } else {
-    app.exercise_params.push_back(params);
+    app.exercise_memory.params.push_back(params);
   }
 }
 
@@ -44,8 +45,8 @@ Navigation start_exercise(App& app, const core::ExerciseSong& exercise, const co
                          ignore_octave_for(app.settings.ignore_octave, difficulty), difficulty};
   // Remembered before the audio check, so a refused start keeps its choices.
   remember_params(app, params);
-  app.last_exercise_kind = params.kind;
-  app.last_difficulty = difficulty;
+  app.exercise_memory.last_kind = params.kind;
+  app.exercise_memory.last_difficulty = difficulty;
   const std::string_view code = params.kind.code();
   const Language lang = app.settings.lang;
   if (!app.audio) {
