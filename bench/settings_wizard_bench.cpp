@@ -23,8 +23,7 @@ void BM_SettingsSectionFrame(benchmark::State& state) {
   log::set_own_level(log::Level::Warn);
   app::testing::ScreenHarness h({1280.0F, 720.0F});
   start_with_profile(h);
-  h.app->settings_section = static_cast<SettingsSection>(state.range(0));
-  h.open(ScreenId::Settings);
+  h.open(ScreenId::Settings, static_cast<SettingsSection>(state.range(0)));
   h.frames(3);
   for (auto _ : state) {
     h.frame();

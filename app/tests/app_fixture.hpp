@@ -75,16 +75,18 @@ struct Script {
   int created = 0;
 };
 
-inline std::string label(ScreenId id, std::int64_t argument) {
+inline std::string label(ScreenId id, const NavPayload& payload) {
   std::string name(screen_name(id));
-  if (id == ScreenId::PreStart) name.append("#").append(std::to_string(argument));
+  if (const SongId* song = std::get_if<SongId>(&payload); id == ScreenId::PreStart && song != nullptr) {
+    name.append("#").append(std::to_string(*song));
+  }
   return name;
 }
 
 class RecordingScreen final : public Screen {
  public:
-  RecordingScreen(std::shared_ptr<Script> script, ScreenId id, std::int64_t argument)
-      : script_(std::move(script)), id_(id), name_(label(id, argument)) {}
+  RecordingScreen(std::shared_ptr<Script> script, ScreenId id, const NavPayload& payload)
+      : script_(std::move(script)), id_(id), name_(label(id, payload)) {}
   ~RecordingScreen() override { script_->events.push_back("drop " + name_); }
   Navigation ui(ScreenRegion&, App&) override {
     script_->events.push_back("ui " + name_);
@@ -101,6 +103,11 @@ class RecordingScreen final : public Screen {
     return script_->consumes_escape[id_];
   }
   void reactivate(App&) override { script_->events.push_back("reactivate " + name_); }
+  // Only payloads that tell a screen something; a song is the pre-start screen's identity.
+  void receive(App&, const NavPayload& payload) override {
+    if (std::holds_alternative<std::monostate>(payload) || std::holds_alternative<SongId>(payload)) return;
+    script_->events.push_back("receive " + name_);
+  }
 
  private:
   Navigation take(std::map<ScreenId, Navigation>& table) {
@@ -134,22 +141,22 @@ struct AppHarness {
     deps.clock = [this] { return clock_now; };
     deps.unix_now = [] { return std::int64_t{1'700'000'000}; };
     if (recording_screens) {
-      deps.screens = [script = script](ScreenId id, std::int64_t argument, App&) -> std::unique_ptr<Screen> {
+      deps.screens = [script = script](ScreenId id, const NavPayload& payload, App&) -> std::unique_ptr<Screen> {
         ++script->created;
-        return std::make_unique<RecordingScreen>(script, id, argument);
+        return std::make_unique<RecordingScreen>(script, id, payload);
       };
     }
     if (prepare) prepare(deps, *storage);
     app = App::create(std::move(deps), std::move(*storage));
   }
 
-  // Makes `current` and `stack` exactly these (bottom first, the last is current), then forgets
-  // the calls that building them caused.
+  // Makes `current` and `stack` exactly these (bottom first, the last is current; the number is
+  // a pre-start screen's song), then forgets the calls that building them caused.
   void set_stack(std::vector<std::pair<ScreenId, std::int64_t>> entries) {
     app->stack.clear();
     for (std::size_t i = 0; i < entries.size(); ++i) {
-      ScreenEntry entry{entries[i].first, entries[i].second,
-                        std::make_unique<RecordingScreen>(script, entries[i].first, entries[i].second)};
+      const NavPayload payload = entries[i].first == ScreenId::PreStart ? NavPayload{entries[i].second} : NavPayload{};
+      ScreenEntry entry{entries[i].first, payload, std::make_unique<RecordingScreen>(script, entries[i].first, payload)};
       if (i + 1 == entries.size()) {
         app->current = std::move(entry);
       } else {
@@ -162,8 +169,8 @@ struct AppHarness {
 
   std::vector<std::string> stack_labels() const {
     std::vector<std::string> out;
-    for (const auto& e : app->stack) out.push_back(label(e.id, e.argument));
-    out.push_back(label(app->current.id, app->current.argument));
+    for (const auto& e : app->stack) out.push_back(label(e.id, e.payload));
+    out.push_back(label(app->current.id, app->current.payload));
     return out;
   }
 

@@ -228,11 +228,9 @@ TEST(ScreenHeader, TheChipsRequestOpensTheAudioSection) {
   headless.frame([&](ui::Ui& ui) { nav = testing::draw_bare_header(ui, *h.app, ScreenId::Tuner); });
   EXPECT_EQ(h.host->status_chips, 1);
   EXPECT_EQ(nav, Navigation::none());
-  EXPECT_EQ(h.app->settings_section, std::nullopt);
   h.host->chip_asks_settings = true;
   headless.frame([&](ui::Ui& ui) { nav = testing::draw_bare_header(ui, *h.app, ScreenId::Tuner); });
-  EXPECT_EQ(nav, Navigation::open(ScreenId::Settings));
-  EXPECT_EQ(h.app->settings_section, SettingsSection::Audio);
+  EXPECT_EQ(nav, Navigation::open(ScreenId::Settings, SettingsSection::Audio));
 }
 
 TEST(ScreenHeader, EllipsisFit) {

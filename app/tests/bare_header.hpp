@@ -19,8 +19,7 @@ inline Navigation draw_bare_header(ui::Ui& ui, App& app, ScreenId id) {
   const kit::ScreenHeaderResult result = kit::screen_header(ui, header);
   ui.add_space(16.0F);
   if (result.audio_settings) {
-    app.settings_section = SettingsSection::Audio;
-    return Navigation::open(ScreenId::Settings);
+    return Navigation::open(ScreenId::Settings, SettingsSection::Audio);
   }
   return Navigation::none();
 }

@@ -55,7 +55,7 @@ TEST_F(ExerciseStart, WithoutAudioTheStartIsRefusedButRemembered) {
   EXPECT_EQ(h.host->toasts[0].second, tr(Language::En, Text::audio_not_running_check_devices));
   EXPECT_EQ(logs.once("exercise not started: audio is not running").field("code"), "scale_minor");
   EXPECT_EQ(logs.count("exercise started"), 0u);
-  EXPECT_FALSE(h.app->prepared_session.has_value());
+  EXPECT_FALSE(h.app->handover.prepared.has_value());
 
   // The next exercises screen shows what was refused.
   const ExercisesScreen screen(*h.app);
@@ -70,12 +70,12 @@ TEST_F(ExerciseStart, ASuccessfulStartPreparesTheSessionAndOpensTheGame) {
   core::ExerciseParams p = params_of(ExerciseKind::hold());
   p.tonic = 52;
   EXPECT_EQ(start(p, Difficulty::Easy, "quick_start"), Navigation::open(ScreenId::Game));
-  ASSERT_TRUE(h.app->prepared_session.has_value());
-  const game::SessionSpec& spec = h.app->prepared_session->spec;
+  ASSERT_TRUE(h.app->handover.prepared.has_value());
+  const game::SessionSpec& spec = h.app->handover.prepared->spec;
   EXPECT_DOUBLE_EQ(spec.latency_ms, 35.0);
   EXPECT_EQ(spec.difficulty, Difficulty::Easy);
   EXPECT_TRUE(spec.ignore_octave);
-  EXPECT_EQ(h.app->prepared_session->started_at, h.unix_now);
+  EXPECT_EQ(h.app->handover.prepared->started_at, h.unix_now);
   ASSERT_EQ(session_audio.loads.size(), 1u);
   EXPECT_EQ(session_audio.loads[0].kind, "clip");
   const log::Record rec = logs.once("exercise started");
@@ -90,11 +90,11 @@ TEST_F(ExerciseStart, ASuccessfulStartPreparesTheSessionAndOpensTheGame) {
 TEST_F(ExerciseStart, AFailedLoadShowsItsNotificationAndPreparesNothing) {
   session_audio.load_error = tarlumen::audio::AudioError::decode("broken cue clip");
   EXPECT_EQ(start(params_of(ExerciseKind::siren()), Difficulty::Medium), Navigation::none());
-  EXPECT_FALSE(h.app->prepared_session.has_value());
+  EXPECT_FALSE(h.app->handover.prepared.has_value());
   ASSERT_EQ(h.host->toasts.size(), 1u);
   EXPECT_EQ(h.host->toasts[0].first, ToastLevel::Error);
   EXPECT_EQ(h.host->toasts[0].second, tr(Language::En, Text::could_not_play_audio_file));
-  EXPECT_EQ(h.app->last_exercise_kind, ExerciseKind::siren());
+  EXPECT_EQ(h.app->exercise_memory.last_kind, ExerciseKind::siren());
 }
 
 TEST(ExerciseStartRules, ErrorTextsAndTheOctaveRule) {
@@ -122,13 +122,13 @@ TEST_F(ExerciseStart, MemoryKeepsOneEntryPerKindWithScalesByMode) {
   h.app->audio.reset();  // refused starts write the memory too
   start(params_of(ExerciseKind::hold(), 2), Difficulty::Easy);
   start(params_of(ExerciseKind::hold(), 5), Difficulty::Easy);
-  ASSERT_EQ(h.app->exercise_params.size(), 1u);
-  EXPECT_EQ(h.app->exercise_params[0].repetitions, 5u);
+  ASSERT_EQ(h.app->exercise_memory.params.size(), 1u);
+  EXPECT_EQ(h.app->exercise_memory.params[0].repetitions, 5u);
   start(params_of(ExerciseKind::scale(ScaleMode::Major)), Difficulty::Medium);
   start(params_of(ExerciseKind::scale(ScaleMode::Minor)), Difficulty::Medium);
-  EXPECT_EQ(h.app->exercise_params.size(), 3u);
-  EXPECT_EQ(h.app->last_exercise_kind, ExerciseKind::scale(ScaleMode::Minor));
-  EXPECT_EQ(h.app->last_difficulty, Difficulty::Medium);
+  EXPECT_EQ(h.app->exercise_memory.params.size(), 3u);
+  EXPECT_EQ(h.app->exercise_memory.last_kind, ExerciseKind::scale(ScaleMode::Minor));
+  EXPECT_EQ(h.app->exercise_memory.last_difficulty, Difficulty::Medium);
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ TEST(ExercisesEndToEnd, EnterOnTheFocusedStartHandsTheExerciseToTheGameScreen) {
   EXPECT_FALSE(started.has_field("tonic")) << "Auto has no tonic to log";
   ASSERT_EQ(h.app->current_id(), ScreenId::Game);
   // The game screen took the prepared attempt: the exercise, on its way to playing.
-  EXPECT_FALSE(h.app->prepared_session.has_value());
+  EXPECT_FALSE(h.app->handover.prepared.has_value());
   auto* game_screen = dynamic_cast<game::GameScreen*>(h.app->current.screen.get());
   ASSERT_NE(game_screen, nullptr);
   ASSERT_TRUE(game_screen->session.has_value());

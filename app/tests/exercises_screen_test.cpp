@@ -55,11 +55,11 @@ TEST_F(Exercises, CreationTakesTheMemoryOrTheFactoryDefaults) {
 
   h.app->settings.default_difficulty = "hard";
   EXPECT_EQ(ExercisesScreen(*h.app).difficulty, core::Difficulty::Hard);
-  h.app->last_difficulty = core::Difficulty::Easy;
+  h.app->exercise_memory.last_difficulty = core::Difficulty::Easy;
   core::ExerciseParams scale = default_params(ExerciseKind::scale(ScaleMode::Major));
   scale.tempo_bpm = 120.0;
-  h.app->exercise_params.push_back(scale);
-  h.app->last_exercise_kind = scale.kind;
+  h.app->exercise_memory.params.push_back(scale);
+  h.app->exercise_memory.last_kind = scale.kind;
   const ExercisesScreen remembered(*h.app);
   EXPECT_EQ(remembered.params.tempo_bpm, 120.0);
   EXPECT_EQ(remembered.difficulty, core::Difficulty::Easy);
@@ -104,7 +104,7 @@ TEST_F(Exercises, RowsFollowTheKindAndKindsRestoreTheirParameters) {
 
   core::ExerciseParams hold = default_params(ExerciseKind::hold());
   hold.repetitions = 9;
-  h.app->exercise_params.push_back(hold);
+  h.app->exercise_memory.params.push_back(hold);
   screen().select_kind(*h.app, ExerciseKind::siren());
   h.frame();
   EXPECT_FALSE(shown(Text::tonic));
@@ -141,11 +141,10 @@ TEST_F(Exercises, ChangeLoggingWritesNothingFirstAndThenInFieldOrder) {
   EXPECT_EQ(changed[2].field("value"), "hard");
   EXPECT_EQ(changed[2].field("code"), "hold");
 
-  // A kind requested by the home screen: one "exercise selected", no parameter records.
-  h.app->requested_exercise_kind = ExerciseKind::siren();
+  // A kind handed over on the way back: one "exercise selected", no parameter records.
   h.app->navigate(Navigation::open(ScreenId::RangeTest));
-  h.app->navigate(Navigation::close());
-  EXPECT_FALSE(h.app->requested_exercise_kind.has_value());
+  h.app->navigate(Navigation::back_to(ScreenId::Exercises, ExerciseKind::siren()));
+  EXPECT_EQ(screen().params.kind, ExerciseKind::siren());
   h.frames(3);
   EXPECT_EQ(logs.once("exercise selected").field("code"), "siren");
   EXPECT_EQ(logs.with_message("exercise param changed").size(), 3u);
@@ -247,7 +246,7 @@ TEST_F(Exercises, EnterOnTheFocusedStartOpensTheGame) {
   h.frame({}, {ui::Key::Enter});
   EXPECT_EQ(h.app->current_id(), ScreenId::Exercises);
   ASSERT_EQ(h.host->toasts.size(), 1u);
-  EXPECT_EQ(h.app->last_exercise_kind, ExerciseKind::hold());
+  EXPECT_EQ(h.app->exercise_memory.last_kind, ExerciseKind::hold());
 }
 
 }  // namespace

@@ -31,8 +31,8 @@ struct Scene {
   std::function<void(App&)> open;
 };
 
-void open_screen(App& app, ScreenId id, std::int64_t arg = 0) {
-  app.current = ScreenEntry{id, arg, create_screen(id, arg, app)};
+void open_screen(App& app, ScreenId id, NavPayload payload = {}) {
+  app.current = ScreenEntry{id, payload, create_screen(id, payload, app)};
   app.current.screen->on_enter(app);
 }
 
@@ -126,8 +126,7 @@ std::vector<Scene> scenes(const std::shared_ptr<testing::FakeSessionAudio>& seam
   for (const SettingsSection s : {SettingsSection::Audio, SettingsSection::Calibration, SettingsSection::Display,
                                   SettingsSection::Game, SettingsSection::Profile, SettingsSection::About}) {
     out.push_back({"settings " + std::string(settings_section_name(s)), [s](App& app) {
-                     app.settings_section = s;
-                     open_screen(app, ScreenId::Settings);
+                     open_screen(app, ScreenId::Settings, s);
                    }});
   }
   out.push_back({"toasts and overlay", [](App& app) {

@@ -84,7 +84,7 @@ struct GameFixture {
   // From the library into the game screen with a running session, drawn once half a second in.
   void open_running_game() {
     h.open(ScreenId::Library);
-    app().prepared_session = session(SessionState::Running);
+    app().handover.prepared = session(SessionState::Running);
     app().navigate(Navigation::open(ScreenId::Game));
     seam->now = 0.5;
     h.frame();
@@ -180,7 +180,7 @@ TEST(GameScreenEscape, EachStateAndPageHasItsAnswer) {
   GameFixture f;
   auto exercise = f.screen(SessionState::LoadingSource, siren_spec(50.0F, 62.0F));
   EXPECT_EQ(exercise->headless_frame(f.app(), 1), Navigation::back_to(ScreenId::Exercises));
-  EXPECT_FALSE(f.app().finished_session.has_value());
+  EXPECT_FALSE(f.app().handover.finished.has_value());
 }
 
 TEST(GameScreenEscape, RepeatedEscapesOpenThenCloseTheMenuAndPauseTheSession) {
@@ -342,10 +342,10 @@ TEST(GameFrameStatistics, CountsRunningFramesAfterTheFirstAndLogsOnTheirClock) {
 TEST(GameScreenApp, TheFactoryTakesThePreparedSessionAndTheEndGoesToResults) {
   GameFixture f;
   f.h.open(ScreenId::Library);
-  f.app().prepared_session = f.session(SessionState::LoadingSource);
+  f.app().handover.prepared = f.session(SessionState::LoadingSource);
   f.app().navigate(Navigation::open(ScreenId::Game));
   ASSERT_EQ(f.app().current_id(), ScreenId::Game);
-  EXPECT_FALSE(f.app().prepared_session.has_value());
+  EXPECT_FALSE(f.app().handover.prepared.has_value());
   f.h.frame();
   EXPECT_NE(f.h.find_text("Loading…"), nullptr);
   EXPECT_GT(f.h.host->repaints, 0);
@@ -360,7 +360,7 @@ TEST(GameScreenApp, TheFactoryTakesThePreparedSessionAndTheEndGoesToResults) {
   f.h.frame();
   // The results screen opened on the finished attempt and took it out of the slot.
   EXPECT_EQ(f.app().current_id(), ScreenId::Results);
-  EXPECT_FALSE(f.app().finished_session.has_value());
+  EXPECT_FALSE(f.app().handover.finished.has_value());
 }
 
 TEST(GameScreenApp, TheHeaderTitleBlockSitsInTheMiddleOfTheHeaderRow) {
@@ -369,7 +369,7 @@ TEST(GameScreenApp, TheHeaderTitleBlockSitsInTheMiddleOfTheHeaderRow) {
   meta.title = "Blue Morning";
   meta.artist = "The Lanterns";
   f.h.open(ScreenId::Library);
-  f.app().prepared_session = f.session(
+  f.app().handover.prepared = f.session(
       SessionState::LoadingSource,
       {SessionTarget::song(make_song({{{1.0, 60}, {1.5, 62}}}, meta), 3), 0.0, false, core::Difficulty::Medium});
   f.app().navigate(Navigation::open(ScreenId::Game));
@@ -397,11 +397,11 @@ TEST(GameScreenApp, EscapeWhileLoadingGoesBackAndClosingWhileRunningAborts) {
   {
     GameFixture f;
     f.h.open(ScreenId::Library);
-    f.app().prepared_session = f.session(SessionState::LoadingSource);
+    f.app().handover.prepared = f.session(SessionState::LoadingSource);
     f.app().navigate(Navigation::open(ScreenId::Game));
     f.h.frame({}, {ui::Key::Escape});
     EXPECT_EQ(f.app().current_id(), ScreenId::Library);
-    EXPECT_FALSE(f.app().finished_session.has_value());
+    EXPECT_FALSE(f.app().handover.finished.has_value());
   }
   {
     GameFixture f;
@@ -411,7 +411,7 @@ TEST(GameScreenApp, EscapeWhileLoadingGoesBackAndClosingWhileRunningAborts) {
     close.close_requested = true;
     f.h.frame(close);
     EXPECT_GT(f.seam->unloads, unloads);  // aborted
-    EXPECT_FALSE(f.app().finished_session.has_value());
+    EXPECT_FALSE(f.app().handover.finished.has_value());
   }
 }
 
@@ -420,7 +420,7 @@ TEST(GameScreenApp, EscapeWhileLoadingGoesBackAndClosingWhileRunningAborts) {
 TEST(GameScreenApp, TheDrawnPauseDialogTakesClicksAndEscape) {
   GameFixture f;
   f.h.open(ScreenId::Library);
-  f.app().prepared_session = f.session(SessionState::Running, song_spec(40.0));
+  f.app().handover.prepared = f.session(SessionState::Running, song_spec(40.0));
   f.app().navigate(Navigation::open(ScreenId::Game));
   auto* screen = dynamic_cast<GameScreen*>(f.app().current.screen.get());
   ASSERT_NE(screen, nullptr);
@@ -462,7 +462,7 @@ TEST(GameScreenApp, TheDrawnPauseDialogTakesClicksAndEscape) {
 TEST(GameScreenApp, TheBackButtonAsksAndEnterActsOnTheFocusedControl) {
   GameFixture f;
   f.h.open(ScreenId::Library);
-  f.app().prepared_session = f.session(SessionState::Running);
+  f.app().handover.prepared = f.session(SessionState::Running);
   f.app().navigate(Navigation::open(ScreenId::Game));
   auto* screen = dynamic_cast<GameScreen*>(f.app().current.screen.get());
   ASSERT_NE(screen, nullptr);
@@ -491,7 +491,7 @@ TEST(GameScreenApp, TheBackButtonAsksAndEnterActsOnTheFocusedControl) {
 TEST(GameScreenApp, TheDrawnFailurePanelExplainsAndBackLeaves) {
   GameFixture f(false);
   f.h.open(ScreenId::Library);
-  f.app().prepared_session = f.session(SessionState::Running);
+  f.app().handover.prepared = f.session(SessionState::Running);
   f.app().navigate(Navigation::open(ScreenId::Game));
   auto* screen = dynamic_cast<GameScreen*>(f.app().current.screen.get());
   ASSERT_NE(screen, nullptr);
@@ -508,7 +508,7 @@ TEST(GameScreenApp, TheDrawnFailurePanelExplainsAndBackLeaves) {
   f.h.frame({}, {ui::Key::Enter});
   f.h.frame();
   EXPECT_EQ(f.app().current_id(), ScreenId::Library);
-  EXPECT_FALSE(f.app().finished_session.has_value());
+  EXPECT_FALSE(f.app().handover.finished.has_value());
 }
 
 // In a wide header the combo follows the multiplier with no space of its own between them.

@@ -201,9 +201,9 @@ TEST(HomeScreen, TheQuickStartFollowsTheExerciseMemory) {
   // Siren last: the panel lists hold, major and minor.
   core::ExerciseParams siren = exercises::default_params(core::ExerciseKind::siren());
   siren.repetitions = 3;
-  app.exercise_params.push_back(siren);
-  app.last_exercise_kind = core::ExerciseKind::siren();
-  app.last_difficulty = core::Difficulty::Hard;
+  app.exercise_memory.params.push_back(siren);
+  app.exercise_memory.last_kind = core::ExerciseKind::siren();
+  app.exercise_memory.last_difficulty = core::Difficulty::Hard;
   r.h.frame();
   const main_menu::QuickStartCache& cache = *r.screen()->quick_start;
   EXPECT_EQ(cache.inputs.params.repetitions, 3U);
@@ -349,23 +349,21 @@ TEST(HomeScreen, HomeActionsBecomeNavigations) {
   EXPECT_EQ(s.navigation_for(app, HomeAction::of(HomeCode::OpenPreStart, 42)), Navigation::open(ScreenId::PreStart, 42));
   EXPECT_EQ(s.navigation_for(app, HomeAction::of(HomeCode::OpenLibrary)), Navigation::open(ScreenId::Library));
   EXPECT_EQ(s.navigation_for(app, HomeAction::of(HomeCode::OpenProfiles)), Navigation::open(ScreenId::Profiles));
-  EXPECT_EQ(s.navigation_for(app, HomeAction::of(HomeCode::Notice, 1)), Navigation::open(ScreenId::Settings));
-  EXPECT_EQ(app.settings_section, SettingsSection::Calibration);
+  EXPECT_EQ(s.navigation_for(app, HomeAction::of(HomeCode::Notice, 1)),
+            Navigation::open(ScreenId::Settings, SettingsSection::Calibration));
   EXPECT_EQ(s.navigation_for(app, HomeAction::of(HomeCode::Notice, 2)), Navigation::open(ScreenId::RangeTest));
-  EXPECT_FALSE(app.settings_section.has_value());
-  EXPECT_EQ(s.navigation_for(app, HomeAction::of(HomeCode::AudioChip)), Navigation::open(ScreenId::Settings));
-  EXPECT_EQ(app.settings_section, SettingsSection::Audio);
-  EXPECT_EQ(s.navigation_for(app, HomeAction::of(HomeCode::ExerciseRow, 2)), Navigation::open(ScreenId::Exercises));
-  EXPECT_EQ(app.requested_exercise_kind, core::ExerciseKind::scale(core::ScaleMode::Minor));
-  EXPECT_EQ(s.navigation_for(app, HomeAction::of(HomeCode::AddFolder)), Navigation::open(ScreenId::Library));
-  EXPECT_TRUE(app.open_library_folders);
+  EXPECT_EQ(s.navigation_for(app, HomeAction::of(HomeCode::AudioChip)),
+            Navigation::open(ScreenId::Settings, SettingsSection::Audio));
+  EXPECT_EQ(s.navigation_for(app, HomeAction::of(HomeCode::ExerciseRow, 2)),
+            Navigation::open(ScreenId::Exercises, core::ExerciseKind::scale(core::ScaleMode::Minor)));
+  EXPECT_EQ(s.navigation_for(app, HomeAction::of(HomeCode::AddFolder)),
+            Navigation::open(ScreenId::Library, LibraryDialog::Folders));
   // The status chip in the header asks for the audio settings.
-  app.settings_section.reset();
   r.h.host->chip_asks_settings = true;
   r.h.frame();
   r.h.frame();
   EXPECT_EQ(app.current_id(), ScreenId::Settings);
-  EXPECT_EQ(app.settings_section, std::nullopt);  // the factory hands it over
+  EXPECT_EQ(app.current.payload, NavPayload{SettingsSection::Audio});
 }
 
 TEST(HomeScreen, EnterRightAfterEnteringStartsTheQuickStart) {
@@ -378,7 +376,7 @@ TEST(HomeScreen, EnterRightAfterEnteringStartsTheQuickStart) {
   r.h.frame({}, {ui::Key::Enter});
   r.h.frame();
   EXPECT_EQ(r.h.app->current_id(), ScreenId::Game);
-  EXPECT_EQ(r.h.app->last_exercise_kind, core::ExerciseKind::hold());
+  EXPECT_EQ(r.h.app->exercise_memory.last_kind, core::ExerciseKind::hold());
 }
 
 }  // namespace

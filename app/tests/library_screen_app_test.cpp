@@ -85,7 +85,7 @@ TEST(LibraryScreenApp, QueryKeysOpenAndTheFoldersDialog) {
   EXPECT_EQ(rows[screen()->view[3]].title, "Blue 3");
   h.frame({}, {ui::Key::Enter});
   ASSERT_EQ(h.app->current_id(), ScreenId::PreStart);
-  EXPECT_EQ(h.app->current.argument, want);
+  EXPECT_EQ(h.app->current.payload, NavPayload{want});
   h.app->navigate(Navigation::close());
   ASSERT_EQ(h.app->current_id(), ScreenId::Library);
 
@@ -155,7 +155,7 @@ TEST(LibraryScreenApp, TheRowsOpenButtonOpensTheSong) {
   const ui::Rect box = open->rect;
   h.click(box.center());
   ASSERT_EQ(h.app->current_id(), ScreenId::PreStart);
-  EXPECT_EQ(h.app->current.argument, beta);
+  EXPECT_EQ(h.app->current.payload, NavPayload{beta});
 }
 
 // A folder chooser that answers with one path and counts its calls.

@@ -150,7 +150,7 @@ TEST(LibraryScreen, KeysAndEnterOpenTheSelectedSong) {
   const std::int64_t id = *run.screen().selected_song;
   run.h.frame({}, {ui::Key::Enter});
   EXPECT_EQ(run.h.app->current_id(), ScreenId::PreStart);
-  EXPECT_EQ(run.h.app->current.argument, id);
+  EXPECT_EQ(run.h.app->current.payload, NavPayload{id});
 }
 
 TEST(LibraryScreen, RowsAndColumnsAtFullWidth) {
@@ -306,12 +306,11 @@ TEST(LibraryScreen, EnteredFromTheMenusAddFolderItOpensTheFoldersDialogOnce) {
   h.start();
   h.set_language(Language::En);
   h.app->library.songs.set_loaded({});
-  h.app->open_library_folders = true;
-  h.open(ScreenId::Library);
+  h.open(ScreenId::Library, LibraryDialog::Folders);
   h.frames(2);
   auto& screen = dynamic_cast<LibraryScreen&>(*h.app->current.screen);
   EXPECT_TRUE(std::holds_alternative<lib::FoldersDialog>(screen.modal));
-  EXPECT_FALSE(h.app->open_library_folders) << "the request is taken once";
+  EXPECT_FALSE(screen.dialog_on_enter.has_value()) << "the request is taken once";
   EXPECT_NE(h.find_text("Song folders"), nullptr);
 }
 

@@ -5,6 +5,7 @@
 #include "app/error_text.hpp"
 #include "app/navigation.hpp"
 #include "app_fixture.hpp"
+#include "screens/settings/settings_screen.hpp"
 #include "tarlumen/testing/log_capture.hpp"
 
 namespace tarlumen::app {
@@ -117,6 +118,27 @@ TEST(Navigate, EveryRequestKind) {
        "section opened",
        1,
        "3"},
+      {"Section to the current screen hands it the payload, then reactivates",
+       {{S::MainMenu, 0}, {S::Settings, 0}},
+       Navigation::section(S::Settings, SettingsSection::Game),
+       {"receive settings", "reactivate settings"},
+       {"main_menu", "settings"},
+       nullptr,
+       1},
+      {"BackTo hands the revealed screen the payload before it enters",
+       {{S::MainMenu, 0}, {S::Exercises, 0}, {S::RangeTest, 0}},
+       Navigation::back_to(S::Exercises, core::ExerciseKind::siren()),
+       {"exit range_test", "drop range_test", "receive exercises", "enter exercises"},
+       {"main_menu", "exercises"},
+       "screens closed",
+       1},
+      {"BackTo the current screen with a payload hands it over and stays",
+       {{S::MainMenu, 0}, {S::Library, 0}},
+       Navigation::back_to(S::Library, LibraryDialog::Folders),
+       {"receive library"},
+       {"main_menu", "library"},
+       nullptr,
+       1},
       {"Section to the current screen only reactivates",
        {{S::MainMenu, 0}, {S::Library, 0}},
        Navigation::section(S::Library),
@@ -166,16 +188,13 @@ TEST(Navigate, ScreenClosedNamesTheClosedAndTheRevealedScreen) {
   EXPECT_EQ(record.field("to"), "main_menu");
 }
 
-TEST(CreateScreen, SettingsTakesTheSectionOnce) {
+TEST(CreateScreen, SettingsOpenOnTheSectionTheNavigationCarries) {
   AppHarness h;
   h.start({}, false);
-  h.app->settings_section = SettingsSection::Game;
-  auto first = create_screen(ScreenId::Settings, 0, *h.app);
-  EXPECT_EQ(h.app->settings_section, std::nullopt);
-  auto second = create_screen(ScreenId::Settings, 0, *h.app);
-  EXPECT_EQ(h.app->settings_section, std::nullopt);
-  EXPECT_NE(first, nullptr);
-  EXPECT_NE(second, nullptr);
+  auto asked = create_screen(ScreenId::Settings, SettingsSection::Game, *h.app);
+  auto plain = create_screen(ScreenId::Settings, {}, *h.app);
+  EXPECT_EQ(dynamic_cast<screens::SettingsScreen&>(*asked).section, SettingsSection::Game);
+  EXPECT_EQ(dynamic_cast<screens::SettingsScreen&>(*plain).section, SettingsSection::Audio);
 }
 
 TEST(CreateScreen, EveryIdGivesAScreen) {

@@ -208,7 +208,7 @@ TEST(PrestartScreen, DataArrivesStartOpensTheGameAndComingBackReloads) {
   EXPECT_EQ(t.session->loads[0].path, t.song_file.parent_path() / "song.mp3");
   const game::GameSession* attempt = t.started();
   ASSERT_NE(attempt, nullptr);
-  EXPECT_FALSE(t.h.app->prepared_session.has_value());
+  EXPECT_FALSE(t.h.app->handover.prepared.has_value());
   EXPECT_EQ(attempt->started_at, t.h.unix_now);
   EXPECT_EQ(attempt->spec.difficulty, core::Difficulty::Hard);
   EXPECT_FALSE(attempt->spec.ignore_octave);
@@ -287,7 +287,7 @@ TEST(PrestartScreen, ADeletedSongFileCannotStart) {
   EXPECT_TRUE(t.screen().focus_start);  // waits for an enabled button
   t.press_start();
   EXPECT_EQ(t.h.app->current_id(), ScreenId::PreStart);
-  EXPECT_FALSE(t.h.app->prepared_session.has_value());
+  EXPECT_FALSE(t.h.app->handover.prepared.has_value());
 }
 
 TEST(PrestartScreen, AnUnknownSongShowsTheNotFoundTextAndEscapeGoesBack) {
@@ -325,7 +325,7 @@ TEST(PrestartScreen, AFailingAudioLoadToastsOnEachPress) {
   t.h.frame();
   t.press_start();
   EXPECT_EQ(t.h.app->current_id(), ScreenId::PreStart);
-  EXPECT_FALSE(t.h.app->prepared_session.has_value());
+  EXPECT_FALSE(t.h.app->handover.prepared.has_value());
   ASSERT_EQ(t.h.host->toasts.size(), 2u);
   EXPECT_EQ(t.h.host->toasts[1].second, "Could not play the audio file");
 }
@@ -369,8 +369,7 @@ TEST(PrestartScreen, TheAudioChipOpensTheAudioSettingsAndBackCloses) {
   PrestartScreen& s = t.screen();
   // The section is handed over with the navigation (the settings screen takes it as it opens).
   const Navigation settings = s.apply(screens::PrestartRequest::AudioSettings, *t.h.app);
-  EXPECT_EQ(settings, Navigation::open(ScreenId::Settings));
-  EXPECT_EQ(t.h.app->settings_section, std::optional<SettingsSection>(SettingsSection::Audio));
+  EXPECT_EQ(settings, Navigation::open(ScreenId::Settings, SettingsSection::Audio));
   EXPECT_EQ(s.apply(screens::PrestartRequest::Back, *t.h.app), Navigation::close());
   EXPECT_EQ(s.apply(screens::PrestartRequest::RangeTest, *t.h.app), Navigation::open(ScreenId::RangeTest));
 
@@ -387,7 +386,7 @@ TEST(PrestartScreen, AFailedStartKeepsTheAttemptAlreadyPrepared) {
   // An attempt still waiting in the slot (the game screen normally takes it at once).
   const core::Song* parsed = t.screen().song.value();
   ASSERT_NE(parsed, nullptr);
-  t.h.app->prepared_session.emplace(game::GameSession::create(
+  t.h.app->handover.prepared.emplace(game::GameSession::create(
       game::SessionSpec{game::SessionTarget::song(std::make_shared<const core::Song>(*parsed), t.song_id), 0.0, true,
                         core::Difficulty::Medium},
       1));
@@ -396,8 +395,8 @@ TEST(PrestartScreen, AFailedStartKeepsTheAttemptAlreadyPrepared) {
   t.screen().difficulty = core::Difficulty::Hard;
   t.press_start();
   EXPECT_EQ(t.h.app->current_id(), ScreenId::PreStart);
-  ASSERT_TRUE(t.h.app->prepared_session.has_value());
-  EXPECT_EQ(t.h.app->prepared_session->started_at, 1);  // the waiting attempt, not the failed one
+  ASSERT_TRUE(t.h.app->handover.prepared.has_value());
+  EXPECT_EQ(t.h.app->handover.prepared->started_at, 1);  // the waiting attempt, not the failed one
   ASSERT_EQ(t.h.host->toasts.size(), 1u);
   EXPECT_EQ(t.h.host->toasts[0].first, ToastLevel::Error);
 }
@@ -408,7 +407,7 @@ TEST(PrestartScreen, AnAudioServiceThatCannotPlayAnAttemptSaysAudioIsNotRunning)
   EXPECT_TRUE(t.screen().can_start(*t.h.app));
   t.press_start();
   EXPECT_EQ(t.h.app->current_id(), ScreenId::PreStart);
-  EXPECT_FALSE(t.h.app->prepared_session.has_value());
+  EXPECT_FALSE(t.h.app->handover.prepared.has_value());
   ASSERT_EQ(t.h.host->toasts.size(), 1u);
   EXPECT_EQ(t.h.host->toasts[0].second, "Audio is not running. Check the devices in settings");
 }

@@ -272,7 +272,7 @@ TEST(RangeTestScreen, WithoutLiveInputTheSettingsButtonTakesTheFocusOnce) {
   EXPECT_NE(h.find_text(tr(Language::En, Text::no_microphone_check_settings)), nullptr);
   h.frame({}, {ui::Key::Enter});
   EXPECT_EQ(h.app->current_id(), ScreenId::Settings);
-  EXPECT_EQ(h.app->settings_section, std::nullopt);  // taken by the settings screen's creation
+  EXPECT_EQ(h.app->current.payload, NavPayload{SettingsSection::Audio});
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ struct ResultsApp {
   ResultsScreen* screen() const { return dynamic_cast<ResultsScreen*>(h.app->current.screen.get()); }
 
   void open_results(game::GameSession session) {
-    h.app->finished_session.emplace(std::move(session));
+    h.app->handover.finished.emplace(std::move(session));
     h.app->navigate(Navigation::replace(ScreenId::Results));
   }
 
@@ -94,7 +94,7 @@ TEST(ResultsScreen, SavesOnlyLongEnoughAttemptsOfAProfile) {
     tarlumen::testing::LogCapture log;
     r.open_results(testing::finished_session(testing::song_spec(r.song_id), c.active_s, testing::results_result(8400)));
     ASSERT_NE(r.screen(), nullptr) << c.what;
-    EXPECT_FALSE(r.h.app->finished_session.has_value()) << c.what;
+    EXPECT_FALSE(r.h.app->handover.finished.has_value()) << c.what;
     EXPECT_EQ(r.screen()->state.save_state.is_saving(), c.sent) << c.what;
     EXPECT_EQ(r.screen()->state.cover_path, std::optional<std::string>("/music/blue.png")) << c.what;
     const auto opened = log.with_message("results opened");
@@ -176,10 +176,10 @@ TEST(ResultsScreen, AgainUsesTheLatencyOfThatMomentAndNeedsAudio) {
   r.h.app->audio = testing::still_audio_port(&seam);
   r.h.app->latency_ms = 35.0;  // a calibration saved meanwhile
   EXPECT_EQ(ResultsScreen::start_again(r.screen()->state, *r.h.app), Navigation::replace(ScreenId::Game));
-  ASSERT_TRUE(r.h.app->prepared_session.has_value());
-  EXPECT_EQ(r.h.app->prepared_session->spec.latency_ms, 35.0);
-  EXPECT_EQ(r.h.app->prepared_session->spec.difficulty, core::Difficulty::Medium);
-  EXPECT_EQ(r.h.app->prepared_session->started_at, r.h.unix_now);
+  ASSERT_TRUE(r.h.app->handover.prepared.has_value());
+  EXPECT_EQ(r.h.app->handover.prepared->spec.latency_ms, 35.0);
+  EXPECT_EQ(r.h.app->handover.prepared->spec.difficulty, core::Difficulty::Medium);
+  EXPECT_EQ(r.h.app->handover.prepared->started_at, r.h.unix_now);
   EXPECT_EQ(seam.loads.size(), 1u);
 }
 

@@ -161,9 +161,9 @@ struct SettingsApp {
       profile_id = profile.id;
       (void)db.set_app_state("active_profile_id", std::to_string(profile.id)).value();
       (void)db.set_profile_settings(profile.id, R"({"lang": "en", "wizard_done": true})").value();
-      deps.screens = [calls = calls](ScreenId id, std::int64_t argument, App& app) -> std::unique_ptr<Screen> {
-        if (id == ScreenId::Settings) return screens::SettingsScreen::open(app, std::make_unique<RecordingPieces>(calls));
-        return create_screen(id, argument, app);
+      deps.screens = [calls = calls](ScreenId id, const NavPayload& payload, App& app) -> std::unique_ptr<Screen> {
+        if (id == ScreenId::Settings) return screens::SettingsScreen::open(payload, std::make_unique<RecordingPieces>(calls));
+        return create_screen(id, payload, app);
       };
     });
   }
@@ -189,17 +189,20 @@ TEST(SettingsScreen, OpensOnTheRequestedSectionOnce) {
   EXPECT_EQ(s.screen().section, SettingsSection::Audio);
   EXPECT_EQ(s.calls->listings, 1);  // entering on audio lists the devices
 
-  s.h.app->settings_section = SettingsSection::Calibration;
-  s.h.open(ScreenId::Settings);
+  s.h.open(ScreenId::Settings, SettingsSection::Calibration);
   EXPECT_EQ(s.screen().section, SettingsSection::Calibration);
-  EXPECT_FALSE(s.h.app->settings_section.has_value());
   EXPECT_EQ(s.calls->listings, 1);  // calibration lists nothing
+
+  // Asked for again while current, the screen shows the section without being rebuilt.
+  screens::SettingsScreen* shown = &s.screen();
+  s.h.app->navigate(Navigation::section(ScreenId::Settings, SettingsSection::Game));
+  EXPECT_EQ(&s.screen(), shown);
+  EXPECT_EQ(s.screen().section, SettingsSection::Game);
 }
 
 TEST(SettingsScreen, SavesOnceHalfASecondAfterTheLastChange) {
   SettingsApp s;
-  s.h.app->settings_section = SettingsSection::Game;
-  s.h.open(ScreenId::Settings);
+  s.h.open(ScreenId::Settings, SettingsSection::Game);
   s.h.frames(2);
   tarlumen::testing::LogCapture capture;
   s.h.step = 0ms;
@@ -228,8 +231,7 @@ TEST(SettingsScreen, SavesOnceHalfASecondAfterTheLastChange) {
 
 TEST(SettingsScreen, LeavingSavesAPendingChangeAtOnceAndOnlyThen) {
   SettingsApp s;
-  s.h.app->settings_section = SettingsSection::Game;
-  s.h.open(ScreenId::Settings);
+  s.h.open(ScreenId::Settings, SettingsSection::Game);
   s.h.frames(2);
   tarlumen::testing::LogCapture capture;
   s.click_text("Never required");
@@ -246,8 +248,7 @@ TEST(SettingsScreen, LeavingSavesAPendingChangeAtOnceAndOnlyThen) {
 
 TEST(SettingsScreen, ChangingSectionResetsThePiecesAndLogsBothNames) {
   SettingsApp s;
-  s.h.app->settings_section = SettingsSection::Calibration;
-  s.h.open(ScreenId::Settings);
+  s.h.open(ScreenId::Settings, SettingsSection::Calibration);
   s.h.frames(2);
   tarlumen::testing::LogCapture capture;
   s.screen().open_section(SettingsSection::Calibration, *s.h.app);
@@ -269,8 +270,7 @@ TEST(SettingsScreen, LeavingCalibrationDropsARunningNoiseRecording) {
     (void)db.set_app_state("active_profile_id", std::to_string(profile.id)).value();
     (void)db.set_profile_settings(profile.id, R"({"lang": "en", "wizard_done": true})").value();
   });
-  h.app->settings_section = SettingsSection::Calibration;
-  h.open(ScreenId::Settings);
+  h.open(ScreenId::Settings, SettingsSection::Calibration);
   h.frames(2);
   const ui::Shape* record = h.find_text("Record silence");
   ASSERT_NE(record, nullptr);
@@ -361,8 +361,7 @@ TEST(SettingsScreen, WithoutAudioTheMonitorRowIsDisabledAndNothingIsSent) {
 TEST(SettingsScreen, AboutShowsTheFoldersAndTheDropouts) {
   SettingsApp s;
   s.h.audio->counters.underruns = 7;
-  s.h.app->settings_section = SettingsSection::About;
-  s.h.open(ScreenId::Settings);
+  s.h.open(ScreenId::Settings, SettingsSection::About);
   s.h.frames(2);
   EXPECT_NE(s.h.find_text("mpm"), nullptr);
   EXPECT_NE(s.h.find_text("7"), nullptr);
@@ -382,8 +381,7 @@ TEST(SettingsScreen, TheLicenceHeadersOpenOntoTheShippedTexts) {
   EXPECT_LT(title, inter.find("\nPREAMBLE\nThe goals of the Open Font License (OFL)"));
   EXPECT_TRUE(inter.ends_with("OTHER DEALINGS IN THE FONT SOFTWARE.\n\n"));
   SettingsApp s;
-  s.h.app->settings_section = SettingsSection::About;
-  s.h.open(ScreenId::Settings);
+  s.h.open(ScreenId::Settings, SettingsSection::About);
   s.h.frames(2);
   const auto shows = [&](std::string_view start) {
     for (const std::string& t : s.h.texts()) {
@@ -403,8 +401,7 @@ TEST(SettingsScreen, TheLicenceHeadersOpenOntoTheShippedTexts) {
 
 TEST(SettingsScreen, TheLanguageAndTheProfilesButton) {
   SettingsApp s;
-  s.h.app->settings_section = SettingsSection::Profile;
-  s.h.open(ScreenId::Settings);
+  s.h.open(ScreenId::Settings, SettingsSection::Profile);
   s.h.frames(2);
   EXPECT_NE(s.h.find_text("Anna"), nullptr);
   tarlumen::testing::LogCapture capture;

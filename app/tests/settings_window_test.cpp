@@ -90,8 +90,7 @@ shell::RgbaImage render(const Page& page, Theme theme, Language lang, const gall
   app.latency_calibrated = true;
   app.latency_ms = 120.0;
   if (page.section) {
-    app.settings_section = page.section;
-    app.current = ScreenEntry{ScreenId::Settings, 0, create_screen(ScreenId::Settings, 0, app)};
+    app.current = ScreenEntry{ScreenId::Settings, *page.section, create_screen(ScreenId::Settings, *page.section, app)};
     app.current.screen->on_enter(app);
   } else {
     auto wizard = std::make_unique<screens::WizardScreen>(screens::make_calibration_pieces());

@@ -76,7 +76,7 @@ TEST(SoakStart, TwoSecondsAfterTheFirstAudioFrameNotAfterTheRequest) {
   EXPECT_GE(std::stoi(started.field("cores")), 1);
   EXPECT_EQ(rig.audio->silenced, 1);
   EXPECT_EQ(rig.app->current_id(), ScreenId::Game);
-  EXPECT_TRUE(rig.app->prepared_session.has_value());
+  EXPECT_TRUE(rig.app->handover.prepared.has_value());
   EXPECT_GT(std::stod(capture.once("soak session loading").field("duration_s")), 60.0);
   EXPECT_EQ(rig.running().sessions, 0U);
   EXPECT_EQ(rig.cell.get(), 1);
@@ -147,15 +147,15 @@ TEST(SoakSessions, RestartOnlyAfterAResult) {
     SoakRig rig(5);
     rig.run_until_started();
     // The game screen took the prepared session and left it finished.
-    ASSERT_TRUE(rig.app->prepared_session.has_value());
-    rig.app->finished_session = std::move(rig.app->prepared_session);
-    rig.app->prepared_session.reset();
+    ASSERT_TRUE(rig.app->handover.prepared.has_value());
+    rig.app->handover.finished = std::move(rig.app->handover.prepared);
+    rig.app->handover.prepared.reset();
     rig.script->ui_returns[ScreenId::Game] = Navigation::replace(ScreenId::Results);
     rig.script->events.clear();
     rig.frame();
     EXPECT_EQ(rig.running().sessions, 1U);
-    EXPECT_FALSE(rig.app->finished_session.has_value());
-    EXPECT_TRUE(rig.app->prepared_session.has_value());
+    EXPECT_FALSE(rig.app->handover.finished.has_value());
+    EXPECT_TRUE(rig.app->handover.prepared.has_value());
     EXPECT_EQ(rig.app->current_id(), ScreenId::Game);
     EXPECT_EQ(rig.script->events, (std::vector<std::string>{"ui game", "exit game", "enter game", "drop game"}));
     EXPECT_FALSE(rig.run().finished());

@@ -80,10 +80,10 @@ std::expected<std::vector<tarlumen::audio::device::DeviceInfo>, tarlumen::audio:
 }
 
 // The program's screens with the program's calibration pieces, listing no devices.
-std::unique_ptr<Screen> program_screen(ScreenId id, std::int64_t argument, App& app) {
+std::unique_ptr<Screen> program_screen(ScreenId id, const NavPayload& payload, App& app) {
   if (id == ScreenId::Wizard) return std::make_unique<WizardScreen>(screens::make_calibration_pieces(no_devices));
-  if (id == ScreenId::Settings) return screens::SettingsScreen::open(app, screens::make_calibration_pieces(no_devices));
-  return create_screen(id, argument, app);
+  if (id == ScreenId::Settings) return screens::SettingsScreen::open(payload, screens::make_calibration_pieces(no_devices));
+  return create_screen(id, payload, app);
 }
 
 // The pieces the wizard drives, recording what it asked.
@@ -120,8 +120,8 @@ struct WizardApp {
       (void)db.set_profile_settings(profile.id, wizard_done ? R"({"lang": "en", "wizard_done": true})"
                                                             : R"({"lang": "en"})")
           .value();
-      deps.screens = [this](ScreenId id, std::int64_t argument, App& app) -> std::unique_ptr<Screen> {
-        if (id != ScreenId::Wizard) return program_screen(id, argument, app);
+      deps.screens = [this](ScreenId id, const NavPayload& payload, App& app) -> std::unique_ptr<Screen> {
+        if (id != ScreenId::Wizard) return program_screen(id, payload, app);
         auto pieces = std::make_unique<FakePieces>(calls);
         fake = pieces.get();
         return std::make_unique<WizardScreen>(std::move(pieces));

@@ -97,7 +97,7 @@ std::unique_ptr<App> App::create(AppDeps deps, storage::Storage storage) {
   app->apply_profile(std::move(profile));
   const ScreenId first = start_screen(app->active_profile, app->settings);
   log::debug(APP_LOG_TARGET, "start screen chosen", {{"screen", screen_name(first)}});
-  app->current = ScreenEntry{first, 0, app->make_screen(first, 0)};
+  app->current = ScreenEntry{first, {}, app->make_screen(first, {})};
   app->current.screen->on_enter(*app);
   return app;
 }
@@ -114,9 +114,9 @@ App::~App() {
   for (auto& entry : stack) entry.screen.reset();
 }
 
-std::unique_ptr<Screen> App::make_screen(ScreenId id, std::int64_t argument) {
-  if (screens_) return screens_(id, argument, *this);
-  return create_screen(id, argument, *this);
+std::unique_ptr<Screen> App::make_screen(ScreenId id, const NavPayload& payload) {
+  if (screens_) return screens_(id, payload, *this);
+  return create_screen(id, payload, *this);
 }
 
 std::chrono::steady_clock::time_point App::now() const {

@@ -20,7 +20,7 @@
 #include "app/profile_activation.hpp"
 #include "app/settings_section.hpp"
 #include "app/tool_mode.hpp"
-#include "game/session.hpp"
+#include "game/handover.hpp"
 #include "library/covers.hpp"
 #include "library/state.hpp"
 #include "platform/cli.hpp"
@@ -75,6 +75,11 @@ struct FrameStats {
   std::uint64_t analysis_dropped = 0;
 };
 
+// The window's life, in order: before the first frame; running; told to close after its first
+// frame (the run asked for that); closing (its screen has been left, so nothing may be created
+// or entered any more).
+enum class Lifecycle : std::uint8_t { Starting, Running, ExitSent, Closing };
+
 struct AppliedLook {
   float ui_scale = 1.0F;
   Theme theme = Theme::Dark;
@@ -99,7 +104,15 @@ std::optional<float> smooth_mic_to_screen(std::optional<float> old, const Captur
 double round_latency_ms(double value_ms);
 
 // Builds a screen; create_screen unless a test replaces it.
-using ScreenFactory = std::function<std::unique_ptr<Screen>(ScreenId, std::int64_t, App&)>;
+using ScreenFactory = std::function<std::unique_ptr<Screen>(ScreenId, const NavPayload&, App&)>;
+
+// What the exercises remember of their starts (never saved): the parameters last started per
+// kind, at most one entry per kind, and the kind and difficulty of the last start.
+struct ExerciseMemory {
+  std::vector<core::ExerciseParams> params;
+  std::optional<core::ExerciseKind> last_kind;
+  std::optional<core::Difficulty> last_difficulty;
+};
 
 // Everything App::create needs; empty functions take their defaults.
 struct AppDeps {
@@ -169,17 +182,9 @@ class App {
   paths::DataPaths paths;
   ProfileSettings settings;
   AudioPollResult audio_poll;
-  // An attempt on its way between screens: prepared (audio loading) for the next game screen,
-  // finished (with its result) for the results screen. Putting one in drops the old one.
-  std::optional<game::GameSession> prepared_session;
-  std::optional<game::GameSession> finished_session;
-  // Exercise memory (never saved): the parameters last started per kind, at most one entry
-  // per kind, and the kind and difficulty of the last start.
-  std::vector<core::ExerciseParams> exercise_params;
-  std::optional<core::ExerciseKind> last_exercise_kind;
-  std::optional<core::Difficulty> last_difficulty;
-  std::optional<core::ExerciseKind> requested_exercise_kind;  // for the exercises screen to select
-  std::optional<storage::NoteRange> saved_range;              // the active profile's vocal range
+  game::Handover handover;  // the attempt on its way between screens
+  ExerciseMemory exercise_memory;
+  std::optional<storage::NoteRange> saved_range;  // the active profile's vocal range
   std::vector<workers::DbReply<void>> pending_replies;
   std::optional<storage::Profile> active_profile;
   std::optional<std::string> audio_error;
@@ -190,8 +195,6 @@ class App {
   bool perf_visible = false;
   bool audio_wanted = false;
   MicStatus mic_status = MicStatus::Off;
-  std::optional<SettingsSection> settings_section;  // the next settings screen opens on it
-  bool open_library_folders = false;  // the library screen opens its folders dialog when entered
   std::shared_ptr<platform::Pickers> pickers;  // native file and folder choosers
   std::optional<ScreenshotTarget> screenshot;
   // The tool modes asked for on the command line (start_soak_mode, start_screenshot_mode),
@@ -204,15 +207,13 @@ class App {
   std::chrono::steady_clock::time_point started_at;
   std::optional<std::chrono::steady_clock::time_point> last_frame_at;
   AppliedLook applied;
-  bool first_frame_done = false;
+  Lifecycle lifecycle = Lifecycle::Starting;
   bool audio_restart_requested = false;
-  bool closing = false;
-  bool exit_close_sent = false;
   std::optional<bool> sidebar_layout;
 
  private:
   App(AppDeps deps, workers::DbWorker worker, workers::TaskPool tasks);
-  std::unique_ptr<Screen> make_screen(ScreenId id, std::int64_t argument);
+  std::unique_ptr<Screen> make_screen(ScreenId id, const NavPayload& payload);
   void take_calibration();
   void update_mic_status();
   void update_statistics();
@@ -245,7 +246,7 @@ class App {
 };
 
 // The screen for an id.
-std::unique_ptr<Screen> create_screen(ScreenId id, std::int64_t argument, App& app);
+std::unique_ptr<Screen> create_screen(ScreenId id, const NavPayload& payload, App& app);
 
 // The start screen for a profile: profiles without one, else main_menu or the wizard.
 ScreenId start_screen(const std::optional<storage::Profile>& profile, const ProfileSettings& settings);

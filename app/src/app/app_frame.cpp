@@ -80,13 +80,13 @@ void App::update(const AppInput& input) {
   }
 
   // 2. Start-up and restart.
-  if (!first_frame_done) {
-    first_frame_done = true;
+  if (lifecycle == Lifecycle::Starting) {
+    lifecycle = Lifecycle::Running;
     log::info(APP_LOG_TARGET, "first frame", {{"startup_ms", whole_ms_since(started_at, t)}});
     host_->request_repaint();
   } else if (run.exit_after_first_frame) {
-    if (!exit_close_sent) {
-      exit_close_sent = true;
+    if (lifecycle == Lifecycle::Running) {
+      lifecycle = Lifecycle::ExitSent;
       log::info(APP_LOG_TARGET, "first frame presented, closing the window",
                 {{"presented_ms", whole_ms_since(started_at, t)}});
       host_->close_window();
@@ -151,7 +151,7 @@ void App::update(const AppInput& input) {
 
   // 13. A closing frame has already left its screen: on_exit ran in check_close, so nothing
   // may be created or entered after it.
-  if (!closing) navigate(nav);
+  if (lifecycle != Lifecycle::Closing) navigate(nav);
 
   // 14-15. Overlay and toasts.
   host_->end_frame(*this, perf_visible);
@@ -159,7 +159,7 @@ void App::update(const AppInput& input) {
 
 void App::update_hidden(const AppInput& input) {
   last_frame_at.reset();
-  if (!first_frame_done || run.exit_after_first_frame) return;
+  if (lifecycle == Lifecycle::Starting || run.exit_after_first_frame) return;
   if (audio_restart_requested) {
     audio_restart_requested = false;
     restart_audio();
@@ -168,12 +168,12 @@ void App::update_hidden(const AppInput& input) {
   check_close(input.close_requested);
   Navigation nav = current.screen->logic(*this);
   nav = tool_modes_frame(nav, now(), true);
-  if (!closing) navigate(nav);
+  if (lifecycle != Lifecycle::Closing) navigate(nav);
 }
 
 void App::check_close(bool close_requested) {
-  if (!close_requested || closing) return;
-  closing = true;
+  if (!close_requested || lifecycle == Lifecycle::Closing) return;
+  lifecycle = Lifecycle::Closing;
   log::info(APP_LOG_TARGET, "window is closing", {{"screen", screen_name(current.id)}});
   for (ToolMode* mode : {soak_run.get(), screenshot_run.get()}) {
     if (mode != nullptr) mode->window_closing(*this);
@@ -183,7 +183,7 @@ void App::check_close(bool close_requested) {
 
 Navigation App::tool_modes_frame(Navigation nav, Clock::time_point t, bool hidden) {
   for (ToolMode* mode : {soak_run.get(), screenshot_run.get()}) {
-    if (mode == nullptr || closing) continue;
+    if (mode == nullptr || lifecycle == Lifecycle::Closing) continue;
     ToolStep step = mode->frame(nav, *this, t, hidden);
     if (auto* prepared = std::get_if<PreparedScreen>(&step)) {
       open_prepared(prepared->id, std::move(prepared->screen));

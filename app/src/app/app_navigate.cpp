@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 #include <utility>
+#include <variant>
 
 #include "app/app.hpp"
 #include "tarlumen/core/log.hpp"
@@ -13,6 +14,11 @@ namespace tarlumen::app {
 namespace {
 
 std::string name_of(ScreenId id) { return std::string(screen_name(id)); }
+
+// A payload that tells a screen something; a song names a pre-start screen instead.
+bool is_message(const NavPayload& payload) {
+  return !std::holds_alternative<std::monostate>(payload) && !std::holds_alternative<SongId>(payload);
+}
 
 // Drops entries in the given order (the vector's destructor would go front to back as well,
 // but the order is part of the contract, so it is spelled out).
@@ -57,7 +63,7 @@ void App::navigate(Navigation nav) {
       return;
     case NavKind::Open: {
       current.screen->on_exit(*this);
-      ScreenEntry entry{nav.id, nav.argument, make_screen(nav.id, nav.argument)};
+      ScreenEntry entry{nav.id, nav.payload, make_screen(nav.id, nav.payload)};
       entry.screen->on_enter(*this);
       log::debug(APP_LOG_TARGET, "screen opened", {{"from", name_of(from)}, {"to", name_of(nav.id)}});
       stack.push_back(std::move(current));
@@ -66,7 +72,7 @@ void App::navigate(Navigation nav) {
     }
     case NavKind::Replace: {
       current.screen->on_exit(*this);
-      ScreenEntry entry{nav.id, nav.argument, make_screen(nav.id, nav.argument)};
+      ScreenEntry entry{nav.id, nav.payload, make_screen(nav.id, nav.payload)};
       entry.screen->on_enter(*this);
       log::debug(APP_LOG_TARGET, "screen replaced", {{"from", name_of(from)}, {"to", name_of(nav.id)}});
       ScreenEntry old = std::exchange(current, std::move(entry));
@@ -87,15 +93,20 @@ void App::navigate(Navigation nav) {
       break;
     }
     case NavKind::BackTo: {
-      if (matches(current, nav.id, nav.argument)) return;
+      if (matches(current, nav.id, nav.payload)) {
+        if (!is_message(nav.payload)) return;
+        current.screen->receive(*this, nav.payload);
+        break;
+      }
       current.screen->on_exit(*this);
-      const auto index = topmost(stack, [&](const ScreenEntry& e) { return matches(e, nav.id, nav.argument); });
+      const auto index = topmost(stack, [&](const ScreenEntry& e) { return matches(e, nav.id, nav.payload); });
       if (index) {
         reveal(current, stack, *index);
+        current.screen->receive(*this, nav.payload);
         current.screen->on_enter(*this);
         log::debug(APP_LOG_TARGET, "screens closed", {{"from", name_of(from)}, {"to", name_of(current.id)}});
       } else {
-        ScreenEntry entry{nav.id, nav.argument, make_screen(nav.id, nav.argument)};
+        ScreenEntry entry{nav.id, nav.payload, make_screen(nav.id, nav.payload)};
         entry.screen->on_enter(*this);
         log::debug(APP_LOG_TARGET, "screen stack reset", {{"from", name_of(from)}, {"to", name_of(nav.id)}});
         replace_all(current, stack, std::move(entry));
@@ -104,14 +115,15 @@ void App::navigate(Navigation nav) {
     }
     case NavKind::Reset: {
       current.screen->on_exit(*this);
-      ScreenEntry entry{nav.id, nav.argument, make_screen(nav.id, nav.argument)};
+      ScreenEntry entry{nav.id, nav.payload, make_screen(nav.id, nav.payload)};
       entry.screen->on_enter(*this);
       log::debug(APP_LOG_TARGET, "screen stack reset", {{"from", name_of(from)}, {"to", name_of(nav.id)}});
       replace_all(current, stack, std::move(entry));
       break;
     }
     case NavKind::Section: {
-      if (matches(current, nav.id, nav.argument)) {
+      if (matches(current, nav.id, nav.payload)) {
+        current.screen->receive(*this, nav.payload);
         current.screen->reactivate(*this);
         break;
       }
@@ -122,13 +134,14 @@ void App::navigate(Navigation nav) {
         if (index) {
           reveal(current, stack, *index);
         } else {
-          replace_all(current, stack, ScreenEntry{ScreenId::MainMenu, 0, make_screen(ScreenId::MainMenu, 0)});
+          replace_all(current, stack, ScreenEntry{ScreenId::MainMenu, {}, make_screen(ScreenId::MainMenu, {})});
         }
       }
       if (nav.id == ScreenId::MainMenu) {
+        current.screen->receive(*this, nav.payload);
         current.screen->on_enter(*this);
       } else {
-        ScreenEntry entry{nav.id, nav.argument, make_screen(nav.id, nav.argument)};
+        ScreenEntry entry{nav.id, nav.payload, make_screen(nav.id, nav.payload)};
         entry.screen->on_enter(*this);
         stack.push_back(std::move(current));
         current = std::move(entry);
@@ -145,7 +158,7 @@ void App::open_prepared(ScreenId id, std::unique_ptr<Screen> screen) {
   const ScreenId from = current.id;
   current.screen->on_exit(*this);
   stack.push_back(std::move(current));
-  current = ScreenEntry{id, 0, std::move(screen)};
+  current = ScreenEntry{id, {}, std::move(screen)};
   current.screen->on_enter(*this);
   log::debug(APP_LOG_TARGET, "prepared screen opened", {{"from", name_of(from)}, {"to", name_of(id)}});
   host_->request_repaint();

@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <variant>
 
 #include "app/screen_id.hpp"
+#include "app/settings_section.hpp"
+#include "tarlumen/core/exercise.hpp"
 #include "theme/texts.hpp"
 
 namespace tarlumen::app {
@@ -19,23 +22,36 @@ class Ui;
 
 enum class NavKind : std::uint8_t { None = 0, Open = 1, Replace = 2, Close = 3, BackTo = 4, Reset = 5, Section = 6 };
 
-// One request per frame. `argument` is the song id for pre_start and meaningless otherwise.
+// The library's song id: what a pre-start screen is for.
+using SongId = std::int64_t;
+
+// A dialog the library screen opens as it is entered.
+enum class LibraryDialog : std::uint8_t { Folders = 0 };
+
+// What a navigation hands the screen it reaches: the song of a pre-start screen, the kind the
+// exercises screen selects, the section the settings show, the dialog the library opens; most
+// navigations carry nothing.
+using NavPayload = std::variant<std::monostate, SongId, core::ExerciseKind, SettingsSection, LibraryDialog>;
+
+// One request per frame.
 struct Navigation {
   NavKind kind = NavKind::None;
   ScreenId id = ScreenId::MainMenu;
-  std::int64_t argument = 0;
+  NavPayload payload;
 
   static constexpr Navigation none() { return {}; }
-  static constexpr Navigation open(ScreenId id, std::int64_t argument = 0) { return {NavKind::Open, id, argument}; }
-  static constexpr Navigation replace(ScreenId id, std::int64_t argument = 0) {
-    return {NavKind::Replace, id, argument};
+  static constexpr Navigation open(ScreenId id, NavPayload payload = {}) { return {NavKind::Open, id, payload}; }
+  static constexpr Navigation replace(ScreenId id, NavPayload payload = {}) {
+    return {NavKind::Replace, id, payload};
   }
-  static constexpr Navigation close() { return {NavKind::Close, ScreenId::MainMenu, 0}; }
-  static constexpr Navigation back_to(ScreenId id, std::int64_t argument = 0) {
-    return {NavKind::BackTo, id, argument};
+  static constexpr Navigation close() { return {NavKind::Close, ScreenId::MainMenu, {}}; }
+  static constexpr Navigation back_to(ScreenId id, NavPayload payload = {}) {
+    return {NavKind::BackTo, id, payload};
   }
-  static constexpr Navigation reset(ScreenId id, std::int64_t argument = 0) { return {NavKind::Reset, id, argument}; }
-  static constexpr Navigation section(ScreenId id) { return {NavKind::Section, id, 0}; }
+  static constexpr Navigation reset(ScreenId id, NavPayload payload = {}) { return {NavKind::Reset, id, payload}; }
+  static constexpr Navigation section(ScreenId id, NavPayload payload = {}) {
+    return {NavKind::Section, id, payload};
+  }
 
   bool operator==(const Navigation&) const = default;
 };
@@ -63,20 +79,23 @@ class Screen {
   virtual bool on_escape() { return false; }
   // The user asked for the screen that is already current.
   virtual void reactivate(App&) {}
+  // A navigation reached this screen, already built, with `payload` (a new screen gets its
+  // payload from the factory instead); called before on_enter or reactivate.
+  virtual void receive(App&, const NavPayload&) {}
 };
 
 struct ScreenEntry {
   ScreenId id = ScreenId::MainMenu;
-  std::int64_t argument = 0;
+  NavPayload payload;  // what it was created with
   std::unique_ptr<Screen> screen;
 };
 
 // Pre-start screens are told apart by their song; every other screen is unique by its id.
-constexpr bool matches(ScreenId entry_id, std::int64_t entry_argument, ScreenId id, std::int64_t argument) {
-  return entry_id == id && (id != ScreenId::PreStart || entry_argument == argument);
+constexpr bool matches(ScreenId entry_id, const NavPayload& entry_payload, ScreenId id, const NavPayload& payload) {
+  return entry_id == id && (id != ScreenId::PreStart || entry_payload == payload);
 }
-inline bool matches(const ScreenEntry& entry, ScreenId id, std::int64_t argument) {
-  return matches(entry.id, entry.argument, id, argument);
+inline bool matches(const ScreenEntry& entry, ScreenId id, const NavPayload& payload) {
+  return matches(entry.id, entry.payload, id, payload);
 }
 
 }  // namespace tarlumen::app

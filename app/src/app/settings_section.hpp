@@ -1,5 +1,5 @@
-// The sections of the settings screen, in card order; other screens ask for one through the
-// App's `settings_section` before they open the settings.
+// The sections of the settings screen, in card order; other screens ask for one in the
+// navigation that opens the settings.
 #pragma once
 
 #include <cstdint>

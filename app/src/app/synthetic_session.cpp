@@ -32,7 +32,7 @@ std::expected<Clock::duration, std::string> load_synthetic_session(App& app) {
   game::SessionAudio* audio = app.audio->session_audio();
   if (audio == nullptr || !session.load_source(*audio)) return std::unexpected(std::string("audio source failed"));
   log::debug(kLogTarget, "soak session loading", {{"duration_s", end_s}});
-  app.prepared_session = std::move(session);
+  app.handover.prepared = std::move(session);
   return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limit_s));
 }
 

@@ -1,5 +1,5 @@
-// create_screen: what each new screen takes from the App; the hand-overs that belong to the
-// factory (the settings section, the prepared attempt) happen here.
+// create_screen: what each new screen takes from the App and from the navigation's payload; the
+// hand-over of the prepared attempt happens here.
 #include <utility>
 
 #include "app/app.hpp"
@@ -18,18 +18,20 @@
 
 namespace tarlumen::app {
 
-std::unique_ptr<Screen> create_screen(ScreenId id, std::int64_t argument, App& app) {
+std::unique_ptr<Screen> create_screen(ScreenId id, const NavPayload& payload, App& app) {
   switch (id) {
-    case ScreenId::PreStart:
-      return screens::make_prestart_screen(argument, app);
+    case ScreenId::PreStart: {
+      const SongId* song = std::get_if<SongId>(&payload);
+      return screens::make_prestart_screen(song != nullptr ? *song : 0, app);
+    }
     case ScreenId::Settings:
-      return screens::SettingsScreen::open(app, screens::make_calibration_pieces());
+      return screens::SettingsScreen::open(payload, screens::make_calibration_pieces());
     case ScreenId::Wizard:
       return std::make_unique<screens::WizardScreen>(screens::make_calibration_pieces());
     case ScreenId::RangeTest:
       return std::make_unique<range_test::RangeTestScreen>();
     case ScreenId::Exercises:
-      return std::make_unique<exercises::ExercisesScreen>(app);
+      return std::make_unique<exercises::ExercisesScreen>(app, payload);
     case ScreenId::Results:
       return screens::ResultsScreen::open(app);
     case ScreenId::Tuner:
@@ -42,12 +44,12 @@ std::unique_ptr<Screen> create_screen(ScreenId id, std::int64_t argument, App& a
       return std::make_unique<profiles::ProfilesScreen>();
     case ScreenId::Game: {
       // The prepared attempt moves into the new screen; the slot stays empty.
-      std::optional<game::GameSession> session = std::exchange(app.prepared_session, std::nullopt);
+      std::optional<game::GameSession> session = std::exchange(app.handover.prepared, std::nullopt);
       if (session && app.run.sync_test) session->enable_sync_clicks();
       return game::GameScreen::create(std::move(session), app.settings.track_zoom);
     }
     case ScreenId::Library:
-      return std::make_unique<screens::library::LibraryScreen>();
+      return std::make_unique<screens::library::LibraryScreen>(payload);
   }
   return std::make_unique<main_menu::MainMenuScreen>();  // not reached: every id has its case
 }

@@ -151,11 +151,11 @@ Navigation SoakRun::tick_running(Running& running, Navigation nav, App& app, Clo
     const bool leaving = nav.kind == NavKind::Replace || nav.kind == NavKind::Close || nav.kind == NavKind::BackTo;
     if (leaving) {
       // Only an attempt that ended with its result counts; a failed one would pass unnoticed.
-      if (!app.finished_session) {
+      if (!app.handover.finished) {
         finish(app, "session ended without a result");
         return Navigation::none();
       }
-      app.finished_session.reset();
+      app.handover.finished.reset();
       ++running.sessions;
       const auto limit = load_synthetic_session(app);
       if (!limit) {

@@ -105,7 +105,7 @@ void ScreenHarness::start(const std::function<void(AppDeps&, storage::Storage&)>
   app->restart_audio();
 }
 
-void ScreenHarness::open(ScreenId id, std::int64_t argument) { app->navigate(Navigation::reset(id, argument)); }
+void ScreenHarness::open(ScreenId id, NavPayload payload) { app->navigate(Navigation::reset(id, payload)); }
 
 void ScreenHarness::frame(AppInput input, std::vector<ui::Key> keys) {
   context.make_current();

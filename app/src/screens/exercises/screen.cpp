@@ -51,11 +51,19 @@ Text kind_name(core::ExerciseKind kind) {
   return Text::note_hold;
 }
 
-ExercisesScreen::ExercisesScreen(const App& app)
-    : params(remembered_params(app, app.last_exercise_kind.value_or(core::ExerciseKind::hold()))),
-      difficulty(app.last_difficulty.value_or(difficulty_from_setting(app.settings.default_difficulty))),
+ExercisesScreen::ExercisesScreen(const App& app, const NavPayload& payload)
+    : params(remembered_params(app, app.exercise_memory.last_kind.value_or(core::ExerciseKind::hold()))),
+      difficulty(
+          app.exercise_memory.last_difficulty.value_or(difficulty_from_setting(app.settings.default_difficulty))),
       logged_params(params),
-      logged_difficulty(difficulty) {}
+      logged_difficulty(difficulty) {
+  // After the logged copy: the first frame records the selection.
+  if (const auto* asked = std::get_if<core::ExerciseKind>(&payload)) select_kind(app, *asked);
+}
+
+void ExercisesScreen::receive(App& app, const NavPayload& payload) {
+  if (const auto* asked = std::get_if<core::ExerciseKind>(&payload)) select_kind(app, *asked);
+}
 
 void ExercisesScreen::select_kind(const App& app, core::ExerciseKind kind) {
   if (kind == params.kind) return;
@@ -68,7 +76,6 @@ void ExercisesScreen::regenerate(std::optional<storage::NoteRange> range) {
 
 void ExercisesScreen::on_enter(App& app) {
   just_shown = true;
-  if (const auto requested = std::exchange(app.requested_exercise_kind, std::nullopt)) select_kind(app, *requested);
   if (app.active_profile) bests.start(app.db.request(workers::exercise_bests_job(app.active_profile->id)));
 }
 
@@ -150,8 +157,7 @@ Navigation ExercisesScreen::ui(ScreenRegion& region, App& app) {
       return Navigation::none();
     case ExerciseAction::RangeTest: return Navigation::open(ScreenId::RangeTest);
     case ExerciseAction::AudioSettings:
-      app.settings_section = SettingsSection::Audio;
-      return Navigation::open(ScreenId::Settings);
+      return Navigation::open(ScreenId::Settings, SettingsSection::Audio);
   }
   return Navigation::none();
 }

@@ -30,10 +30,12 @@ constexpr bool two_columns(float available) { return available >= kTwoColumnWidt
 
 class ExercisesScreen final : public Screen {
  public:
-  explicit ExercisesScreen(const App& app);
+  // Starts on the kind the navigation asked for, else on the last one started.
+  explicit ExercisesScreen(const App& app, const NavPayload& payload = {});
   Navigation ui(ScreenRegion& region, App& app) override;
   void on_enter(App& app) override;
   void reactivate(App&) override { just_shown = true; }
+  void receive(App& app, const NavPayload& payload) override;
 
   // Changes the kind, taking the App's remembered parameters for it.
   void select_kind(const App& app, core::ExerciseKind kind);

@@ -21,16 +21,17 @@ core::ExerciseParams default_params(core::ExerciseKind kind) {
 }
 
 core::ExerciseParams remembered_params(const App& app, core::ExerciseKind kind) {
-  const auto it = std::ranges::find_if(app.exercise_params, [&](const auto& p) { return p.kind == kind; });
-  return it != app.exercise_params.end() ? *it : default_params(kind);
+  const auto it = std::ranges::find_if(app.exercise_memory.params, [&](const auto& p) { return p.kind == kind; });
+  return it != app.exercise_memory.params.end() ? *it : default_params(kind);
 }
 
 void remember_params(App& app, const core::ExerciseParams& params) {
-  const auto it = std::ranges::find_if(app.exercise_params, [&](const auto& p) { return p.kind == params.kind; });
-  if (it != app.exercise_params.end()) {
+  const auto it =
+      std::ranges::find_if(app.exercise_memory.params, [&](const auto& p) { return p.kind == params.kind; });
+  if (it != app.exercise_memory.params.end()) {
     *it = params;
   } else {
-    app.exercise_params.push_back(params);
+    app.exercise_memory.params.push_back(params);
   }
 }
 
@@ -44,8 +45,8 @@ Navigation start_exercise(App& app, const core::ExerciseSong& exercise, const co
                          ignore_octave_for(app.settings.ignore_octave, difficulty), difficulty};
   // Remembered before the audio check, so a refused start keeps its choices.
   remember_params(app, params);
-  app.last_exercise_kind = params.kind;
-  app.last_difficulty = difficulty;
+  app.exercise_memory.last_kind = params.kind;
+  app.exercise_memory.last_difficulty = difficulty;
   const std::string_view code = params.kind.code();
   const Language lang = app.settings.lang;
   if (!app.audio) {
@@ -59,7 +60,7 @@ Navigation start_exercise(App& app, const core::ExerciseSong& exercise, const co
   fields.emplace_back("tempo_bpm", params.tempo_bpm);
   fields.emplace_back("repetitions", static_cast<std::uint64_t>(params.repetitions));
   log::emit_fields(log::Level::Info, kLogTarget, "exercise started", std::move(fields));
-  app.prepared_session.reset();
+  app.handover.prepared.reset();
   game::GameSession session = game::GameSession::create(std::move(spec), app.unix_time());
   game::SessionAudio* audio = app.audio->session_audio();
   const std::expected<void, game::StartFailure> loaded =
@@ -68,7 +69,7 @@ Navigation start_exercise(App& app, const core::ExerciseSong& exercise, const co
     app.host().toast(ToastLevel::Error, tr(lang, screens::start_error_text(loaded.error())));
     return Navigation::none();
   }
-  app.prepared_session.emplace(std::move(session));
+  app.handover.prepared.emplace(std::move(session));
   return Navigation::open(ScreenId::Game);
 }
 

@@ -105,7 +105,7 @@ std::optional<Navigation> GameScreen::advance_session(App& app) {
     session.reset();
     return way_back(song);
   }
-  app.finished_session = std::move(session);
+  app.handover.finished = std::move(session);
   session.reset();
   return Navigation::replace(ScreenId::Results);
 }

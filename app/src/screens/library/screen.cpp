@@ -22,13 +22,18 @@ std::uint64_t code_points(std::string_view text) {
 
 }  // namespace
 
+LibraryScreen::LibraryScreen(const NavPayload& payload) {
+  if (const auto* dialog = std::get_if<LibraryDialog>(&payload)) dialog_on_enter = *dialog;
+}
+
 void LibraryScreen::on_enter(App& app) {
   focus_search = true;
   if (app.library.songs.is_idle()) app.library.request_songs(app.db, app.active_profile_id());
-  if (app.open_library_folders) {
-    app.open_library_folders = false;
-    open_folders(app);
-  }
+  if (std::exchange(dialog_on_enter, std::nullopt) == LibraryDialog::Folders) open_folders(app);
+}
+
+void LibraryScreen::receive(App& app, const NavPayload& payload) {
+  if (std::get_if<LibraryDialog>(&payload) != nullptr) open_folders(app);
 }
 
 void LibraryScreen::on_exit(App&) {
@@ -150,8 +155,7 @@ Navigation LibraryScreen::apply(const ActionSlot& action, App& app) {
     case Kind::OpenSong:
       return Navigation::open(ScreenId::PreStart, action->song_id);
     case Kind::OpenAudioSettings:
-      app.settings_section = SettingsSection::Audio;
-      return Navigation::open(ScreenId::Settings);
+      return Navigation::open(ScreenId::Settings, SettingsSection::Audio);
     case Kind::ClearSearch:
       query.clear();
       focus_search = true;

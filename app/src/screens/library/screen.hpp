@@ -81,11 +81,14 @@ float offset_showing(std::size_t pos, float offset, float height);
 
 class LibraryScreen final : public Screen {
  public:
+  // Opens the dialog the navigation asked for (the folders) when first entered.
+  explicit LibraryScreen(const NavPayload& payload = {});
   Navigation ui(ScreenRegion& region, App& app) override;
   void on_enter(App& app) override;
   void on_exit(App& app) override;
   bool on_escape() override { return escape_consumed; }
   void reactivate(App&) override { focus_search = true; }
+  void receive(App& app, const NavPayload& payload) override;
 
   // The frame's parts.
   void draw(ui::Ui& ui, App& app, ActionSlot& action);
@@ -104,6 +107,7 @@ class LibraryScreen final : public Screen {
 
   void open_folders(App& app);
 
+  std::optional<LibraryDialog> dialog_on_enter;
   std::optional<std::int64_t> selected_song;
   std::optional<std::size_t> selected_pos;
   LibraryModal modal;

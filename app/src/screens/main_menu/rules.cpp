@@ -80,9 +80,9 @@ bool same_inputs(const QuickStartInputs& a, const QuickStartInputs& b) {
 
 QuickStartInputs quick_start_inputs(const App& app) {
   QuickStartInputs in;
-  const core::ExerciseKind kind = app.last_exercise_kind.value_or(core::ExerciseKind::hold());
+  const core::ExerciseKind kind = app.exercise_memory.last_kind.value_or(core::ExerciseKind::hold());
   in.params = exercises::remembered_params(app, kind);
-  in.difficulty = app.last_difficulty.value_or(difficulty_of_setting(app.settings.default_difficulty));
+  in.difficulty = app.exercise_memory.last_difficulty.value_or(difficulty_of_setting(app.settings.default_difficulty));
   if (app.active_profile && app.saved_range) in.range = app.saved_range;
   in.lang = app.settings.lang;
   return in;

@@ -78,18 +78,17 @@ Navigation MainMenuScreen::ui(ScreenRegion& region, App& app) {
 
 Navigation MainMenuScreen::navigation_for(App& app, HomeAction action) {
   if (action.code <= static_cast<std::uint8_t>(ScreenId::Profiles)) {
-    return Navigation::open(static_cast<ScreenId>(action.code), action.argument);
+    const auto id = static_cast<ScreenId>(action.code);
+    return id == ScreenId::PreStart ? Navigation::open(id, SongId{action.argument}) : Navigation::open(id);
   }
   switch (static_cast<HomeCode>(action.code)) {
     case HomeCode::Notice: {
       const auto notice = static_cast<HomeNotice>(std::clamp<std::int64_t>(action.argument, 0, 2));
       const NoticeInfo info = notice_info(notice);
-      app.settings_section = info.section;
-      return Navigation::open(info.target);
+      return info.section ? Navigation::open(info.target, *info.section) : Navigation::open(info.target);
     }
     case HomeCode::AudioChip:
-      app.settings_section = SettingsSection::Audio;
-      return Navigation::open(ScreenId::Settings);
+      return Navigation::open(ScreenId::Settings, SettingsSection::Audio);
     case HomeCode::QuickStart: {
       if (!quick_start || quick_start->exercise() == nullptr) return Navigation::none();
       // Copies: the start rewrites the exercise memory, which the cache's inputs come from.
@@ -98,12 +97,10 @@ Navigation MainMenuScreen::navigation_for(App& app, HomeAction action) {
       return exercises::start_exercise(app, exercise, inputs.params, inputs.difficulty, "quick_start");
     }
     case HomeCode::ExerciseRow:
-      app.requested_exercise_kind =
-          exercise_kind_at(static_cast<std::size_t>(std::clamp<std::int64_t>(action.argument, 0, 3)));
-      return Navigation::open(ScreenId::Exercises);
+      return Navigation::open(ScreenId::Exercises,
+                              exercise_kind_at(static_cast<std::size_t>(std::clamp<std::int64_t>(action.argument, 0, 3))));
     case HomeCode::AddFolder:
-      app.open_library_folders = true;
-      return Navigation::open(ScreenId::Library);
+      return Navigation::open(ScreenId::Library, LibraryDialog::Folders);
     default: break;
   }
   return Navigation::none();

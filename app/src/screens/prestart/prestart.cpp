@@ -65,8 +65,7 @@ Navigation PrestartScreen::apply(PrestartRequest request, App& app) {
     case PrestartRequest::None:
       break;
     case PrestartRequest::AudioSettings:
-      app.settings_section = SettingsSection::Audio;
-      return Navigation::open(ScreenId::Settings);
+      return Navigation::open(ScreenId::Settings, SettingsSection::Audio);
     case PrestartRequest::Back:
       return Navigation::close();
     case PrestartRequest::RangeTest:
@@ -104,8 +103,8 @@ bool PrestartScreen::start(App& app) {
   }
   log::info(PRESTART_LOG_TARGET, "song started",
             {{"song", song_id}, {"difficulty", difficulty_log_name(difficulty)}, {"ignore_octave", rule}});
-  app.prepared_session.reset();  // the old attempt goes before the new one takes its place
-  app.prepared_session.emplace(std::move(session));
+  app.handover.prepared.reset();  // the old attempt goes before the new one takes its place
+  app.handover.prepared.emplace(std::move(session));
   return true;
 }
 

@@ -178,8 +178,7 @@ FrameResult draw_screen(ui::Ui& ui, ProgressScreen& screen, App& app) {
   }
 
   if (audio_settings) {
-    app.settings_section = SettingsSection::Audio;
-    result.navigation = Navigation::open(ScreenId::Settings);
+    result.navigation = Navigation::open(ScreenId::Settings, SettingsSection::Audio);
   }
   return result;
 }

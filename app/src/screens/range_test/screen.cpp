@@ -63,8 +63,7 @@ Navigation RangeTestScreen::ui(ScreenRegion& region, App& app) {
   });
   capture.just_shown = false;
   if (open_settings) {
-    app.settings_section = SettingsSection::Audio;
-    return Navigation::open(ScreenId::Settings);
+    return Navigation::open(ScreenId::Settings, SettingsSection::Audio);
   }
   return Navigation::none();
 }

@@ -73,7 +73,7 @@ const game::SessionTarget::Song* ResultsState::song() const {
 }
 
 std::unique_ptr<ResultsScreen> ResultsScreen::open(App& app) {
-  std::optional<game::GameSession> session = std::exchange(app.finished_session, std::nullopt);
+  std::optional<game::GameSession> session = std::exchange(app.handover.finished, std::nullopt);
   ResultsState state = ResultsState::from_session(std::move(session));
   if (const auto* song = state.song(); song != nullptr) {
     if (const auto* rows = app.library.songs.value(); rows != nullptr) {
@@ -134,8 +134,8 @@ Navigation ResultsScreen::start_again(const ResultsState& state, App& app) {
     app.host().toast(ToastLevel::Error, tr(app.settings.lang, results::again_failure_text(loaded.error())));
     return Navigation::none();
   }
-  app.prepared_session.reset();
-  app.prepared_session.emplace(std::move(session));
+  app.handover.prepared.reset();
+  app.handover.prepared.emplace(std::move(session));
   return Navigation::replace(ScreenId::Game);
 }
 

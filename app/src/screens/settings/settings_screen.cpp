@@ -35,9 +35,9 @@ bool microphone_available(const App& app) {
 
 }  // namespace
 
-std::unique_ptr<SettingsScreen> SettingsScreen::open(App& app, std::unique_ptr<CalibrationPieces> pieces) {
-  const SettingsSection section = std::exchange(app.settings_section, std::nullopt).value_or(SettingsSection::Audio);
-  return std::make_unique<SettingsScreen>(section, std::move(pieces));
+std::unique_ptr<SettingsScreen> SettingsScreen::open(const NavPayload& payload, std::unique_ptr<CalibrationPieces> pieces) {
+  const SettingsSection* asked = std::get_if<SettingsSection>(&payload);
+  return std::make_unique<SettingsScreen>(asked != nullptr ? *asked : SettingsSection::Audio, std::move(pieces));
 }
 
 SettingsScreen::SettingsScreen(SettingsSection first, std::unique_ptr<CalibrationPieces> calibration)
@@ -46,6 +46,10 @@ SettingsScreen::SettingsScreen(SettingsSection first, std::unique_ptr<Calibratio
 void SettingsScreen::on_enter(App& app) {
   just_shown = true;
   if (section == SettingsSection::Audio) pieces->start_device_listing(app);
+}
+
+void SettingsScreen::receive(App& app, const NavPayload& payload) {
+  if (const SettingsSection* asked = std::get_if<SettingsSection>(&payload)) open_section(*asked, app);
 }
 
 void SettingsScreen::save_now(App& app) {

@@ -18,14 +18,15 @@ inline constexpr std::chrono::milliseconds kSettingsSaveDelay{500};
 
 class SettingsScreen final : public Screen {
  public:
-  // Opens on the App's requested section (none: audio) and clears the request.
-  static std::unique_ptr<SettingsScreen> open(App& app, std::unique_ptr<CalibrationPieces> pieces);
+  // Opens on the section the navigation asked for (none: audio).
+  static std::unique_ptr<SettingsScreen> open(const NavPayload& payload, std::unique_ptr<CalibrationPieces> pieces);
   SettingsScreen(SettingsSection section, std::unique_ptr<CalibrationPieces> pieces);
 
   Navigation ui(ScreenRegion& region, App& app) override;
   void on_enter(App& app) override;
   void on_exit(App& app) override;
   void reactivate(App&) override { just_shown = true; }
+  void receive(App& app, const NavPayload& payload) override;
 
   // Stops what the old section's pieces were doing, then shows `next`.
   void open_section(SettingsSection next, App& app);

@@ -58,8 +58,7 @@ Navigation TunerScreen::ui(ScreenRegion& region, App& app) {
                                       tr(app.settings.lang, Text::open_settings));
   }
   if (!open_settings) return Navigation::none();
-  app.settings_section = SettingsSection::Audio;
-  return Navigation::open(ScreenId::Settings);
+  return Navigation::open(ScreenId::Settings, SettingsSection::Audio);
 }
 
 void TunerScreen::pitch_panel(ui::Ui& ui, App& app, std::optional<InputLevel> level) {

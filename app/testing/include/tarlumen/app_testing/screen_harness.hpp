@@ -48,7 +48,7 @@ class ScreenHarness {
   void start(const std::function<void(AppDeps&, storage::Storage&)>& prepare = {});
 
   // Makes `id` the only screen (as the sidebar's sections do), entered but not yet drawn.
-  void open(ScreenId id, std::int64_t argument = 0);
+  void open(ScreenId id, NavPayload payload = {});
 
   // One drawn frame after `step` on the clock: the App's pass with these keys pressed. The
   // painter then holds exactly this frame's shapes.
