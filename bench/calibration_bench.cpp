@@ -12,7 +12,7 @@
 namespace {
 
 using namespace tarlumen::app;
-namespace as = audio_setup;
+namespace as = screens::audio_setup;
 
 // A transport whose source is always ready and whose song time the benchmark sets.
 class ReadySeam final : public game::SessionAudio {
@@ -35,8 +35,8 @@ class ReadySeam final : public game::SessionAudio {
 };
 
 void BM_ClickTrack48k(benchmark::State& state) {
-  const latency::ClickSchedule schedule = latency::click_schedule();
-  for (auto _ : state) benchmark::DoNotOptimize(latency::click_track(schedule, 48000));
+  const screens::latency::ClickSchedule schedule = screens::latency::click_schedule();
+  for (auto _ : state) benchmark::DoNotOptimize(screens::latency::click_track(schedule, 48000));
 }
 BENCHMARK(BM_ClickTrack48k)->Unit(benchmark::kMillisecond);
 

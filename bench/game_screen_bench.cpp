@@ -17,7 +17,7 @@ namespace {
 using namespace tarlumen;
 using namespace tarlumen::app;
 
-std::unique_ptr<game::GameScreen> dense_screen() {
+std::unique_ptr<screens::game::GameScreen> dense_screen() {
   // 0.3-s notes every 0.3 s: 20 notes across the 6-s lane; 600 s of song.
   std::vector<core::Phrase> phrases;
   for (int p = 0; p < 200; ++p) {
@@ -45,7 +45,7 @@ std::unique_ptr<game::GameScreen> dense_screen() {
                        static_cast<scoring::PitchGrade>(k / 7 % 6), 0.0F, t});
   }
   for (int i = 0; i < 8; ++i) s.popups.push_back({299.0 + i * 0.12, static_cast<scoring::PhraseGrade>(i % 5)});
-  return game::GameScreen::create(std::move(s), 1.0);
+  return screens::game::GameScreen::create(std::move(s), 1.0);
 }
 
 void BM_GameMainViewRecordingPainter(benchmark::State& state) {
@@ -56,7 +56,7 @@ void BM_GameMainViewRecordingPainter(benchmark::State& state) {
   for (auto _ : state) {
     painter.shapes.clear();
     ui::Ui ui(nullptr, painter, {{16.0F, 8.0F}, {1264.0F, 712.0F}}, ui::Layout::top_down());
-    const game::MainViewOutput out = game::main_view(ui, {screen.get(), Language::En, NoteNames::Letters});
+    const screens::game::MainViewOutput out = screens::game::main_view(ui, {screen.get(), Language::En, NoteNames::Letters});
     notes = out.visible_notes;
     benchmark::DoNotOptimize(out);
   }

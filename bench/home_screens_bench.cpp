@@ -52,7 +52,7 @@ void BM_HomeFrame(benchmark::State& state) {
     });
   });
   h.open(ScreenId::MainMenu);
-  auto* screen = dynamic_cast<main_menu::MainMenuScreen*>(h.app->current.screen.get());
+  auto* screen = dynamic_cast<screens::main_menu::MainMenuScreen*>(h.app->current.screen.get());
   settle(h, [&] { return h.app->library.songs.is_loaded() && screen->practice_today.is_loaded(); });
   std::vector<storage::SongRow> rows(10000);
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -90,7 +90,7 @@ void BM_HomeSongRowsRebuild(benchmark::State& state) {
     rows[i].added_at = static_cast<std::int64_t>(i * 7919 % 10007);
   }
   h.app->library.songs.set_loaded(std::move(rows));
-  auto* screen = dynamic_cast<main_menu::MainMenuScreen*>(h.app->current.screen.get());
+  auto* screen = dynamic_cast<screens::main_menu::MainMenuScreen*>(h.app->current.screen.get());
   for (auto _ : state) {
     ++h.app->library.generation;
     screen->refresh(*h.app);
@@ -111,7 +111,7 @@ void BM_ProfilesFrame(benchmark::State& state) {
     }
   });
   h.open(ScreenId::Profiles);
-  auto* screen = dynamic_cast<profiles::ProfilesScreen*>(h.app->current.screen.get());
+  auto* screen = dynamic_cast<screens::profiles::ProfilesScreen*>(h.app->current.screen.get());
   settle(h, [&] { return screen->profiles.is_loaded(); });
   h.frames(3);
   for (auto _ : state) {

@@ -26,7 +26,7 @@ namespace tarlumen::bench::practice_eval {
 
 namespace {
 
-using namespace app::latency;
+using namespace app::screens::latency;
 
 constexpr std::uint64_t min_rate = 8000;
 constexpr std::uint64_t max_rate = 384000;

@@ -25,8 +25,8 @@ namespace tarlumen::bench::practice_eval {
 
 namespace {
 
-using app::range_test::PitchEntry;
-using app::range_test::SteadyNoteTracker;
+using app::screens::range_test::PitchEntry;
+using app::screens::range_test::SteadyNoteTracker;
 
 std::optional<PitchEntry> parse_frame(std::string_view line) {
   const auto f = fields_of(line);
@@ -78,7 +78,7 @@ int run_range(const std::vector<std::string>& args) {
     append_frame(frames, *entry, tracker);
   }
   if (in.bad()) return input_error("cannot read " + path);
-  const bool valid = app::range_test::valid_range(tracker.lowest, tracker.highest);
+  const bool valid = app::screens::range_test::valid_range(tracker.lowest, tracker.highest);
   std::string out = "{\"lowest\":";
   append_note(out, tracker.lowest);
   out += ",\"highest\":";
@@ -88,7 +88,7 @@ int run_range(const std::vector<std::string>& args) {
   out += ",\"voice_type\":";
   if (valid) {
     out += '"';
-    out += app::range_test::VoiceType::from_range(*tracker.lowest, *tracker.highest).name();
+    out += app::screens::range_test::VoiceType::from_range(*tracker.lowest, *tracker.highest).name();
     out += '"';
   } else {
     out += "null";

@@ -62,11 +62,11 @@ struct Loaded {
     screen().card_states = screens::progress::card_states(Language::En, data.achievements);
     screen().measurement_rows = screens::progress::measurement_rows(Language::En, NoteNames::Letters, data.ranges);
     screen().history_rows.clear();
-    screen().load_state.value = screens::ProgressLoad::Loaded{std::move(data)};
+    screen().load_state.value = screens::progress::ProgressLoad::Loaded{std::move(data)};
     screen().extend_history_rows(Language::En);
     screen().history_exhausted = true;  // 200 pages came; no more are asked for
   }
-  screens::ProgressScreen& screen() { return dynamic_cast<screens::ProgressScreen&>(*h.app->current.screen); }
+  screens::progress::ProgressScreen& screen() { return dynamic_cast<screens::progress::ProgressScreen&>(*h.app->current.screen); }
 
   app::testing::ScreenHarness h{{1280.0F, 720.0F}};
 };
@@ -92,30 +92,30 @@ BENCHMARK(BM_ProgressHistoryFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_ProgressAchievementsFrame(benchmark::State& state) {
   Loaded l(50);
-  l.screen().tab = screens::ProgressTab::Achievements;
+  l.screen().tab = screens::progress::ProgressTab::Achievements;
   run_frames(state, l);
 }
 BENCHMARK(BM_ProgressAchievementsFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_ProgressRangeFrame(benchmark::State& state) {
   Loaded l(50);
-  l.screen().tab = screens::ProgressTab::Range;
+  l.screen().tab = screens::progress::ProgressTab::Range;
   run_frames(state, l);
 }
 BENCHMARK(BM_ProgressRangeFrame)->Unit(benchmark::kMicrosecond);
 
 // The row texts of one 50-row page.
 void BM_ExtendHistoryRows(benchmark::State& state) {
-  screens::ProgressScreen screen;
+  screens::progress::ProgressScreen screen;
   workers::ProgressData data;
-  data.history = rows(workers::HISTORY_PAGE);
-  screen.load_state.value = screens::ProgressLoad::Loaded{std::move(data)};
+  data.history = rows(workers::kHistoryPage);
+  screen.load_state.value = screens::progress::ProgressLoad::Loaded{std::move(data)};
   for (auto _ : state) {
     screen.history_rows.clear();
     screen.extend_history_rows(Language::En);
     benchmark::DoNotOptimize(screen.history_rows.data());
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * workers::HISTORY_PAGE);
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * workers::kHistoryPage);
 }
 BENCHMARK(BM_ExtendHistoryRows)->Unit(benchmark::kMicrosecond);
 

@@ -63,7 +63,7 @@ void BM_TunerFrame(benchmark::State& state) {
   log::set_own_level(log::Level::Warn);
   app::testing::ScreenHarness h({1280.0F, 720.0F});
   time_sung_frames(state, h, ScreenId::Tuner);
-  const auto& tuner = static_cast<const screens::TunerScreen&>(*h.app->current.screen);
+  const auto& tuner = static_cast<const screens::tuner::TunerScreen&>(*h.app->current.screen);
   state.counters["trace_points"] = static_cast<double>(tuner.state().trace.size());
 }
 BENCHMARK(BM_TunerFrame)->Unit(benchmark::kMicrosecond);
@@ -123,7 +123,7 @@ void BM_ExercisesFrame(benchmark::State& state) {
     });
   });
   h.open(ScreenId::Exercises);
-  auto* screen = dynamic_cast<exercises::ExercisesScreen*>(h.app->current.screen.get());
+  auto* screen = dynamic_cast<screens::exercises::ExercisesScreen*>(h.app->current.screen.get());
   for (int i = 0; i < 500 && screen->bests.is_waiting(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     h.frame();

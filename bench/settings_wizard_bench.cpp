@@ -39,16 +39,16 @@ void BM_WizardStepFrame(benchmark::State& state) {
   app::testing::ScreenHarness h({1280.0F, 720.0F});
   start_with_profile(h);
   h.open(ScreenId::Wizard);
-  const auto step = static_cast<screens::WizardStep>(state.range(0));
-  auto& wizard = dynamic_cast<screens::WizardScreen&>(*h.app->current.screen);
-  if (step != screens::WizardStep::Microphone) wizard.change_step(step, *h.app);
+  const auto step = static_cast<screens::wizard::WizardStep>(state.range(0));
+  auto& wizard = dynamic_cast<screens::wizard::WizardScreen&>(*h.app->current.screen);
+  if (step != screens::wizard::WizardStep::Microphone) wizard.change_step(step, *h.app);
   h.audio->level = {0.3F, -12.0F};
   h.frames(3);
   for (auto _ : state) {
     h.frame();
     benchmark::DoNotOptimize(h.painter.shapes.data());
   }
-  state.SetLabel(std::string(screens::wizard_step_name(step)));
+  state.SetLabel(std::string(screens::wizard::wizard_step_name(step)));
   state.counters["shapes"] = static_cast<double>(h.painter.shapes.size());
 }
 BENCHMARK(BM_WizardStepFrame)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);

@@ -267,7 +267,7 @@ TEST(EscapeAndSidebar, EachItemBecomesASectionRequest) {
     tarlumen::testing::LogCapture capture;
     r.frame();
     const auto& chosen = capture.once("sidebar item chosen");
-    EXPECT_EQ(chosen.target, APP_LOG_TARGET);
+    EXPECT_EQ(chosen.target, kAppLogTarget);
     EXPECT_EQ(chosen.field("from"), "library");
     EXPECT_EQ(chosen.field("to"), c.to);
     EXPECT_EQ(r.stack_labels(), c.after);

@@ -128,7 +128,7 @@ TEST(SaveDeviceLatency, TheOutcomeIsLoggedWhenTheReplyArrives) {
   EXPECT_TRUE(h.app->latency_calibrated);
   // The App's own record: the database thread logs one of its own when it stores the value.
   auto saved = capture.with_message("latency saved");
-  std::erase_if(saved, [](const auto& r) { return r.target != APP_LOG_TARGET; });
+  std::erase_if(saved, [](const auto& r) { return r.target != kAppLogTarget; });
   ASSERT_EQ(saved.size(), 1u);
   EXPECT_EQ(saved[0].field("stored"), "false");
   EXPECT_EQ(saved[0].field("store_requested"), "true");

@@ -20,7 +20,7 @@
 namespace tarlumen::app {
 namespace {
 
-namespace as = audio_setup;
+namespace as = screens::audio_setup;
 namespace dev = tarlumen::audio::device;
 using testing::CalibrationHost;
 using testing::CalibrationPanel;

@@ -17,7 +17,7 @@
 namespace tarlumen::app {
 namespace {
 
-namespace as = audio_setup;
+namespace as = screens::audio_setup;
 using testing::CalibrationHost;
 using testing::CalibrationPanel;
 using testing::ScreenHarness;
@@ -40,7 +40,7 @@ struct PanelRig {
   }
   std::size_t app_latency_saves(const tarlumen::testing::LogCapture& logs) const {
     std::size_t n = 0;
-    for (const auto& r : logs.with_message("latency saved")) n += r.target == APP_LOG_TARGET;
+    for (const auto& r : logs.with_message("latency saved")) n += r.target == kAppLogTarget;
     return n;
   }
   ScreenHarness h;

@@ -23,8 +23,8 @@
 namespace tarlumen::app {
 namespace {
 
-namespace as = audio_setup;
-namespace st = latency::state;
+namespace as = screens::audio_setup;
+namespace st = screens::latency::state;
 using testing::CalibrationHost;
 using testing::CalibrationPanel;
 
@@ -87,7 +87,7 @@ void set_scene(std::string_view name, CalibrationHost& host, Props& props) {
     props.seam.status = game::SourceStatus{true, 494400, 48000};
     props.seam.now = measuring ? 4.15 : 1.12;  // just after a click: the circle is pulsing
     props.audio->session = &props.seam;
-    host.latency.state = measuring ? latency::LatencyCalState{st::Measuring{3}} : st::CountIn{2};
+    host.latency.state = measuring ? screens::latency::LatencyCalState{st::Measuring{3}} : st::CountIn{2};
     if (measuring) host.latency.onsets = {3.02, 3.61};
   } else if (name == "latency_done") {
     host.latency.state = st::Done{{120, 15, 11}};

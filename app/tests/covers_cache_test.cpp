@@ -209,7 +209,7 @@ TEST_F(CoverCacheFrames, AFailedCoverWaitsForTheNextLibraryGeneration) {
                                             [&] { pumped(0); }));
   const log::Record warning = logs.once("cover is not usable");
   EXPECT_EQ(warning.level, log::Level::Warn);
-  EXPECT_EQ(warning.target, COVERS_LOG_TARGET);
+  EXPECT_EQ(warning.target, kCoversLogTarget);
   EXPECT_EQ(warning.field("song"), "7");
   EXPECT_EQ(warning.field("file"), "c7.png");
   EXPECT_EQ(warning.field("reason"), "image data is corrupted");

@@ -63,7 +63,7 @@ class DbJobsTest : public ::testing::Test {
   }
 
   std::optional<std::string> active_profile_entry() {
-    auto entry = run([](Storage& s) { return s.get_app_state(ACTIVE_PROFILE_KEY); });
+    auto entry = run([](Storage& s) { return s.get_app_state(kActiveProfileKey); });
     EXPECT_TRUE(entry) << entry.error();
     return entry ? *entry : std::nullopt;
   }

@@ -9,7 +9,7 @@
 #include "screens/start_errors.hpp"
 #include "tarlumen/testing/log_capture.hpp"
 
-namespace tarlumen::app::exercises {
+namespace tarlumen::app::screens::exercises {
 namespace {
 
 using app::testing::add_active_profile;
@@ -132,4 +132,4 @@ TEST_F(ExerciseStart, MemoryKeepsOneEntryPerKindWithScalesByMode) {
 }
 
 }  // namespace
-}  // namespace tarlumen::app::exercises
+}  // namespace tarlumen::app::screens::exercises

@@ -8,7 +8,7 @@
 #include "tarlumen/audio/device/fake_host.hpp"
 #include "tarlumen/testing/log_capture.hpp"
 
-namespace tarlumen::app::exercises {
+namespace tarlumen::app::screens::exercises {
 namespace {
 
 using app::testing::add_active_profile;
@@ -54,7 +54,7 @@ TEST(ExercisesEndToEnd, EnterOnTheFocusedStartHandsTheExerciseToTheGameScreen) {
   ASSERT_EQ(h.app->current_id(), ScreenId::Game);
   // The game screen took the prepared attempt: the exercise, on its way to playing.
   EXPECT_FALSE(h.app->handover.prepared.has_value());
-  auto* game_screen = dynamic_cast<game::GameScreen*>(h.app->current.screen.get());
+  auto* game_screen = dynamic_cast<screens::game::GameScreen*>(h.app->current.screen.get());
   ASSERT_NE(game_screen, nullptr);
   ASSERT_TRUE(game_screen->session.has_value());
   const game::GameSession& session = *game_screen->session;
@@ -66,4 +66,4 @@ TEST(ExercisesEndToEnd, EnterOnTheFocusedStartHandsTheExerciseToTheGameScreen) {
 }
 
 }  // namespace
-}  // namespace tarlumen::app::exercises
+}  // namespace tarlumen::app::screens::exercises

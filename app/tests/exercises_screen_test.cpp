@@ -8,7 +8,7 @@
 #include "screens/exercises/start.hpp"
 #include "tarlumen/testing/log_capture.hpp"
 
-namespace tarlumen::app::exercises {
+namespace tarlumen::app::screens::exercises {
 namespace {
 
 using app::testing::add_active_profile;
@@ -250,4 +250,4 @@ TEST_F(Exercises, EnterOnTheFocusedStartOpensTheGame) {
 }
 
 }  // namespace
-}  // namespace tarlumen::app::exercises
+}  // namespace tarlumen::app::screens::exercises

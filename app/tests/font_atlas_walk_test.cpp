@@ -74,9 +74,9 @@ std::vector<Scene> scenes(const std::shared_ptr<testing::FakeSessionAudio>& seam
   out.push_back({"profiles", [](App& app) { open_screen(app, ScreenId::Profiles); }});
   for (int i = 0; i <= 5; ++i) {
     out.push_back({"wizard " + std::to_string(i), [i](App& app) {
-                     auto wizard = std::make_unique<screens::WizardScreen>(screens::make_calibration_pieces());
+                     auto wizard = std::make_unique<screens::wizard::WizardScreen>(screens::calibration::make_calibration_pieces());
                      wizard->on_enter(app);
-                     if (i > 0) wizard->change_step(static_cast<screens::WizardStep>(i), app);
+                     if (i > 0) wizard->change_step(static_cast<screens::wizard::WizardStep>(i), app);
                      app.current = ScreenEntry{ScreenId::Wizard, 0, std::move(wizard)};
                    }});
   }
@@ -100,25 +100,25 @@ std::vector<Scene> scenes(const std::shared_ptr<testing::FakeSessionAudio>& seam
                    s.state = game::SessionState::Running;
                    seam->now = 1.2;
                    s.last_song_time_s = 1.2;
-                   app.current = ScreenEntry{ScreenId::Game, 0, game::GameScreen::create(std::move(s), 1.0)};
+                   app.current = ScreenEntry{ScreenId::Game, 0, screens::game::GameScreen::create(std::move(s), 1.0)};
                  }});
   out.push_back({"game, paused", [](App& app) {
-                   if (auto* screen = dynamic_cast<game::GameScreen*>(app.current.screen.get())) {
-                     screen->pause_menu(game::PauseAction::Pause, app);
-                     screen->pause_menu(game::PauseAction::OpenLatency, app);
+                   if (auto* screen = dynamic_cast<screens::game::GameScreen*>(app.current.screen.get())) {
+                     screen->pause_menu(screens::game::PauseAction::Pause, app);
+                     screen->pause_menu(screens::game::PauseAction::OpenLatency, app);
                    }
                  }});
   out.push_back({"results", [](App& app) {
-                   screens::ResultsState s;
+                   screens::results::ResultsState s;
                    s.spec = testing::song_spec(1);
                    s.result = testing::results_result(9120);
                    s.duration_s = 62.0;
                    s.active_s = 48.0;
                    s.started_at = 1'700'000'000;
-                   s.save_state.value = screens::SaveState::Saved{testing::rich_outcome()};
+                   s.save_state.value = screens::results::SaveState::Saved{testing::rich_outcome()};
                    s.outcome_applied = true;
                    s.xp_anim_start = -1000.0;
-                   app.current = ScreenEntry{ScreenId::Results, 0, std::make_unique<screens::ResultsScreen>(std::move(s))};
+                   app.current = ScreenEntry{ScreenId::Results, 0, std::make_unique<screens::results::ResultsScreen>(std::move(s))};
                  }});
   for (const ScreenId id : {ScreenId::Exercises, ScreenId::Tuner, ScreenId::RangeTest, ScreenId::Progress}) {
     out.push_back({std::string(screen_name(id)), [id](App& app) { open_screen(app, id); }});

@@ -19,10 +19,10 @@
 namespace tarlumen::app {
 namespace {
 
-using game::GameScreen;
+using screens::game::GameScreen;
 using game::GameSession;
-using game::PauseAction;
-using game::PausePage;
+using screens::game::PauseAction;
+using screens::game::PausePage;
 using game::SessionSpec;
 using game::SessionState;
 using game::SessionTarget;
@@ -96,7 +96,7 @@ TEST(GameScreenCreate, ZoomGivesTheWindowAndTheTrackGivesTheRange) {
     double zoom;
     double window_s;
   } zooms[] = {{2.0, 3.0}, {0.5, 12.0}, {1.0, 6.0}, {std::nan(""), 6.0}, {9.0, 3.0}, {0.1, 12.0}};
-  for (const Case& c : zooms) EXPECT_DOUBLE_EQ(game::lane_view_for(nullptr, c.zoom).window_s, c.window_s) << c.zoom;
+  for (const Case& c : zooms) EXPECT_DOUBLE_EQ(screens::game::lane_view_for(nullptr, c.zoom).window_s, c.window_s) << c.zoom;
 
   GameFixture f;
   struct Range {
@@ -196,15 +196,15 @@ TEST(GameScreenEscape, RepeatedEscapesOpenThenCloseTheMenuAndPauseTheSession) {
 }
 
 TEST(GameScreenLatency, StepsShowApplySavesAndRestarts) {
-  EXPECT_EQ(game::latency_value(40.0, "ms"), "+40 ms");
-  EXPECT_EQ(game::latency_value(0.0, "ms"), "+0 ms");
-  EXPECT_EQ(game::latency_value(-5.0, "ms"), "-5 ms");
-  EXPECT_EQ(game::latency_value(-0.0, "мс"), "+0 мс");
-  EXPECT_DOUBLE_EQ(game::latency_step(-300.0, -1), -300.0);
-  EXPECT_DOUBLE_EQ(game::latency_step(300.0, 1), 300.0);
-  EXPECT_DOUBLE_EQ(game::latency_step(0.0, -1), -5.0);
-  EXPECT_DOUBLE_EQ(game::latency_step(std::nan(""), 1), 5.0);
-  EXPECT_DOUBLE_EQ(game::latency_step(3.0, 1), 10.0);
+  EXPECT_EQ(screens::game::latency_value(40.0, "ms"), "+40 ms");
+  EXPECT_EQ(screens::game::latency_value(0.0, "ms"), "+0 ms");
+  EXPECT_EQ(screens::game::latency_value(-5.0, "ms"), "-5 ms");
+  EXPECT_EQ(screens::game::latency_value(-0.0, "мс"), "+0 мс");
+  EXPECT_DOUBLE_EQ(screens::game::latency_step(-300.0, -1), -300.0);
+  EXPECT_DOUBLE_EQ(screens::game::latency_step(300.0, 1), 300.0);
+  EXPECT_DOUBLE_EQ(screens::game::latency_step(0.0, -1), -5.0);
+  EXPECT_DOUBLE_EQ(screens::game::latency_step(std::nan(""), 1), 5.0);
+  EXPECT_DOUBLE_EQ(screens::game::latency_step(3.0, 1), 10.0);
 
   GameFixture f;
   f.seam->now = 0.5;
@@ -213,9 +213,9 @@ TEST(GameScreenLatency, StepsShowApplySavesAndRestarts) {
   screen->latency_edit_ms = 0.0;
   screen->pause_menu(PauseAction::OpenLatency, f.app());
   EXPECT_EQ(screen->page, PausePage::Latency);
-  EXPECT_EQ(game::latency_value(screen->latency_edit_ms, "ms"), "+40 ms");
-  for (int i = 0; i < 3; ++i) screen->latency_edit_ms = game::latency_step(screen->latency_edit_ms, -1);
-  EXPECT_EQ(game::latency_value(screen->latency_edit_ms, "ms"), "+25 ms");
+  EXPECT_EQ(screens::game::latency_value(screen->latency_edit_ms, "ms"), "+40 ms");
+  for (int i = 0; i < 3; ++i) screen->latency_edit_ms = screens::game::latency_step(screen->latency_edit_ms, -1);
+  EXPECT_EQ(screens::game::latency_value(screen->latency_edit_ms, "ms"), "+25 ms");
 
   tarlumen::testing::LogCapture logs;
   const std::size_t loads_before = f.seam->loads.size();
@@ -226,7 +226,7 @@ TEST(GameScreenLatency, StepsShowApplySavesAndRestarts) {
   EXPECT_EQ(record.field("new_ms"), "25");
   // The App's record (the database thread logs one of its own when it stores the value).
   std::size_t app_saves = 0;
-  for (const log::Record& r : logs.with_message("latency saved")) app_saves += r.target == APP_LOG_TARGET;
+  for (const log::Record& r : logs.with_message("latency saved")) app_saves += r.target == kAppLogTarget;
   EXPECT_EQ(app_saves, 1U);
   EXPECT_DOUBLE_EQ(f.app().latency_ms, 25.0);
   EXPECT_DOUBLE_EQ(screen->session->spec.latency_ms, 25.0);
@@ -250,10 +250,10 @@ TEST(GameScreenAudio, WithoutAudioTheSessionFailsAndButtonsOnlyClose) {
   auto screen = f.screen(SessionState::Running);
   EXPECT_EQ(screen->headless_frame(f.app(), 0), Navigation::none());
   EXPECT_EQ(screen->session->state, SessionState::Failed);
-  EXPECT_EQ(game::failure_detail(screen->session->failure_reason), Text::audio_not_running_check_devices);
-  EXPECT_EQ(game::failure_detail(game::StartFailure::SourceFailed), Text::could_not_play_audio_file);
-  EXPECT_EQ(game::failure_detail(game::StartFailure::StreamFailed), Text::audio_unavailable);
-  EXPECT_EQ(game::failure_detail(std::nullopt), Text::could_not_start_attempt_audio);
+  EXPECT_EQ(screens::game::failure_detail(screen->session->failure_reason), Text::audio_not_running_check_devices);
+  EXPECT_EQ(screens::game::failure_detail(game::StartFailure::SourceFailed), Text::could_not_play_audio_file);
+  EXPECT_EQ(screens::game::failure_detail(game::StartFailure::StreamFailed), Text::audio_unavailable);
+  EXPECT_EQ(screens::game::failure_detail(std::nullopt), Text::could_not_start_attempt_audio);
   EXPECT_EQ(screen->pause_menu(PauseAction::Restart, f.app()), Navigation::none());
   EXPECT_EQ(screen->session->state, SessionState::Failed);
   EXPECT_EQ(screen->headless_frame(f.app(), 0, PauseAction::Quit), Navigation::back_to(ScreenId::Library));
@@ -262,25 +262,25 @@ TEST(GameScreenAudio, WithoutAudioTheSessionFailsAndButtonsOnlyClose) {
 TEST(GameMainView, HeaderPopupLyricAndProgressRules) {
   struct Hud {
     float width;
-    game::HudForm form;
-  } huds[] = {{269.0F, game::HudForm::Narrow},
-              {270.0F, game::HudForm::Medium},
-              {449.0F, game::HudForm::Medium},
-              {450.0F, game::HudForm::Wide}};
-  for (const Hud& c : huds) EXPECT_EQ(game::hud_form(c.width), c.form) << c.width;
+    screens::game::HudForm form;
+  } huds[] = {{269.0F, screens::game::HudForm::Narrow},
+              {270.0F, screens::game::HudForm::Medium},
+              {449.0F, screens::game::HudForm::Medium},
+              {450.0F, screens::game::HudForm::Wide}};
+  for (const Hud& c : huds) EXPECT_EQ(screens::game::hud_form(c.width), c.form) << c.width;
   struct Combo {
     std::uint32_t combo;
     std::string_view text;
   } combos[] = {{0, "\u00d71"}, {10, "\u00d71"}, {11, "\u00d71.5"}, {25, "\u00d71.5"}, {26, "\u00d72"}};
-  for (const Combo& c : combos) EXPECT_EQ(game::multiplier_text(c.combo), c.text) << c.combo;
+  for (const Combo& c : combos) EXPECT_EQ(screens::game::multiplier_text(c.combo), c.text) << c.combo;
 
-  const auto half = game::popup_place(10.6, 10.0, 0);
+  const auto half = screens::game::popup_place(10.6, 10.0, 0);
   ASSERT_TRUE(half.has_value());
   EXPECT_NEAR(half->alpha, 0.5F, 1e-5);
   EXPECT_NEAR(half->y_offset, 0.8F * 36.0F - 6.0F, 1e-4);
-  EXPECT_FALSE(game::popup_place(1.2, 0.0, 0).has_value());
-  EXPECT_FALSE(game::popup_place(9.9, 10.0, 0).has_value());
-  EXPECT_NEAR(game::popup_place(10.0, 10.0, 1)->y_offset - game::popup_place(10.0, 10.0, 0)->y_offset, 36.0F, 1e-4);
+  EXPECT_FALSE(screens::game::popup_place(1.2, 0.0, 0).has_value());
+  EXPECT_FALSE(screens::game::popup_place(9.9, 10.0, 0).has_value());
+  EXPECT_NEAR(screens::game::popup_place(10.0, 10.0, 1)->y_offset - screens::game::popup_place(10.0, 10.0, 0)->y_offset, 36.0F, 1e-4);
 
   const auto song = make_song({{{10.0, 60}, {10.5, 60}}, {{20.0, 62}}, {{30.0, 64}}});
   const core::Track& track = song->main_track();
@@ -291,31 +291,31 @@ TEST(GameMainView, HeaderPopupLyricAndProgressRules) {
   } lyrics[] = {{5.9, {}, {}},  {6.0, 0, 1},   {11.0, 0, 1}, {11.1, {}, {}}, {16.0, 1, 2},
                 {26.0, 2, {}}, {31.0, {}, {}}, {std::numeric_limits<double>::infinity(), {}, {}}};
   for (const Lyric& c : lyrics) {
-    const kit::LyricCursor cursor = game::lyric_cursor(track, c.t);
+    const kit::LyricCursor cursor = screens::game::lyric_cursor(track, c.t);
     EXPECT_EQ(cursor.current, c.current) << c.t;
     EXPECT_EQ(cursor.next, c.next) << c.t;
   }
 
   core::SongMeta meta;
   const auto long_song = make_song({{{100.0, 60}, {119.5, 60}}}, meta);  // notes end at 120 s
-  EXPECT_DOUBLE_EQ(game::song_progress_span(*long_song, std::nullopt, 30.0).total, 122.0);
-  EXPECT_DOUBLE_EQ(game::song_progress_span(*long_song, 80.0, 30.0).total, 80.0);
+  EXPECT_DOUBLE_EQ(screens::game::song_progress_span(*long_song, std::nullopt, 30.0).total, 122.0);
+  EXPECT_DOUBLE_EQ(screens::game::song_progress_span(*long_song, 80.0, 30.0).total, 80.0);
   meta.end = 90.0;
-  EXPECT_DOUBLE_EQ(game::song_progress_span(*make_song({{{100.0, 60}, {119.5, 60}}}, meta), 100.0, 30.0).total,
+  EXPECT_DOUBLE_EQ(screens::game::song_progress_span(*make_song({{{100.0, 60}, {119.5, 60}}}, meta), 100.0, 30.0).total,
                    90.0);
   core::SongMeta offset;
   offset.start = 15.0;
-  const auto started = game::song_progress_span(*make_song({{{100.0, 60}, {119.5, 60}}}, offset), {}, 15.0);
+  const auto started = screens::game::song_progress_span(*make_song({{{100.0, 60}, {119.5, 60}}}, offset), {}, 15.0);
   EXPECT_DOUBLE_EQ(started.elapsed, 0.0);
   EXPECT_DOUBLE_EQ(started.total, 107.0);
 
-  EXPECT_EQ(game::lane_note_names(NoteNames::BarsOnly, true), NoteNames::Letters);
-  EXPECT_EQ(game::lane_note_names(NoteNames::BarsOnly, false), NoteNames::BarsOnly);
+  EXPECT_EQ(screens::game::lane_note_names(NoteNames::BarsOnly, true), NoteNames::Letters);
+  EXPECT_EQ(screens::game::lane_note_names(NoteNames::BarsOnly, false), NoteNames::BarsOnly);
 }
 
 TEST(GameFrameStatistics, CountsRunningFramesAfterTheFirstAndLogsOnTheirClock) {
   tarlumen::testing::LogCapture logs;
-  game::FrameStatistics s;
+  screens::game::FrameStatistics s;
   s.record(true, 0.016, 5);
   EXPECT_EQ(s.frame_count, 0U);  // the first running frame is not counted
   s.record(true, 0.016, 5);

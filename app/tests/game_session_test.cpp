@@ -562,7 +562,7 @@ TEST(GameSessionFinish, StartedAndFinishedAreLoggedWithTheAttempt) {
 TEST(GameSessionView, ThePaintersSeeTheTrackTrailAndScorer) {
   GameSession song = GameSession::create(song_spec(one_note_song()), 1000);
   song.judge_frame({kA3, 0.0, 0.9F, -20.0F}, 1.5);
-  const kit::SessionView view = game::session_view(song);
+  const kit::SessionView view = screens::game::session_view(song);
   EXPECT_EQ(view.track, &std::get<SessionTarget::Song>(song.spec.target.value).song->main_track());
   EXPECT_EQ(view.trail.data(), song.trail.data());
   EXPECT_EQ(view.trail.size(), 1U);
@@ -575,7 +575,7 @@ TEST(GameSessionView, ThePaintersSeeTheTrackTrailAndScorer) {
   SessionSpec siren{SessionTarget::exercise(core::generate_exercise(params, 50, 70).value()), 0.0, true,
                     core::Difficulty::Easy};
   const GameSession exercise = GameSession::create(std::move(siren), 1000);
-  const kit::SessionView glides = game::session_view(exercise);
+  const kit::SessionView glides = screens::game::session_view(exercise);
   EXPECT_FALSE(glides.glides.empty());
   EXPECT_TRUE(glides.ignore_octave);
   EXPECT_FALSE(glides.scorer.has_value());

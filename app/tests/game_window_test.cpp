@@ -26,9 +26,9 @@
 namespace tarlumen::app {
 namespace {
 
-using game::GameScreen;
+using screens::game::GameScreen;
 using game::GameSession;
-using game::PauseAction;
+using screens::game::PauseAction;
 using game::SessionState;
 using scoring::PhraseGrade;
 using scoring::PitchGrade;

@@ -9,7 +9,7 @@
 #include "kit/format.hpp"
 #include "screens/main_menu/main_menu.hpp"
 
-namespace tarlumen::app::main_menu {
+namespace tarlumen::app::screens::main_menu {
 namespace {
 
 TEST(HomeLevel, XpIntoTheLevelAndTheCostOfTheNext) {
@@ -125,4 +125,4 @@ TEST(HomeNotices, TargetsOfTheNoticeButtons) {
 }
 
 }  // namespace
-}  // namespace tarlumen::app::main_menu
+}  // namespace tarlumen::app::screens::main_menu

@@ -23,10 +23,10 @@
 namespace tarlumen::app {
 namespace {
 
-using main_menu::HomeAction;
-using main_menu::HomeCode;
-using main_menu::HomeNotice;
-using main_menu::MainMenuScreen;
+using screens::main_menu::HomeAction;
+using screens::main_menu::HomeCode;
+using screens::main_menu::HomeNotice;
+using screens::main_menu::MainMenuScreen;
 using testing::ScreenHarness;
 
 struct HomeOptions {
@@ -122,29 +122,29 @@ TEST(HomeScreen, NoticesFollowTheMicrophoneAndTheCalibration) {
   App& app = *r.h.app;
   using N = std::vector<HomeNotice>;
   // Running input, calibration answered without a latency.
-  EXPECT_EQ(main_menu::notices_for(app), (N{HomeNotice::LatencyNotMeasured, HomeNotice::RangeNotMeasured}));
+  EXPECT_EQ(screens::main_menu::notices_for(app), (N{HomeNotice::LatencyNotMeasured, HomeNotice::RangeNotMeasured}));
   // A calibration request still pending holds the latency notice back.
   auto [sender, receiver] = workers::make_reply<workers::Reply<workers::Calibration>>();
   app.calibration_reply.emplace(workers::DbReply<workers::Calibration>(std::move(receiver)));
   app.calibration_received = false;
-  EXPECT_EQ(main_menu::notices_for(app), (N{HomeNotice::RangeNotMeasured}));
+  EXPECT_EQ(screens::main_menu::notices_for(app), (N{HomeNotice::RangeNotMeasured}));
   app.calibration_received = true;
   app.latency_calibrated = true;
-  EXPECT_EQ(main_menu::notices_for(app), (N{HomeNotice::RangeNotMeasured}));
+  EXPECT_EQ(screens::main_menu::notices_for(app), (N{HomeNotice::RangeNotMeasured}));
   app.latency_calibrated = false;
   // The analysis thread stopped.
   r.h.audio->analysis_running = false;
-  EXPECT_EQ(main_menu::notices_for(app), (N{HomeNotice::NoMicrophone, HomeNotice::RangeNotMeasured}));
+  EXPECT_EQ(screens::main_menu::notices_for(app), (N{HomeNotice::NoMicrophone, HomeNotice::RangeNotMeasured}));
   // Audio switched off: not wanted, not started.
   app.audio.reset();
   app.audio_wanted = false;
-  EXPECT_EQ(main_menu::notices_for(app), (N{HomeNotice::NoMicrophone, HomeNotice::RangeNotMeasured}));
+  EXPECT_EQ(screens::main_menu::notices_for(app), (N{HomeNotice::NoMicrophone, HomeNotice::RangeNotMeasured}));
   // Wanted but not started yet: usable, the latency notice held back.
   app.audio_wanted = true;
-  EXPECT_EQ(main_menu::notices_for(app), (N{HomeNotice::RangeNotMeasured}));
+  EXPECT_EQ(screens::main_menu::notices_for(app), (N{HomeNotice::RangeNotMeasured}));
   // A recorded start failure.
   app.audio_error = "no device";
-  EXPECT_EQ(main_menu::notices_for(app), (N{HomeNotice::NoMicrophone, HomeNotice::RangeNotMeasured}));
+  EXPECT_EQ(screens::main_menu::notices_for(app), (N{HomeNotice::NoMicrophone, HomeNotice::RangeNotMeasured}));
   // At most three, in order, drawn in one card with their buttons.
   r.h.frame();
   EXPECT_NE(r.h.find_text("Open the settings"), nullptr);
@@ -199,13 +199,13 @@ TEST(HomeScreen, TheQuickStartFollowsTheExerciseMemory) {
   App& app = *r.h.app;
   EXPECT_EQ(r.screen()->quick_start->inputs.params.kind, core::ExerciseKind::hold());
   // Siren last: the panel lists hold, major and minor.
-  core::ExerciseParams siren = exercises::default_params(core::ExerciseKind::siren());
+  core::ExerciseParams siren = screens::exercises::default_params(core::ExerciseKind::siren());
   siren.repetitions = 3;
   app.exercise_memory.params.push_back(siren);
   app.exercise_memory.last_kind = core::ExerciseKind::siren();
   app.exercise_memory.last_difficulty = core::Difficulty::Hard;
   r.h.frame();
-  const main_menu::QuickStartCache& cache = *r.screen()->quick_start;
+  const screens::main_menu::QuickStartCache& cache = *r.screen()->quick_start;
   EXPECT_EQ(cache.inputs.params.repetitions, 3U);
   EXPECT_EQ(cache.inputs.difficulty, core::Difficulty::Hard);
   EXPECT_NE(cache.exercise(), nullptr);
@@ -300,7 +300,7 @@ TEST(HomeScreen, TheStatCardsFollowTheNoticesCardDirectly) {
   HomeApp r;
   r.h.frame();
   ASSERT_FALSE(r.screen()->notices.empty());
-  const std::string message(tr(Language::En, main_menu::notice_info(r.screen()->notices.front()).message));
+  const std::string message(tr(Language::En, screens::main_menu::notice_info(r.screen()->notices.front()).message));
   const ui::Shape* text = r.h.find_text(message);
   ASSERT_NE(text, nullptr) << message;
   const theme::Palette p = theme::Palette::for_theme(Theme::Dark);

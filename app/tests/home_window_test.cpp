@@ -102,7 +102,7 @@ shell::RgbaImage render(Scene scene, Theme theme, Language lang, const Size& siz
   const bool home = scene == Scene::Home || scene == Scene::HomeNoProfile;
   app.navigate(Navigation::reset(home ? ScreenId::MainMenu : ScreenId::Profiles));
   if (home) {
-    auto* screen = dynamic_cast<main_menu::MainMenuScreen*>(app.current.screen.get());
+    auto* screen = dynamic_cast<screens::main_menu::MainMenuScreen*>(app.current.screen.get());
     EXPECT_NE(screen, nullptr);
     settle(window, handler, [&] {
       return app.library.songs.is_loaded() && !app.library.scan_task &&
@@ -125,11 +125,11 @@ shell::RgbaImage render(Scene scene, Theme theme, Language lang, const Size& siz
       ++app.library.generation;
     }
   } else {
-    auto* screen = dynamic_cast<profiles::ProfilesScreen*>(app.current.screen.get());
+    auto* screen = dynamic_cast<screens::profiles::ProfilesScreen*>(app.current.screen.get());
     EXPECT_NE(screen, nullptr);
     settle(window, handler, [&] { return screen->profiles.is_loaded(); });
-    if (scene == Scene::Create) (void)screen->execute(app, {profiles::ProfileAction::NewProfile{}});
-    if (scene == Scene::Delete) (void)screen->execute(app, {profiles::ProfileAction::AskDelete{second_id}});
+    if (scene == Scene::Create) (void)screen->execute(app, {screens::profiles::ProfileAction::NewProfile{}});
+    if (scene == Scene::Delete) (void)screen->execute(app, {screens::profiles::ProfileAction::AskDelete{second_id}});
   }
   (void)window.render_offscreen(handler, size.width, size.height, 4);  // focus lands in the first frame
   return opened->render(size.width, size.height, 4, png);

@@ -57,8 +57,8 @@ TEST(SliderTypedEntry, AcceptsWhatTheParserReadsWithinTheRange) {
     ui::Response r;
     const auto body = [&](ui::Ui& ui) {
       kit::Slider slider{gain, 0.0F, 1.5F, 0.05F, {}, {}, 0, "gain", {}};
-      slider.format = [](float v) { return settings::percent_format(v); };
-      slider.parse = [](std::string_view t) { return settings::percent_parse(t); };
+      slider.format = [](float v) { return screens::settings::percent_format(v); };
+      slider.parse = [](std::string_view t) { return screens::settings::percent_parse(t); };
       r = kit::themed_slider(ui, slider, Language::En);
     };
     h.frame(body);

@@ -15,8 +15,8 @@
 namespace tarlumen::app {
 namespace {
 
-using latency::LatencyCalibration;
-namespace st = latency::state;
+using screens::latency::LatencyCalibration;
+namespace st = screens::latency::state;
 using testing::FakeSessionAudio;
 using testing::ScreenHarness;
 using testing::SentCommand;
@@ -54,7 +54,7 @@ struct Rig {
 std::string saved_manual_field(const tarlumen::testing::LogCapture& logs) {
   std::vector<std::string> found;
   for (const auto& r : logs.with_message("latency saved")) {
-    if (r.target == APP_LOG_TARGET) found.push_back(r.field("manual"));
+    if (r.target == kAppLogTarget) found.push_back(r.field("manual"));
   }
   EXPECT_EQ(found.size(), 1u);
   return found.empty() ? std::string() : found.front();
@@ -62,7 +62,7 @@ std::string saved_manual_field(const tarlumen::testing::LogCapture& logs) {
 
 std::vector<double> scored_plus(double offset_s) {
   std::vector<double> out;
-  for (const double c : latency::click_schedule().scored) out.push_back(c + offset_s);
+  for (const double c : screens::latency::click_schedule().scored) out.push_back(c + offset_s);
   return out;
 }
 
@@ -137,7 +137,7 @@ TEST(LatencyCalibration, NoClapsFailWithTheHint) {
   rig.frame_at(5.0);
   rig.frame_at(10.4);
   ASSERT_TRUE(std::holds_alternative<st::Failed>(rig.test.state));
-  EXPECT_EQ(latency::status_line(rig.test.state, Language::En, false, 0),
+  EXPECT_EQ(screens::latency::status_line(rig.test.state, Language::En, false, 0),
             tr(Language::En, Text::not_enough_claps));
   EXPECT_EQ(logs.once("latency calibration failed").field("error"), "only 0 of 8 beats were matched");
   EXPECT_EQ(rig.h.audio->onset_switches.back(), false);

@@ -22,7 +22,7 @@ namespace tarlumen::app {
 namespace {
 
 namespace dev = tarlumen::audio::device;
-namespace st = latency::state;
+namespace st = screens::latency::state;
 using testing::CalibrationHost;
 using testing::CalibrationPanel;
 using testing::ScreenHarness;
@@ -66,7 +66,7 @@ struct ClapRig {
     auto out = host->last_stream(dev::Direction::Output);
     auto mic = host->last_stream(dev::Direction::Input);
     ASSERT_TRUE(out && mic);
-    const latency::ClickSchedule schedule = latency::click_schedule();
+    const screens::latency::ClickSchedule schedule = screens::latency::click_schedule();
     std::vector<double> clicks = clap_on_count_in ? schedule.clicks : schedule.scored;
     std::vector<std::uint64_t> claps;  // capture sample positions
     std::uint64_t device_frame = 0;
@@ -125,7 +125,7 @@ TEST(LatencyEndToEnd, ClapsOnTheFakeMicrophoneGiveTheirDelay) {
   ClapRig rig;
   rig.run(0.120);
   ASSERT_TRUE(std::holds_alternative<st::Done>(rig.panel().latency.state))
-      << latency::state_name(rig.panel().latency.state) << " onsets " << rig.panel().latency.onsets.size();
+      << screens::latency::state_name(rig.panel().latency.state) << " onsets " << rig.panel().latency.onsets.size();
   const tarlumen::audio::LatencyEstimate e = std::get<st::Done>(rig.panel().latency.state).estimate;
   EXPECT_NEAR(e.offset_ms, 120.0, 10.0);
   EXPECT_EQ(e.matched, 12u);
@@ -145,7 +145,7 @@ TEST(LatencyEndToEnd, NoClapsFail) {
   ClapRig rig;
   rig.run(std::nullopt);
   ASSERT_TRUE(std::holds_alternative<st::Failed>(rig.panel().latency.state));
-  EXPECT_EQ(latency::status_line(rig.panel().latency.state, Language::En, false, 0),
+  EXPECT_EQ(screens::latency::status_line(rig.panel().latency.state, Language::En, false, 0),
             tr(Language::En, Text::not_enough_claps));
 }
 

@@ -10,7 +10,7 @@
 namespace {
 
 using namespace tarlumen;
-using namespace tarlumen::app::latency;
+using namespace tarlumen::app::screens::latency;
 using tarlumen::app::Language;
 
 TEST(LatencySchedule, SixteenClicksTwelveScoredAndTheRunLength) {

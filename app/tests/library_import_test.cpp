@@ -71,22 +71,22 @@ TEST(ImportAudioExtension, CanonicalLowerCaseOfTheFiveOnly) {
 TEST(ImportReadMidiFile, ReadsUpToTheLimitAndRefusesOneByteMore) {
   const tarlumen::testing::TempDir dir;
   const auto bytes = midi_bytes({{"Lead", 2}});
-  const auto at_limit = write_bytes(dir.path() / "at.mid", app::testing::padded_to(bytes, MIDI_SIZE_LIMIT));
-  const auto above = write_bytes(dir.path() / "above.mid", app::testing::padded_to(bytes, MIDI_SIZE_LIMIT + 1));
+  const auto at_limit = write_bytes(dir.path() / "at.mid", app::testing::padded_to(bytes, kMidiSizeLimit));
+  const auto above = write_bytes(dir.path() / "above.mid", app::testing::padded_to(bytes, kMidiSizeLimit + 1));
   tarlumen::testing::LogCapture logs;
-  EXPECT_EQ(read_midi_file(at_limit).value().size(), MIDI_SIZE_LIMIT);
+  EXPECT_EQ(read_midi_file(at_limit).value().size(), kMidiSizeLimit);
   EXPECT_EQ(read_tracks(at_limit).value().size(), 2u);
-  EXPECT_EQ(read_midi_file(above).error(), MIDI_DAMAGED);
+  EXPECT_EQ(read_midi_file(above).error(), kMidiDamaged);
   const auto warn = logs.once("midi file is too large");
-  EXPECT_EQ(warn.target, LOG_TARGET);
-  EXPECT_EQ(warn.field("size"), std::to_string(MIDI_SIZE_LIMIT + 1));
+  EXPECT_EQ(warn.target, kLogTarget);
+  EXPECT_EQ(warn.field("size"), std::to_string(kMidiSizeLimit + 1));
   EXPECT_EQ(warn.field("limit"), "10485760");
 
-  EXPECT_EQ(read_tracks(dir.path() / "missing.mid").error(), MIDI_UNREADABLE);
+  EXPECT_EQ(read_tracks(dir.path() / "missing.mid").error(), kMidiUnreadable);
   EXPECT_EQ(logs.count("midi file cannot be read"), 1u);
-  EXPECT_EQ(read_tracks(dir.write("bad.mid", "RIFF not a midi file")).error(), MIDI_DAMAGED);
+  EXPECT_EQ(read_tracks(dir.write("bad.mid", "RIFF not a midi file")).error(), kMidiDamaged);
   EXPECT_EQ(logs.count("midi file cannot be parsed"), 1u);
-  EXPECT_EQ(read_tracks(dir.path()).error(), MIDI_UNREADABLE) << "a folder is not a file";
+  EXPECT_EQ(read_tracks(dir.path()).error(), kMidiUnreadable) << "a folder is not a file";
 }
 
 TEST(ImportReadTracks, ListsEveryTrackInFileOrder) {
@@ -120,37 +120,37 @@ TEST(ImportChecks, FirstFailureInTheOrderOfTheChecks) {
     const char* log;
   } cases[] = {
       {"blank title, before the MIDI file is opened",
-       [](auto& f, auto& r) { r.title = " \t\u3000", r.midi_path = f.dir.path() / "none.mid"; }, TITLE_EMPTY, nullptr},
-      {"MIDI file missing", [](auto& f, auto& r) { r.midi_path = f.dir.path() / "none.mid"; }, MIDI_UNREADABLE,
+       [](auto& f, auto& r) { r.title = " \t\u3000", r.midi_path = f.dir.path() / "none.mid"; }, kTitleEmpty, nullptr},
+      {"MIDI file missing", [](auto& f, auto& r) { r.midi_path = f.dir.path() / "none.mid"; }, kMidiUnreadable,
        "midi file cannot be read"},
       {"MIDI file one byte too large",
        [](auto& f, auto& r) {
          r.midi_path = write_bytes(f.dir.path() / "big.mid",
-                                   app::testing::padded_to(midi_bytes({{"L", 2}}), MIDI_SIZE_LIMIT + 1));
+                                   app::testing::padded_to(midi_bytes({{"L", 2}}), kMidiSizeLimit + 1));
        },
-       MIDI_DAMAGED, "midi file is too large"},
-      {"not a MIDI file", [](auto& f, auto& r) { r.midi_path = f.dir.write("x.mid", "MThd"); }, MIDI_DAMAGED,
+       kMidiDamaged, "midi file is too large"},
+      {"not a MIDI file", [](auto& f, auto& r) { r.midi_path = f.dir.write("x.mid", "MThd"); }, kMidiDamaged,
        "midi track import failed"},
       {"track index past the end, before the bad audio",
-       [](auto& f, auto& r) { r.track = 7, r.audio_path = f.dir.write("x.aac", "a"); }, TRACK_MISSING,
+       [](auto& f, auto& r) { r.track = 7, r.audio_path = f.dir.write("x.aac", "a"); }, kTrackMissing,
        "midi track import failed"},
-      {"track without notes", [](auto&, auto& r) { r.track = 0; }, TRACK_WITHOUT_NOTES, "midi track import failed"},
-      {"aac", [](auto& f, auto& r) { r.audio_path = f.dir.write("x.aac", "a"); }, AUDIO_TYPE_UNSUPPORTED, nullptr},
-      {"a file named .mp3", [](auto& f, auto& r) { r.audio_path = f.dir.write(".mp3", "a"); }, AUDIO_TYPE_UNSUPPORTED,
+      {"track without notes", [](auto&, auto& r) { r.track = 0; }, kTrackWithoutNotes, "midi track import failed"},
+      {"aac", [](auto& f, auto& r) { r.audio_path = f.dir.write("x.aac", "a"); }, kAudioTypeUnsupported, nullptr},
+      {"a file named .mp3", [](auto& f, auto& r) { r.audio_path = f.dir.write(".mp3", "a"); }, kAudioTypeUnsupported,
        nullptr},
       {"a folder named x.mp3",
-       [](auto& f, auto& r) { fs::create_directory(r.audio_path = f.dir.path() / "x.mp3"); }, AUDIO_NOT_FOUND, nullptr},
-      {"audio missing", [](auto& f, auto& r) { r.audio_path = f.dir.path() / "gone.ogg"; }, AUDIO_NOT_FOUND,
+       [](auto& f, auto& r) { fs::create_directory(r.audio_path = f.dir.path() / "x.mp3"); }, kAudioNotFound, nullptr},
+      {"audio missing", [](auto& f, auto& r) { r.audio_path = f.dir.path() / "gone.ogg"; }, kAudioNotFound,
        "import audio file cannot be read"},
       {"audio one byte too large",
-       [](auto& f, auto& r) { r.audio_path = app::testing::sized_file(f.dir.path() / "big.wav", AUDIO_SIZE_LIMIT + 1); },
-       AUDIO_TOO_LARGE, "import audio file is too large"},
+       [](auto& f, auto& r) { r.audio_path = app::testing::sized_file(f.dir.path() / "big.wav", kAudioSizeLimit + 1); },
+       kAudioTooLarge, "import audio file is too large"},
       {"audio of exactly the limit passes on to the songs folder, which is a file here",
        [](auto& f, auto& r) {
-         r.audio_path = app::testing::sized_file(f.dir.path() / "max.wav", AUDIO_SIZE_LIMIT);
+         r.audio_path = app::testing::sized_file(f.dir.path() / "max.wav", kAudioSizeLimit);
          f.dir.write("data", "a plain file where the data folder should be");
        },
-       WRITE_FAILED, "import cannot write song files"},
+       kWriteFailed, "import cannot write song files"},
   };
   for (const auto& c : cases) {
     ImportFixture f;
@@ -200,7 +200,7 @@ TEST(ImportWrites, TheSongFolderWithExactlyTheAudioAndTheSongFile) {
   EXPECT_EQ(song->note_count(), 4u);
 
   const auto info = logs.once("midi imported");
-  EXPECT_EQ(info.target, LOG_TARGET);
+  EXPECT_EQ(info.target, kLogTarget);
   EXPECT_EQ(info.field("audio_bytes"), "16");
   EXPECT_EQ(info.field("warnings"), "0");
   EXPECT_EQ(logs.once("imported song directory").field("dir"), folder.string());
@@ -228,7 +228,7 @@ TEST(ImportWrites, AllNamesTakenIsAWriteFailure) {
   std::ofstream(f.songs / "AC-DC-Back-in-Black") << "a plain file";
   for (int n = 2; n <= 1000; ++n) fs::create_directory(f.songs / ("AC-DC-Back-in-Black-" + std::to_string(n)));
   tarlumen::testing::LogCapture logs;
-  EXPECT_EQ(import_midi(f.request()).error(), WRITE_FAILED);
+  EXPECT_EQ(import_midi(f.request()).error(), kWriteFailed);
   EXPECT_EQ(logs.once("import cannot write song files").field("error"), "no free directory name");
 }
 
@@ -259,7 +259,7 @@ TEST(ImportWrites, AudioThatCannotBeCopiedAfterTheChecksLeavesNoFolder) {
   request.audio_path = f.dir.path() / "vanishing.ogg";
   fs::create_symlink(*unreadable, request.audio_path);
   tarlumen::testing::LogCapture logs;
-  EXPECT_EQ(import_midi(request).error(), WRITE_FAILED);
+  EXPECT_EQ(import_midi(request).error(), kWriteFailed);
   EXPECT_EQ(logs.count("import cannot write song files"), 1u);
   EXPECT_EQ(logs.count("partial import directory cannot be removed"), 0u);
   EXPECT_TRUE(fs::is_directory(f.songs));
@@ -303,7 +303,7 @@ TEST(ImportWrites, WriteSongFileReportsAMissingSource) {
   auto converted = formats::midi::import_track(bytes, 1).value();
   const NewSong song{"T", "", converted.track, std::nullopt, 1, f.dir.path() / "gone.mp3", "mp3"};
   tarlumen::testing::LogCapture logs;
-  EXPECT_EQ(write_song_file(folder, song).error(), WRITE_FAILED);
+  EXPECT_EQ(write_song_file(folder, song).error(), kWriteFailed);
   EXPECT_EQ(logs.count("import cannot write song files"), 1u);
 }
 
@@ -312,24 +312,24 @@ TEST(ImportJobs, LogAFailureAsTaskFailed) {
   tarlumen::testing::LogCapture logs;
   auto request = f.request();
   request.title = "";
-  EXPECT_EQ(import_midi_job(request)().error(), TITLE_EMPTY);
-  EXPECT_EQ(read_tracks_job(f.dir.path() / "none.mid")().error(), MIDI_UNREADABLE);
+  EXPECT_EQ(import_midi_job(request)().error(), kTitleEmpty);
+  EXPECT_EQ(read_tracks_job(f.dir.path() / "none.mid")().error(), kMidiUnreadable);
   const auto failed = logs.with_message("task failed");
   ASSERT_EQ(failed.size(), 2u);
   EXPECT_EQ(failed[0].target, "tarlumen_app::workers::pool");
-  EXPECT_EQ(failed[0].field("error"), TITLE_EMPTY);
+  EXPECT_EQ(failed[0].field("error"), kTitleEmpty);
   EXPECT_EQ(read_tracks_job(f.midi)().value().size(), 2u);
   EXPECT_EQ(logs.count("task failed"), 2u);
 }
 
 TEST(ImportFormatErrorText, ConverterErrorsByVariant) {
   using E = formats::FormatError;
-  EXPECT_EQ(format_error_text(E::Read{"x"}), MIDI_UNREADABLE);
-  EXPECT_EQ(format_error_text(E::NoNotes{}), TRACK_WITHOUT_NOTES);
-  EXPECT_EQ(format_error_text(E::MidiTrackMissing{3}), TRACK_MISSING);
-  EXPECT_EQ(format_error_text(E::InvalidMidi{"x"}), MIDI_DAMAGED);
-  EXPECT_EQ(format_error_text(E::TooLarge{1, 0}), MIDI_DAMAGED);
-  EXPECT_EQ(format_error_text(E::Song{core::SongError{}}), MIDI_DAMAGED);
+  EXPECT_EQ(format_error_text(E::Read{"x"}), kMidiUnreadable);
+  EXPECT_EQ(format_error_text(E::NoNotes{}), kTrackWithoutNotes);
+  EXPECT_EQ(format_error_text(E::MidiTrackMissing{3}), kTrackMissing);
+  EXPECT_EQ(format_error_text(E::InvalidMidi{"x"}), kMidiDamaged);
+  EXPECT_EQ(format_error_text(E::TooLarge{1, 0}), kMidiDamaged);
+  EXPECT_EQ(format_error_text(E::Song{core::SongError{}}), kMidiDamaged);
 }
 
 }  // namespace

@@ -54,15 +54,15 @@ TEST(MidiImportDefaultTitle, ArtistAndTitleFromTheFileName) {
 
 TEST(MidiImportErrorText, EveryJobTextHasItsLineAndTheRestIsInternal) {
   namespace import = library::import;
-  EXPECT_EQ(MidiImportScreen::error_text(import::MIDI_UNREADABLE), Text::midi_file_unreadable);
-  EXPECT_EQ(MidiImportScreen::error_text(import::MIDI_DAMAGED), Text::midi_file_damaged);
-  EXPECT_EQ(MidiImportScreen::error_text(import::TRACK_MISSING), Text::selected_track_not_in_file);
-  EXPECT_EQ(MidiImportScreen::error_text(import::TRACK_WITHOUT_NOTES), Text::selected_track_has_no_notes);
-  EXPECT_EQ(MidiImportScreen::error_text(import::AUDIO_NOT_FOUND), Text::audio_file_not_found);
-  EXPECT_EQ(MidiImportScreen::error_text(import::AUDIO_TYPE_UNSUPPORTED), Text::unsupported_audio_format);
-  EXPECT_EQ(MidiImportScreen::error_text(import::AUDIO_TOO_LARGE), Text::audio_file_too_large);
-  EXPECT_EQ(MidiImportScreen::error_text(import::TITLE_EMPTY), Text::enter_song_title);
-  EXPECT_EQ(MidiImportScreen::error_text(import::WRITE_FAILED), Text::song_files_not_writable);
+  EXPECT_EQ(MidiImportScreen::error_text(import::kMidiUnreadable), Text::midi_file_unreadable);
+  EXPECT_EQ(MidiImportScreen::error_text(import::kMidiDamaged), Text::midi_file_damaged);
+  EXPECT_EQ(MidiImportScreen::error_text(import::kTrackMissing), Text::selected_track_not_in_file);
+  EXPECT_EQ(MidiImportScreen::error_text(import::kTrackWithoutNotes), Text::selected_track_has_no_notes);
+  EXPECT_EQ(MidiImportScreen::error_text(import::kAudioNotFound), Text::audio_file_not_found);
+  EXPECT_EQ(MidiImportScreen::error_text(import::kAudioTypeUnsupported), Text::unsupported_audio_format);
+  EXPECT_EQ(MidiImportScreen::error_text(import::kAudioTooLarge), Text::audio_file_too_large);
+  EXPECT_EQ(MidiImportScreen::error_text(import::kTitleEmpty), Text::enter_song_title);
+  EXPECT_EQ(MidiImportScreen::error_text(import::kWriteFailed), Text::song_files_not_writable);
   EXPECT_EQ(MidiImportScreen::error_text("internal error"), Text::internal_error);
   EXPECT_EQ(MidiImportScreen::error_text("audio file not found "), Text::internal_error) << "whole texts only";
 }
@@ -90,18 +90,18 @@ TEST(MidiImportPickFile, OneFilterNamedByItsExtensionsAndUtf8PathsOnly) {
     asked.push_back(filter);
     return answer;
   };
-  EXPECT_EQ(pick_file(MIDI_EXTENSIONS, dialog).path, "/music/Song.MID");
+  EXPECT_EQ(pick_file(kMidiExtensions, dialog).path, "/music/Song.MID");
   EXPECT_EQ(asked.back().name, "mid, midi");
   EXPECT_EQ(asked.back().extensions, (std::vector<std::string>{"mid", "midi"}));
-  (void)pick_file(library::import::AUDIO_EXTENSIONS, dialog);
+  (void)pick_file(library::import::kAudioExtensions, dialog);
   EXPECT_EQ(asked.back().name, "mp3, ogg, flac, wav, m4a");
   answer = PickResult::chosen("/music/\xff.mid");
-  EXPECT_EQ(pick_file(MIDI_EXTENSIONS, dialog).kind, PickKind::Cancelled);
+  EXPECT_EQ(pick_file(kMidiExtensions, dialog).kind, PickKind::Cancelled);
   answer = PickResult::cancelled();
-  EXPECT_EQ(pick_file(MIDI_EXTENSIONS, dialog).kind, PickKind::Cancelled);
+  EXPECT_EQ(pick_file(kMidiExtensions, dialog).kind, PickKind::Cancelled);
   answer = PickResult::not_available();
-  EXPECT_EQ(pick_file(MIDI_EXTENSIONS, dialog).kind, PickKind::NotAvailable);
-  EXPECT_EQ(pick_file(MIDI_EXTENSIONS, OpenFileDialog{}).kind, PickKind::NotAvailable);
+  EXPECT_EQ(pick_file(kMidiExtensions, dialog).kind, PickKind::NotAvailable);
+  EXPECT_EQ(pick_file(kMidiExtensions, OpenFileDialog{}).kind, PickKind::NotAvailable);
 }
 
 }  // namespace

@@ -193,8 +193,8 @@ TEST(CreateScreen, SettingsOpenOnTheSectionTheNavigationCarries) {
   h.start({}, false);
   auto asked = create_screen(ScreenId::Settings, SettingsSection::Game, *h.app);
   auto plain = create_screen(ScreenId::Settings, {}, *h.app);
-  EXPECT_EQ(dynamic_cast<screens::SettingsScreen&>(*asked).section, SettingsSection::Game);
-  EXPECT_EQ(dynamic_cast<screens::SettingsScreen&>(*plain).section, SettingsSection::Audio);
+  EXPECT_EQ(dynamic_cast<screens::settings::SettingsScreen&>(*asked).section, SettingsSection::Game);
+  EXPECT_EQ(dynamic_cast<screens::settings::SettingsScreen&>(*plain).section, SettingsSection::Audio);
 }
 
 TEST(CreateScreen, EveryIdGivesAScreen) {

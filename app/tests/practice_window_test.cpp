@@ -68,7 +68,7 @@ shell::RgbaImage render(Shot shot, const Look& look, const std::filesystem::path
   app.current = ScreenEntry{id, 0, create_screen(id, 0, app)};
   app.current.screen->on_enter(app);
   if (shot == Shot::RangeCaptured) {
-    auto& capture = dynamic_cast<range_test::RangeTestScreen&>(*app.current.screen).capture;
+    auto& capture = dynamic_cast<screens::range_test::RangeTestScreen&>(*app.current.screen).capture;
     capture.tracker.lowest = 48;
     capture.tracker.highest = 67;
     capture.tracker.in_run = true;
@@ -79,7 +79,7 @@ shell::RgbaImage render(Shot shot, const Look& look, const std::filesystem::path
     capture.save(app);
   }
   if (shot == Shot::ExercisesSiren) {
-    dynamic_cast<exercises::ExercisesScreen&>(*app.current.screen).select_kind(app, core::ExerciseKind::siren());
+    dynamic_cast<screens::exercises::ExercisesScreen&>(*app.current.screen).select_kind(app, core::ExerciseKind::siren());
   }
   return opened->render(look.width, look.height, 4, png.string());
 }

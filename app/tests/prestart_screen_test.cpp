@@ -23,7 +23,7 @@
 namespace tarlumen::app {
 namespace {
 
-using screens::PrestartScreen;
+using screens::prestart::PrestartScreen;
 using testing::FakeSessionAudio;
 using testing::ScreenHarness;
 using testing::SongTree;
@@ -121,7 +121,7 @@ struct Prestart {
   }
   // The attempt the game screen took over; null when the game screen is not the current one.
   const game::GameSession* started() const {
-    const auto* game = dynamic_cast<const game::GameScreen*>(h.app->current.screen.get());
+    const auto* game = dynamic_cast<const screens::game::GameScreen*>(h.app->current.screen.get());
     return game != nullptr && game->session ? &*game->session : nullptr;
   }
   // Presses Enter on the focused Start button.
@@ -133,7 +133,7 @@ TEST(PrestartRules, DefaultDifficultyOnlyKnowsEasyAndHard) {
       {"easy", core::Difficulty::Easy},     {"hard", core::Difficulty::Hard},     {"", core::Difficulty::Medium},
       {"HARD", core::Difficulty::Medium},   {"medium", core::Difficulty::Medium}, {"Easy ", core::Difficulty::Medium},
   };
-  for (const auto& [setting, expected] : cases) EXPECT_EQ(screens::default_difficulty(setting), expected) << setting;
+  for (const auto& [setting, expected] : cases) EXPECT_EQ(screens::prestart::default_difficulty(setting), expected) << setting;
 }
 
 TEST(PrestartRules, OctaveRuleChoiceThenSettingThenDifficulty) {
@@ -150,7 +150,7 @@ TEST(PrestartRules, OctaveRuleChoiceThenSettingThenDifficulty) {
       {true, false, D::Hard, true},                 {true, std::nullopt, D::Hard, true},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(screens::octave_rule(c.choice, c.setting, c.difficulty), c.expected)
+    EXPECT_EQ(screens::prestart::octave_rule(c.choice, c.setting, c.difficulty), c.expected)
         << static_cast<int>(c.difficulty) << " choice " << c.choice.value_or(2) << " setting " << c.setting.value_or(2);
   }
 }
@@ -341,7 +341,7 @@ TEST(PrestartScreen, WithoutAudioStartIsDisabledAndSaysSo) {
 }
 
 TEST(PrestartRules, TheLastRequestOfAFrameWins) {
-  using R = screens::PrestartRequest;
+  using R = screens::prestart::PrestartRequest;
   // Made in drawing order: the header's chip and back button, the range test, the Start button.
   const std::tuple<R, R, R> cases[] = {
       {R::None, R::Back, R::Back},          {R::AudioSettings, R::Back, R::Back},
@@ -349,7 +349,7 @@ TEST(PrestartRules, TheLastRequestOfAFrameWins) {
       {R::Start, R::None, R::Start},         {R::AudioSettings, R::None, R::AudioSettings},
   };
   for (const auto& [kept, made, expected] : cases) {
-    EXPECT_EQ(screens::later_request(kept, made), expected) << static_cast<int>(kept) << " " << static_cast<int>(made);
+    EXPECT_EQ(screens::prestart::later_request(kept, made), expected) << static_cast<int>(kept) << " " << static_cast<int>(made);
   }
 }
 
@@ -368,10 +368,10 @@ TEST(PrestartScreen, TheAudioChipOpensTheAudioSettingsAndBackCloses) {
   t.open();
   PrestartScreen& s = t.screen();
   // The section is handed over with the navigation (the settings screen takes it as it opens).
-  const Navigation settings = s.apply(screens::PrestartRequest::AudioSettings, *t.h.app);
+  const Navigation settings = s.apply(screens::prestart::PrestartRequest::AudioSettings, *t.h.app);
   EXPECT_EQ(settings, Navigation::open(ScreenId::Settings, SettingsSection::Audio));
-  EXPECT_EQ(s.apply(screens::PrestartRequest::Back, *t.h.app), Navigation::close());
-  EXPECT_EQ(s.apply(screens::PrestartRequest::RangeTest, *t.h.app), Navigation::open(ScreenId::RangeTest));
+  EXPECT_EQ(s.apply(screens::prestart::PrestartRequest::Back, *t.h.app), Navigation::close());
+  EXPECT_EQ(s.apply(screens::prestart::PrestartRequest::RangeTest, *t.h.app), Navigation::open(ScreenId::RangeTest));
 
   t.h.host->chip_asks_settings = true;
   t.h.frame();

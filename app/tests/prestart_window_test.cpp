@@ -147,7 +147,7 @@ shell::RgbaImage render(const Shot& shot, const std::string& png) {
                             : shot.state == State::Failed   ? lib.too_wide + 100
                                                             : lib.fits;
   app.navigate(Navigation::reset(ScreenId::PreStart, song));
-  auto* screen = dynamic_cast<screens::PrestartScreen*>(app.current.screen.get());
+  auto* screen = dynamic_cast<screens::prestart::PrestartScreen*>(app.current.screen.get());
   EXPECT_NE(screen, nullptr);
   if (screen == nullptr) return {};
   // Loading: a database reply that never comes while the picture is taken.

@@ -22,9 +22,9 @@
 namespace tarlumen::app {
 namespace {
 
-using profiles::ProfileAction;
-using profiles::ProfilesDialog;
-using profiles::ProfilesScreen;
+using screens::profiles::ProfileAction;
+using screens::profiles::ProfilesDialog;
+using screens::profiles::ProfilesScreen;
 using testing::ScreenHarness;
 
 struct ProfilesApp {
@@ -63,7 +63,7 @@ struct ProfilesApp {
   }
   ::testing::AssertionResult waits_for_action() { return settle([&] { return screen() == nullptr || !screen()->action_pending(); }); }
   std::optional<std::string> stored_active_id() {
-    auto reply = h.app->db.request([](storage::Storage& db) { return db.get_app_state(workers::ACTIVE_PROFILE_KEY); });
+    auto reply = h.app->db.request([](storage::Storage& db) { return db.get_app_state(workers::kActiveProfileKey); });
     decltype(reply.poll()) got;
     EXPECT_TRUE(tarlumen::testing::wait_until("the stored active profile", [&] { return (got = reply.poll()).has_value(); }));
     return got ? got->value_or(std::nullopt) : std::nullopt;
@@ -116,7 +116,7 @@ TEST(ProfilesScreen, NameRulesBlankTooLongAndInUse) {
   r.h.frames(2);
   r.type("   ");
   EXPECT_EQ(*r.form_text(), "   ");
-  EXPECT_FALSE(profiles::name_is_valid(*r.form_text()));
+  EXPECT_FALSE(screens::profiles::name_is_valid(*r.form_text()));
   r.h.frame({}, {ui::Key::Enter});
   EXPECT_FALSE(r.screen()->action_pending());
   r.h.frame();
@@ -186,11 +186,11 @@ TEST(ProfilesScreen, DeletingAnotherProfileReloadsTheList) {
 }
 
 TEST(ProfilesScreen, ARowAsksForRenameBeforeDeleteBeforeChoosing) {
-  using profiles::RowChoice;
-  EXPECT_EQ(profiles::row_choice(true, true, true), RowChoice::Rename);
-  EXPECT_EQ(profiles::row_choice(false, true, true), RowChoice::Delete);
-  EXPECT_EQ(profiles::row_choice(false, false, true), RowChoice::Select);
-  EXPECT_EQ(profiles::row_choice(false, false, false), RowChoice::None);
+  using screens::profiles::RowChoice;
+  EXPECT_EQ(screens::profiles::row_choice(true, true, true), RowChoice::Rename);
+  EXPECT_EQ(screens::profiles::row_choice(false, true, true), RowChoice::Delete);
+  EXPECT_EQ(screens::profiles::row_choice(false, false, true), RowChoice::Select);
+  EXPECT_EQ(screens::profiles::row_choice(false, false, false), RowChoice::None);
 }
 
 // The row's own buttons take the pointer: a click on Rename or Delete of another profile asks

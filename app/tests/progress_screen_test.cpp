@@ -17,9 +17,9 @@
 namespace tarlumen::app {
 namespace {
 
-using screens::ProgressLoad;
-using screens::ProgressScreen;
-using screens::ProgressTab;
+using screens::progress::ProgressLoad;
+using screens::progress::ProgressScreen;
+using screens::progress::ProgressTab;
 using testing::ProgressSeed;
 using testing::ScreenHarness;
 

@@ -24,9 +24,9 @@
 namespace tarlumen::app {
 namespace {
 
-using screens::ProgressLoad;
-using screens::ProgressScreen;
-using screens::ProgressTab;
+using screens::progress::ProgressLoad;
+using screens::progress::ProgressScreen;
+using screens::progress::ProgressTab;
 
 enum class Scene { History, Achievements, Range, NoProfile, Failed };
 

@@ -60,12 +60,12 @@ std::unique_ptr<AppWindow> window_with_profile(bool wizard_done) {
 TEST(QuickKeys, EnterTappedBetweenFramesActivatesTheFocusedButton) {
   auto w = window_with_profile(false);
   ASSERT_TRUE(w);
-  auto* wizard = dynamic_cast<screens::WizardScreen*>(w->app().current.screen.get());
+  auto* wizard = dynamic_cast<screens::wizard::WizardScreen*>(w->app().current.screen.get());
   ASSERT_NE(wizard, nullptr);
-  ASSERT_EQ(wizard->step, screens::WizardStep::Microphone);
+  ASSERT_EQ(wizard->step, screens::wizard::WizardStep::Microphone);
   tap(SDL_SCANCODE_RETURN);
   frames(*w, 3);
-  EXPECT_NE(wizard->step, screens::WizardStep::Microphone) << "the first Enter goes to the next step";
+  EXPECT_NE(wizard->step, screens::wizard::WizardStep::Microphone) << "the first Enter goes to the next step";
 }
 
 TEST(QuickKeys, BackspaceAndCtrlATappedBetweenFramesEditTheSearchField) {

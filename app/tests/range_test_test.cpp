@@ -10,7 +10,7 @@
 #include "tarlumen/testing/wait.hpp"
 #include "workers/db_jobs.hpp"
 
-namespace tarlumen::app::range_test {
+namespace tarlumen::app::screens::range_test {
 namespace {
 
 using app::testing::add_active_profile;
@@ -276,4 +276,4 @@ TEST(RangeTestScreen, WithoutLiveInputTheSettingsButtonTakesTheFocusOnce) {
 }
 
 }  // namespace
-}  // namespace tarlumen::app::range_test
+}  // namespace tarlumen::app::screens::range_test

@@ -16,8 +16,8 @@ namespace tarlumen::app {
 namespace {
 
 using namespace screens::results;  // NOLINT(google-build-using-namespace): the rules under test
-using screens::ResultsState;
-using screens::SaveState;
+using screens::results::ResultsState;
+using screens::results::SaveState;
 
 TEST(ResultsRules, BreakpointsOfTheCardAndTheBody) {
   const struct {

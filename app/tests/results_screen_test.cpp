@@ -18,9 +18,9 @@
 namespace tarlumen::app {
 namespace {
 
-using screens::ResultsScreen;
-using screens::ResultsState;
-using screens::SaveState;
+using screens::results::ResultsScreen;
+using screens::results::ResultsState;
+using screens::results::SaveState;
 using testing::ScreenHarness;
 
 // An App with one profile and one indexed song, its song list loaded.

@@ -22,9 +22,9 @@
 namespace tarlumen::app {
 namespace {
 
-using screens::ResultsScreen;
-using screens::ResultsState;
-using screens::SaveState;
+using screens::results::ResultsScreen;
+using screens::results::ResultsState;
+using screens::results::SaveState;
 
 enum class Scene { Saved, Saving, Failed, TooShort, Exercise };
 

@@ -350,7 +350,7 @@ TEST(ScreenshotRunTest, ResultsOpenAPreparedScreenWithoutSaving) {
   auto* prepared = std::get_if<screenshot::PreparedScreen>(&step);
   ASSERT_NE(prepared, nullptr);
   EXPECT_EQ(prepared->id, ScreenId::Results);
-  auto* results = dynamic_cast<screens::ResultsScreen*>(prepared->screen.get());
+  auto* results = dynamic_cast<screens::results::ResultsScreen*>(prepared->screen.get());
   ASSERT_NE(results, nullptr);
   ASSERT_TRUE(results->state.result.has_value());
   EXPECT_FALSE(results->state.save_state.is_saving());

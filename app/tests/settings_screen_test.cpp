@@ -33,15 +33,15 @@ TEST(SettingsValues, PercentTextsTypedAndShown) {
                         {"", std::nullopt},    {"%", std::nullopt},   {"1e999", std::nullopt}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    const auto v = settings::percent_parse(c.text);
+    const auto v = screens::settings::percent_parse(c.text);
     ASSERT_EQ(v.has_value(), c.value.has_value());
     if (v) {
       EXPECT_FLOAT_EQ(*v, *c.value);
     }
   }
-  EXPECT_EQ(settings::percent_format(1.0F), "100 %");
-  EXPECT_EQ(settings::percent_format(0.8F), "80 %");
-  EXPECT_EQ(settings::percent_format(1.5F), "150 %");
+  EXPECT_EQ(screens::settings::percent_format(1.0F), "100 %");
+  EXPECT_EQ(screens::settings::percent_format(0.8F), "80 %");
+  EXPECT_EQ(screens::settings::percent_format(1.5F), "150 %");
 }
 
 TEST(SettingsValues, ScaleStepsZoomSecondsAndChoices) {
@@ -52,28 +52,28 @@ TEST(SettingsValues, ScaleStepsZoomSecondsAndChoices) {
                           {std::numeric_limits<float>::quiet_NaN(), 1.0F, 1.0F}};
   for (const Scale& s : scales) {
     SCOPED_TRACE(s.scale);
-    const auto t = settings::scale_targets(s.scale);
+    const auto t = screens::settings::scale_targets(s.scale);
     EXPECT_FLOAT_EQ(t.down, s.down);
     EXPECT_FLOAT_EQ(t.up, s.up);
   }
-  EXPECT_EQ(settings::seconds_on_screen_text(Language::En, 1.5F), "4.0 seconds on screen");
-  EXPECT_EQ(settings::seconds_on_screen_text(Language::En, 0.5F), "12.0 seconds on screen");
-  EXPECT_EQ(settings::seconds_on_screen_text(Language::En, 9.0F), "3.0 seconds on screen");
+  EXPECT_EQ(screens::settings::seconds_on_screen_text(Language::En, 1.5F), "4.0 seconds on screen");
+  EXPECT_EQ(screens::settings::seconds_on_screen_text(Language::En, 0.5F), "12.0 seconds on screen");
+  EXPECT_EQ(screens::settings::seconds_on_screen_text(Language::En, 9.0F), "3.0 seconds on screen");
 
-  EXPECT_EQ(settings::difficulty_choice("easy"), 0);
-  EXPECT_EQ(settings::difficulty_choice("Hard"), 1);  // not a code: shown as medium
-  EXPECT_EQ(settings::difficulty_code(2), "hard");
+  EXPECT_EQ(screens::settings::difficulty_choice("easy"), 0);
+  EXPECT_EQ(screens::settings::difficulty_choice("Hard"), 1);  // not a code: shown as medium
+  EXPECT_EQ(screens::settings::difficulty_code(2), "hard");
   ProfileSettings s;
-  s.ignore_octave = settings::ignore_octave_of(2);
+  s.ignore_octave = screens::settings::ignore_octave_of(2);
   EXPECT_EQ(s.ignore_octave, std::optional<bool>(true));
   EXPECT_NE(settings::to_json(s).find("\"ignore_octave\":true"), std::string::npos);
-  s.ignore_octave = settings::ignore_octave_of(0);
+  s.ignore_octave = screens::settings::ignore_octave_of(0);
   EXPECT_NE(settings::to_json(s).find("\"ignore_octave\":null"), std::string::npos);
-  EXPECT_EQ(settings::octave_choice(false), 1);
+  EXPECT_EQ(screens::settings::octave_choice(false), 1);
 }
 
 TEST(SettingsValues, MonitoringHintAndCalibrationSummary) {
-  using F = settings::MonitorFacts;
+  using F = screens::settings::MonitorFacts;
   struct Case {
     const char* name;
     F facts;
@@ -91,40 +91,40 @@ TEST(SettingsValues, MonitoringHintAndCalibrationSummary) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(settings::monitoring_hint(c.facts, c.monitor), c.hint);
+    EXPECT_EQ(screens::settings::monitoring_hint(c.facts, c.monitor), c.hint);
   }
-  EXPECT_EQ(settings::calibration_summary(Language::En, -50.0F, 120.0),
+  EXPECT_EQ(screens::settings::calibration_summary(Language::En, -50.0F, 120.0),
             "Noise threshold -50 dBFS \xc2\xb7 Latency 120 ms");
-  EXPECT_EQ(settings::calibration_summary(Language::En, std::nullopt, -15.0), "Latency -15 ms");
-  EXPECT_EQ(settings::calibration_summary(Language::En, -42.4F, std::nullopt),
+  EXPECT_EQ(screens::settings::calibration_summary(Language::En, std::nullopt, -15.0), "Latency -15 ms");
+  EXPECT_EQ(screens::settings::calibration_summary(Language::En, -42.4F, std::nullopt),
             "Noise threshold -42 dBFS \xc2\xb7 The latency for these devices has not been measured yet");
 }
 
 // ---- Section selector ---------------------------------------------------------------------------
 
 TEST(SettingsSectionCards, RowsByWidthAndTheKeys) {
-  EXPECT_EQ(settings::sections_per_row(1000.0F), 3);
-  EXPECT_EQ(settings::sections_per_row(1100.0F), 6);
-  EXPECT_EQ(settings::sections_per_row(400.0F), 2);
-  EXPECT_EQ(settings::sections_per_row(-5.0F), 2);
-  EXPECT_EQ(settings::sections_per_row(std::numeric_limits<float>::quiet_NaN()), 2);
+  EXPECT_EQ(screens::settings::sections_per_row(1000.0F), 3);
+  EXPECT_EQ(screens::settings::sections_per_row(1100.0F), 6);
+  EXPECT_EQ(screens::settings::sections_per_row(400.0F), 2);
+  EXPECT_EQ(screens::settings::sections_per_row(-5.0F), 2);
+  EXPECT_EQ(screens::settings::sections_per_row(std::numeric_limits<float>::quiet_NaN()), 2);
 
-  const auto wide = settings::section_row_layout(3, 100.0F, 1000.0F);
+  const auto wide = screens::settings::section_row_layout(3, 100.0F, 1000.0F);
   EXPECT_TRUE(wide.horizontal);
   EXPECT_FLOAT_EQ(wide.size.x, 1000.0F);  // raised to min(available, 1040)
-  const auto narrow = settings::section_row_layout(2, 200.0F, 400.0F);
+  const auto narrow = screens::settings::section_row_layout(2, 200.0F, 400.0F);
   EXPECT_FALSE(narrow.horizontal);
   EXPECT_FLOAT_EQ(narrow.size.y, 66.0F);
-  const auto cells = settings::section_cell_rects(ui::Rect::from_min_size({0, 0}, {606, 36}), 3, true);
+  const auto cells = screens::settings::section_cell_rects(ui::Rect::from_min_size({0, 0}, {606, 36}), 3, true);
   ASSERT_EQ(cells.size(), 3u);
   EXPECT_FLOAT_EQ(cells[1].min.x, 203.0F);
   EXPECT_FLOAT_EQ(cells[1].width(), 200.0F);
 
-  EXPECT_EQ(settings::section_arrow_target(1, 0, 5, 3), 2);  // Right stops at the row's end
-  EXPECT_EQ(settings::section_arrow_target(std::nullopt, 0, 1, 3), 1);
-  EXPECT_EQ(settings::section_arrow_target(0, 3, 0, 3), 0);
-  EXPECT_EQ(settings::section_activation_target(2, 3), 0);  // Enter on the last cell wraps
-  EXPECT_EQ(settings::section_activation_target(std::nullopt, 3), 0);
+  EXPECT_EQ(screens::settings::section_arrow_target(1, 0, 5, 3), 2);  // Right stops at the row's end
+  EXPECT_EQ(screens::settings::section_arrow_target(std::nullopt, 0, 1, 3), 1);
+  EXPECT_EQ(screens::settings::section_arrow_target(0, 3, 0, 3), 0);
+  EXPECT_EQ(screens::settings::section_activation_target(2, 3), 0);  // Enter on the last cell wraps
+  EXPECT_EQ(screens::settings::section_activation_target(std::nullopt, 3), 0);
 }
 
 // ---- The screen ---------------------------------------------------------------------------------
@@ -135,7 +135,7 @@ struct PieceCalls {
   int resets = 0;
 };
 
-class RecordingPieces final : public screens::CalibrationPieces {
+class RecordingPieces final : public screens::calibration::CalibrationPieces {
  public:
   explicit RecordingPieces(std::shared_ptr<PieceCalls> calls) : calls_(std::move(calls)) {}
   void start_device_listing(App&) override { ++calls_->listings; }
@@ -143,7 +143,7 @@ class RecordingPieces final : public screens::CalibrationPieces {
   void noise_panel(ui::Ui&, App&) override {}
   void latency_panel(ui::Ui&, App&) override {}
   void reset(App&) override { ++calls_->resets; }
-  std::optional<screens::LatencyResult> latency_result() const override { return std::nullopt; }
+  std::optional<screens::calibration::LatencyResult> latency_result() const override { return std::nullopt; }
   void clear_range() override {}
   void range_panel(ui::Ui&, App&) override {}
   std::optional<storage::NoteRange> captured_range() const override { return std::nullopt; }
@@ -162,12 +162,12 @@ struct SettingsApp {
       (void)db.set_app_state("active_profile_id", std::to_string(profile.id)).value();
       (void)db.set_profile_settings(profile.id, R"({"lang": "en", "wizard_done": true})").value();
       deps.screens = [calls = calls](ScreenId id, const NavPayload& payload, App& app) -> std::unique_ptr<Screen> {
-        if (id == ScreenId::Settings) return screens::SettingsScreen::open(payload, std::make_unique<RecordingPieces>(calls));
+        if (id == ScreenId::Settings) return screens::settings::SettingsScreen::open(payload, std::make_unique<RecordingPieces>(calls));
         return create_screen(id, payload, app);
       };
     });
   }
-  screens::SettingsScreen& screen() { return dynamic_cast<screens::SettingsScreen&>(*h.app->current.screen); }
+  screens::settings::SettingsScreen& screen() { return dynamic_cast<screens::settings::SettingsScreen&>(*h.app->current.screen); }
   // Clicks the centre of the first text shape equal to `text`.
   void click_text(std::string_view text) {
     const ui::Shape* shape = h.find_text(text);
@@ -194,7 +194,7 @@ TEST(SettingsScreen, OpensOnTheRequestedSectionOnce) {
   EXPECT_EQ(s.calls->listings, 1);  // calibration lists nothing
 
   // Asked for again while current, the screen shows the section without being rebuilt.
-  screens::SettingsScreen* shown = &s.screen();
+  screens::settings::SettingsScreen* shown = &s.screen();
   s.h.app->navigate(Navigation::section(ScreenId::Settings, SettingsSection::Game));
   EXPECT_EQ(&s.screen(), shown);
   EXPECT_EQ(s.screen().section, SettingsSection::Game);
@@ -277,7 +277,7 @@ TEST(SettingsScreen, LeavingCalibrationDropsARunningNoiseRecording) {
   h.click(record->rect.center());
   h.frames(1);
   EXPECT_NE(h.find_text("Recording silence\xe2\x80\xa6"), nullptr);
-  auto& screen = dynamic_cast<screens::SettingsScreen&>(*h.app->current.screen);
+  auto& screen = dynamic_cast<screens::settings::SettingsScreen&>(*h.app->current.screen);
   screen.open_section(SettingsSection::Display, *h.app);
   h.frames(1);
   screen.open_section(SettingsSection::Calibration, *h.app);
@@ -371,9 +371,9 @@ TEST(SettingsScreen, AboutShowsTheFoldersAndTheDropouts) {
 }
 
 TEST(SettingsScreen, TheLicenceHeadersOpenOntoTheShippedTexts) {
-  EXPECT_TRUE(settings::lucide_license_text().starts_with("ISC License"));
+  EXPECT_TRUE(screens::settings::lucide_license_text().starts_with("ISC License"));
   // Every copy of the OFL carries the font's copyright line and the licence's title.
-  const std::string_view inter = settings::inter_license_text();
+  const std::string_view inter = screens::settings::inter_license_text();
   EXPECT_TRUE(inter.starts_with("Copyright 20")) << inter.substr(0, 80);
   EXPECT_TRUE(inter.find(" The Inter Project Authors") < inter.find('\n'));
   const std::size_t title = inter.find("\nSIL OPEN FONT LICENSE Version 1.1 - 26 February 2007\n");

@@ -36,7 +36,7 @@ std::unique_ptr<testing::FakeAudioPort> singing_audio_port() {
 struct Page {
   std::string name;
   std::optional<SettingsSection> section;  // a settings page
-  screens::WizardStep step = screens::WizardStep::Microphone;
+  screens::wizard::WizardStep step = screens::wizard::WizardStep::Microphone;
 };
 
 std::vector<Page> pages() {
@@ -48,9 +48,9 @@ std::vector<Page> pages() {
     out.push_back({name, s, {}});
   }
   for (int i = 0; i <= 5; ++i) {
-    const auto step = static_cast<screens::WizardStep>(i);
+    const auto step = static_cast<screens::wizard::WizardStep>(i);
     std::string name = "wizard_";
-    name += screens::wizard_step_name(step);
+    name += screens::wizard::wizard_step_name(step);
     out.push_back({name, std::nullopt, step});
   }
   return out;
@@ -93,10 +93,10 @@ shell::RgbaImage render(const Page& page, Theme theme, Language lang, const gall
     app.current = ScreenEntry{ScreenId::Settings, *page.section, create_screen(ScreenId::Settings, *page.section, app)};
     app.current.screen->on_enter(app);
   } else {
-    auto wizard = std::make_unique<screens::WizardScreen>(screens::make_calibration_pieces());
+    auto wizard = std::make_unique<screens::wizard::WizardScreen>(screens::calibration::make_calibration_pieces());
     wizard->on_enter(app);
-    if (page.step != screens::WizardStep::Microphone) wizard->change_step(page.step, app);
-    if (page.step == screens::WizardStep::Range) app.audio = singing_audio_port();
+    if (page.step != screens::wizard::WizardStep::Microphone) wizard->change_step(page.step, app);
+    if (page.step == screens::wizard::WizardStep::Range) app.audio = singing_audio_port();
     app.current = ScreenEntry{ScreenId::Wizard, 0, std::move(wizard)};
   }
   const std::string picture = page.name + "_" + (theme == Theme::Dark ? "dark" : theme == Theme::Light ? "light" : "contrast") + "_" + (lang == Language::En ? "en" : "ru") + "_" +
@@ -188,7 +188,7 @@ TEST(WizardRangeWindow, ResetAndDoneAreWholeInTheFirstView) {
   ASSERT_TRUE(gallery_test::has_display());
   const std::filesystem::path out = TARLUMEN_APP_PNG_DIR "/settings_wizard";
   std::filesystem::create_directories(out);
-  const Page range{"wizard_range", std::nullopt, screens::WizardStep::Range};
+  const Page range{"wizard_range", std::nullopt, screens::wizard::WizardStep::Range};
   for (const gallery_test::PictureSize& size : gallery_test::kPictureSizes) {
     if (size.width != 960 || size.ui_scale != 1.0F) continue;
     for (const Theme theme : {Theme::Dark, Theme::Light, Theme::HighContrast}) {

@@ -166,7 +166,7 @@ struct TunerHarness : ScreenHarness {
     start();
     open(ScreenId::Tuner);
   }
-  screens::TunerScreen& screen() { return static_cast<screens::TunerScreen&>(*app->current.screen); }
+  screens::tuner::TunerScreen& screen() { return static_cast<screens::tuner::TunerScreen&>(*app->current.screen); }
   theme::Palette palette() const { return theme::Palette::for_theme(Theme::Dark); }
 };
 
@@ -206,7 +206,7 @@ TEST(TunerScreen, EnterDropsTheQueuedHistoryAndCountsIt) {
   EXPECT_TRUE(h.audio->frames.empty());
   EXPECT_EQ(h.audio->level_views.size(), 1u);
   h.frame();
-  auto& tuner = static_cast<screens::TunerScreen&>(*h.app->current.screen);
+  auto& tuner = static_cast<screens::tuner::TunerScreen&>(*h.app->current.screen);
   EXPECT_TRUE(tuner.state().trace.empty());
   EXPECT_NE(h.find_text(tr(Language::Ru, Text::sing_note)), nullptr);
 

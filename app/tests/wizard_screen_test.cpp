@@ -19,20 +19,20 @@
 namespace tarlumen::app {
 namespace {
 
-using screens::LevelCheck;
-using screens::WizardAction;
-using screens::WizardScreen;
-using screens::WizardStep;
+using screens::wizard::LevelCheck;
+using screens::wizard::WizardAction;
+using screens::wizard::WizardScreen;
+using screens::wizard::WizardStep;
 using testing::ScreenHarness;
 using namespace std::chrono_literals;
 
 TEST(WizardSteps, OrderNamesAndCounter) {
-  EXPECT_EQ(screens::next_step(WizardStep::Range), WizardStep::Done);
-  EXPECT_EQ(screens::next_step(WizardStep::Done), WizardStep::Done);
-  EXPECT_EQ(screens::previous_step(WizardStep::Level), WizardStep::Microphone);
-  EXPECT_EQ(screens::wizard_step_name(WizardStep::Latency), "latency");
-  EXPECT_EQ(screens::step_counter_text(Language::En, WizardStep::Level), "Step 2 of 5");
-  EXPECT_EQ(screens::step_counter_text(Language::En, WizardStep::Done), "");
+  EXPECT_EQ(screens::wizard::next_step(WizardStep::Range), WizardStep::Done);
+  EXPECT_EQ(screens::wizard::next_step(WizardStep::Done), WizardStep::Done);
+  EXPECT_EQ(screens::wizard::previous_step(WizardStep::Level), WizardStep::Microphone);
+  EXPECT_EQ(screens::wizard::wizard_step_name(WizardStep::Latency), "latency");
+  EXPECT_EQ(screens::wizard::step_counter_text(Language::En, WizardStep::Level), "Step 2 of 5");
+  EXPECT_EQ(screens::wizard::step_counter_text(Language::En, WizardStep::Done), "");
 }
 
 TEST(WizardLevelCheck, ClipQuietAndGood) {
@@ -58,19 +58,19 @@ TEST(WizardLevelCheck, ClipQuietAndGood) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LevelCheck check;
-    for (const Frame& f : c.frames) EXPECT_EQ(screens::update_level_check(check, 100.0 + f.t, f.peak).text, f.shown) << f.t;
+    for (const Frame& f : c.frames) EXPECT_EQ(screens::wizard::update_level_check(check, 100.0 + f.t, f.peak).text, f.shown) << f.t;
   }
 }
 
 TEST(WizardRange, OnlyAValidNewRangeIsSaved) {
   using R = storage::NoteRange;
-  EXPECT_EQ(screens::range_to_save(R{48, 60}, std::nullopt), (R{48, 60}));
-  EXPECT_EQ(screens::range_to_save(R{48, 53}, std::nullopt), (R{48, 53}));  // five semitones
-  EXPECT_FALSE(screens::range_to_save(R{48, 52}, std::nullopt));
-  EXPECT_FALSE(screens::range_to_save(R{60, 48}, std::nullopt));
-  EXPECT_FALSE(screens::range_to_save(R{100, 130}, std::nullopt));
-  EXPECT_FALSE(screens::range_to_save(std::nullopt, std::nullopt));
-  EXPECT_FALSE(screens::range_to_save(R{48, 60}, R{48, 60}));  // already saved during this visit
+  EXPECT_EQ(screens::wizard::range_to_save(R{48, 60}, std::nullopt), (R{48, 60}));
+  EXPECT_EQ(screens::wizard::range_to_save(R{48, 53}, std::nullopt), (R{48, 53}));  // five semitones
+  EXPECT_FALSE(screens::wizard::range_to_save(R{48, 52}, std::nullopt));
+  EXPECT_FALSE(screens::wizard::range_to_save(R{60, 48}, std::nullopt));
+  EXPECT_FALSE(screens::wizard::range_to_save(R{100, 130}, std::nullopt));
+  EXPECT_FALSE(screens::wizard::range_to_save(std::nullopt, std::nullopt));
+  EXPECT_FALSE(screens::wizard::range_to_save(R{48, 60}, R{48, 60}));  // already saved during this visit
 }
 
 // A device listing without devices, so no test lists through the system's audio layer.
@@ -81,13 +81,13 @@ std::expected<std::vector<tarlumen::audio::device::DeviceInfo>, tarlumen::audio:
 
 // The program's screens with the program's calibration pieces, listing no devices.
 std::unique_ptr<Screen> program_screen(ScreenId id, const NavPayload& payload, App& app) {
-  if (id == ScreenId::Wizard) return std::make_unique<WizardScreen>(screens::make_calibration_pieces(no_devices));
-  if (id == ScreenId::Settings) return screens::SettingsScreen::open(payload, screens::make_calibration_pieces(no_devices));
+  if (id == ScreenId::Wizard) return std::make_unique<WizardScreen>(screens::calibration::make_calibration_pieces(no_devices));
+  if (id == ScreenId::Settings) return screens::settings::SettingsScreen::open(payload, screens::calibration::make_calibration_pieces(no_devices));
   return create_screen(id, payload, app);
 }
 
 // The pieces the wizard drives, recording what it asked.
-struct FakePieces final : screens::CalibrationPieces {
+struct FakePieces final : screens::calibration::CalibrationPieces {
   struct Calls {
     int listings = 0;
     int resets = 0;
@@ -100,7 +100,7 @@ struct FakePieces final : screens::CalibrationPieces {
   void noise_panel(ui::Ui&, App&) override {}
   void latency_panel(ui::Ui&, App&) override {}
   void reset(App&) override { ++calls->resets; }
-  std::optional<screens::LatencyResult> latency_result() const override { return latency; }
+  std::optional<screens::calibration::LatencyResult> latency_result() const override { return latency; }
   void clear_range() override { ++calls->clears; }
   void range_panel(ui::Ui&, App&) override {}
   std::optional<storage::NoteRange> captured_range() const override { return captured; }
@@ -108,7 +108,7 @@ struct FakePieces final : screens::CalibrationPieces {
   void save_range(App&) override { ++calls->range_saves; }
 
   std::shared_ptr<Calls> calls;
-  std::optional<screens::LatencyResult> latency;
+  std::optional<screens::calibration::LatencyResult> latency;
   std::optional<storage::NoteRange> captured;
 };
 
@@ -167,14 +167,14 @@ TEST(WizardScreen, TheLatencyStepSavesOnlyAFinishedChangedValue) {
   // The App's records: the database thread logs one of its own whenever it stores a value.
   const auto app_saves = [&] {
     auto saved = capture.with_message("latency saved");
-    std::erase_if(saved, [](const log::Record& r) { return r.target != APP_LOG_TARGET; });
+    std::erase_if(saved, [](const log::Record& r) { return r.target != kAppLogTarget; });
     return saved;
   };
   w.act(WizardAction::Next);  // no result
   EXPECT_EQ(app_saves().size(), 0u);
 
   w.wizard().change_step(WizardStep::Latency, *w.h.app);
-  w.fake->latency = screens::LatencyResult{120.0, false};
+  w.fake->latency = screens::calibration::LatencyResult{120.0, false};
   w.act(WizardAction::Next);
   EXPECT_EQ(app_saves().size(), 1u);
   EXPECT_EQ(w.h.app->latency_ms, 120.0);
@@ -183,7 +183,7 @@ TEST(WizardScreen, TheLatencyStepSavesOnlyAFinishedChangedValue) {
   w.act(WizardAction::Next);  // the same value is already stored for these devices
   EXPECT_EQ(app_saves().size(), 1u);
   w.wizard().change_step(WizardStep::Latency, *w.h.app);
-  w.fake->latency = screens::LatencyResult{135.0, true};
+  w.fake->latency = screens::calibration::LatencyResult{135.0, true};
   w.act(WizardAction::Next);
   EXPECT_EQ(app_saves().size(), 2u);
   EXPECT_EQ(app_saves().back().field("manual"), "true");
@@ -326,7 +326,7 @@ TEST(WizardRangeStep, MeasuresSungNotesAndNextSavesThemAsTheRangeTestDoes) {
   auto& wizard = dynamic_cast<WizardScreen&>(*h.app->current.screen);
   const auto recorded = [&] {
     std::size_t n = 0;
-    for (const log::Record& r : logs.with_message("range recorded")) n += r.target == range_test::kLogTarget;
+    for (const log::Record& r : logs.with_message("range recorded")) n += r.target == screens::range_test::kLogTarget;
     return n;
   };
   const auto sing = [&](int from) {

@@ -89,14 +89,14 @@ App::App(AppDeps deps, workers::DbWorker worker, workers::TaskPool tasks)
 
 std::unique_ptr<App> App::create(AppDeps deps, storage::Storage storage) {
   auto profile = load_active_profile(storage);
-  log::info(APP_LOG_TARGET, "active profile loaded", {{"has_profile", profile.has_value()}});
+  log::info(kAppLogTarget, "active profile loaded", {{"has_profile", profile.has_value()}});
   const Repaint repaint = deps.host->repaint();
   auto worker = workers::DbWorker::start(std::move(storage), repaint);
   auto tasks = workers::TaskPool::start(2, repaint);
   std::unique_ptr<App> app(new App(std::move(deps), std::move(worker), std::move(tasks)));
   app->apply_profile(std::move(profile));
   const ScreenId first = start_screen(app->active_profile, app->settings);
-  log::debug(APP_LOG_TARGET, "start screen chosen", {{"screen", screen_name(first)}});
+  log::debug(kAppLogTarget, "start screen chosen", {{"screen", screen_name(first)}});
   app->current = ScreenEntry{first, {}, app->make_screen(first, {})};
   app->current.screen->on_enter(*app);
   return app;

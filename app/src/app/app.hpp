@@ -38,7 +38,7 @@
 
 namespace tarlumen::app {
 
-inline constexpr const char* APP_LOG_TARGET = "tarlumen_app::app";
+inline constexpr const char* kAppLogTarget = "tarlumen_app::app";
 
 std::string_view mic_status_name(MicStatus status);
 

@@ -82,12 +82,12 @@ void App::update(const AppInput& input) {
   // 2. Start-up and restart.
   if (lifecycle == Lifecycle::Starting) {
     lifecycle = Lifecycle::Running;
-    log::info(APP_LOG_TARGET, "first frame", {{"startup_ms", whole_ms_since(started_at, t)}});
+    log::info(kAppLogTarget, "first frame", {{"startup_ms", whole_ms_since(started_at, t)}});
     host_->request_repaint();
   } else if (run.exit_after_first_frame) {
     if (lifecycle == Lifecycle::Running) {
       lifecycle = Lifecycle::ExitSent;
-      log::info(APP_LOG_TARGET, "first frame presented, closing the window",
+      log::info(kAppLogTarget, "first frame presented, closing the window",
                 {{"presented_ms", whole_ms_since(started_at, t)}});
       host_->close_window();
     }
@@ -106,7 +106,7 @@ void App::update(const AppInput& input) {
   }
   if (input.f3_presses > 0) {
     perf_visible = !perf_visible;
-    log::debug(APP_LOG_TARGET, "perf overlay toggled", {{"visible", perf_visible}});
+    log::debug(kAppLogTarget, "perf overlay toggled", {{"visible", perf_visible}});
   }
 
   // 5. Close, then 6. the look.
@@ -122,11 +122,11 @@ void App::update(const AppInput& input) {
     const std::optional<SidebarEntry> chosen = host_->sidebar(sidebar_layout, settings.lang, *item);
     if (chosen && *chosen != SidebarEntry::Quit) {
       sidebar_target = kSidebarTargets[static_cast<std::size_t>(*chosen)];
-      log::info(APP_LOG_TARGET, "sidebar item chosen",
+      log::info(kAppLogTarget, "sidebar item chosen",
                 {{"from", screen_name(current.id)}, {"to", screen_name(*sidebar_target)}});
       escape = false;
     } else if (chosen) {
-      log::info(APP_LOG_TARGET, "exit requested from the sidebar", {{"from", screen_name(current.id)}});
+      log::info(kAppLogTarget, "exit requested from the sidebar", {{"from", screen_name(current.id)}});
       host_->close_window();
     }
   }
@@ -174,7 +174,7 @@ void App::update_hidden(const AppInput& input) {
 void App::check_close(bool close_requested) {
   if (!close_requested || lifecycle == Lifecycle::Closing) return;
   lifecycle = Lifecycle::Closing;
-  log::info(APP_LOG_TARGET, "window is closing", {{"screen", screen_name(current.id)}});
+  log::info(kAppLogTarget, "window is closing", {{"screen", screen_name(current.id)}});
   for (ToolMode* mode : {soak_run.get(), screenshot_run.get()}) {
     if (mode != nullptr) mode->window_closing(*this);
   }
@@ -205,15 +205,15 @@ void App::apply_look(bool first) {
   const bool fullscreen_changed = first ? fullscreen : previous.fullscreen != fullscreen;
   if (theme_changed) {
     host_->apply_theme(theme);
-    log::debug(APP_LOG_TARGET, "theme applied", {{"theme", debug_name(theme)}});
+    log::debug(kAppLogTarget, "theme applied", {{"theme", debug_name(theme)}});
   }
   if (scale_changed) {
     host_->set_ui_scale(scale);
-    log::debug(APP_LOG_TARGET, "ui scale applied", {{"ui_scale", scale}});
+    log::debug(kAppLogTarget, "ui scale applied", {{"ui_scale", scale}});
   }
   if (fullscreen_changed) {
     host_->set_fullscreen(fullscreen);
-    log::debug(APP_LOG_TARGET, "fullscreen applied", {{"fullscreen", fullscreen}});
+    log::debug(kAppLogTarget, "fullscreen applied", {{"fullscreen", fullscreen}});
   }
 }
 
@@ -250,13 +250,13 @@ void App::take_calibration() {
   latency_ms = saved.latency_ms && !std::isnan(*saved.latency_ms) ? round_latency_ms(*saved.latency_ms) : 0.0;
   constexpr const char* kApplied = "saved calibration applied";
   if (saved.noise_gate_dbfs && saved.latency_ms) {
-    log::debug(APP_LOG_TARGET, kApplied, {{"noise_gate_dbfs", *saved.noise_gate_dbfs}, {"latency_ms", *saved.latency_ms}});
+    log::debug(kAppLogTarget, kApplied, {{"noise_gate_dbfs", *saved.noise_gate_dbfs}, {"latency_ms", *saved.latency_ms}});
   } else if (saved.noise_gate_dbfs) {
-    log::debug(APP_LOG_TARGET, kApplied, {{"noise_gate_dbfs", *saved.noise_gate_dbfs}});
+    log::debug(kAppLogTarget, kApplied, {{"noise_gate_dbfs", *saved.noise_gate_dbfs}});
   } else if (saved.latency_ms) {
-    log::debug(APP_LOG_TARGET, kApplied, {{"latency_ms", *saved.latency_ms}});
+    log::debug(kAppLogTarget, kApplied, {{"latency_ms", *saved.latency_ms}});
   } else {
-    log::debug(APP_LOG_TARGET, kApplied);
+    log::debug(kAppLogTarget, kApplied);
   }
 }
 
@@ -273,7 +273,7 @@ void App::update_mic_status() {
   }
   if (status != mic_status) {
     mic_status = status;
-    log::debug(APP_LOG_TARGET, "microphone status changed", {{"status", mic_status_name(status)}});
+    log::debug(kAppLogTarget, "microphone status changed", {{"status", mic_status_name(status)}});
   }
 }
 
@@ -292,7 +292,7 @@ void App::update_statistics() {
 
 void App::poll_library() {
   if (const auto failure = library.poll(db)) {
-    log::warn(APP_LOG_TARGET, "library scan failed", {{"error", workers::reply_text(*failure)}});
+    log::warn(kAppLogTarget, "library scan failed", {{"error", workers::reply_text(*failure)}});
     host_->toast(ToastLevel::Error, tr(settings.lang, Text::library_not_updated));
   }
 }
@@ -310,9 +310,9 @@ void App::poll_pending_replies() {
     auto result = store.reply.poll();
     if (!result) return false;
     if (*result) {
-      log::info(APP_LOG_TARGET, "latency stored", {{"value_ms", store.value_ms}, {"manual", store.manual}, {"stored", true}});
+      log::info(kAppLogTarget, "latency stored", {{"value_ms", store.value_ms}, {"manual", store.manual}, {"stored", true}});
     } else {
-      log::warn(APP_LOG_TARGET, "latency not stored", {{"value_ms", store.value_ms}, {"error", workers::reply_text(result->error())}});
+      log::warn(kAppLogTarget, "latency not stored", {{"value_ms", store.value_ms}, {"error", workers::reply_text(result->error())}});
       const bool newest = store.sequence == latency_store_sequence_;
       if (newest && audio && audio->input_device() == store.input && audio->output_device() == store.output) {
         latency_calibrated = false;

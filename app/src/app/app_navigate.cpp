@@ -65,7 +65,7 @@ void App::navigate(Navigation nav) {
       current.screen->on_exit(*this);
       ScreenEntry entry{nav.id, nav.payload, make_screen(nav.id, nav.payload)};
       entry.screen->on_enter(*this);
-      log::debug(APP_LOG_TARGET, "screen opened", {{"from", name_of(from)}, {"to", name_of(nav.id)}});
+      log::debug(kAppLogTarget, "screen opened", {{"from", name_of(from)}, {"to", name_of(nav.id)}});
       stack.push_back(std::move(current));
       current = std::move(entry);
       break;
@@ -74,7 +74,7 @@ void App::navigate(Navigation nav) {
       current.screen->on_exit(*this);
       ScreenEntry entry{nav.id, nav.payload, make_screen(nav.id, nav.payload)};
       entry.screen->on_enter(*this);
-      log::debug(APP_LOG_TARGET, "screen replaced", {{"from", name_of(from)}, {"to", name_of(nav.id)}});
+      log::debug(kAppLogTarget, "screen replaced", {{"from", name_of(from)}, {"to", name_of(nav.id)}});
       ScreenEntry old = std::exchange(current, std::move(entry));
       old.screen.reset();
       break;
@@ -89,7 +89,7 @@ void App::navigate(Navigation nav) {
       stack.pop_back();
       closed.screen.reset();
       current.screen->on_enter(*this);
-      log::debug(APP_LOG_TARGET, "screen closed", {{"from", name_of(from)}, {"to", name_of(current.id)}});
+      log::debug(kAppLogTarget, "screen closed", {{"from", name_of(from)}, {"to", name_of(current.id)}});
       break;
     }
     case NavKind::BackTo: {
@@ -104,11 +104,11 @@ void App::navigate(Navigation nav) {
         reveal(current, stack, *index);
         current.screen->receive(*this, nav.payload);
         current.screen->on_enter(*this);
-        log::debug(APP_LOG_TARGET, "screens closed", {{"from", name_of(from)}, {"to", name_of(current.id)}});
+        log::debug(kAppLogTarget, "screens closed", {{"from", name_of(from)}, {"to", name_of(current.id)}});
       } else {
         ScreenEntry entry{nav.id, nav.payload, make_screen(nav.id, nav.payload)};
         entry.screen->on_enter(*this);
-        log::debug(APP_LOG_TARGET, "screen stack reset", {{"from", name_of(from)}, {"to", name_of(nav.id)}});
+        log::debug(kAppLogTarget, "screen stack reset", {{"from", name_of(from)}, {"to", name_of(nav.id)}});
         replace_all(current, stack, std::move(entry));
       }
       break;
@@ -117,7 +117,7 @@ void App::navigate(Navigation nav) {
       current.screen->on_exit(*this);
       ScreenEntry entry{nav.id, nav.payload, make_screen(nav.id, nav.payload)};
       entry.screen->on_enter(*this);
-      log::debug(APP_LOG_TARGET, "screen stack reset", {{"from", name_of(from)}, {"to", name_of(nav.id)}});
+      log::debug(kAppLogTarget, "screen stack reset", {{"from", name_of(from)}, {"to", name_of(nav.id)}});
       replace_all(current, stack, std::move(entry));
       break;
     }
@@ -146,7 +146,7 @@ void App::navigate(Navigation nav) {
         stack.push_back(std::move(current));
         current = std::move(entry);
       }
-      log::debug(APP_LOG_TARGET, "section opened",
+      log::debug(kAppLogTarget, "section opened",
                  {{"from", name_of(from)}, {"to", name_of(current.id)}, {"depth", stack.size() + 1}});
       break;
     }
@@ -160,7 +160,7 @@ void App::open_prepared(ScreenId id, std::unique_ptr<Screen> screen) {
   stack.push_back(std::move(current));
   current = ScreenEntry{id, {}, std::move(screen)};
   current.screen->on_enter(*this);
-  log::debug(APP_LOG_TARGET, "prepared screen opened", {{"from", name_of(from)}, {"to", name_of(id)}});
+  log::debug(kAppLogTarget, "prepared screen opened", {{"from", name_of(from)}, {"to", name_of(id)}});
   host_->request_repaint();
 }
 

@@ -33,21 +33,21 @@ std::optional<std::int64_t> parse_profile_id(std::string_view text) {
 std::optional<storage::Profile> load_active_profile(storage::Storage& storage) {
   auto stored = storage.get_app_state("active_profile_id");
   if (!stored) {
-    log::error(APP_LOG_TARGET, "cannot read the active profile id", {{"error", stored.error().message()}});
+    log::error(kAppLogTarget, "cannot read the active profile id", {{"error", stored.error().message()}});
     return std::nullopt;
   }
   if (!*stored) return std::nullopt;
   const auto id = parse_profile_id(**stored);
   if (!id) {
-    log::warn(APP_LOG_TARGET, "the stored active profile id is not a number");
+    log::warn(kAppLogTarget, "the stored active profile id is not a number");
     return std::nullopt;
   }
   auto profile = storage.get_profile(*id);
   if (profile) return std::move(*profile);
   if (profile.error().kind == storage::StorageError::Kind::NotFound) {
-    log::debug(APP_LOG_TARGET, "the active profile no longer exists", {{"profile", *id}});
+    log::debug(kAppLogTarget, "the active profile no longer exists", {{"profile", *id}});
   } else {
-    log::error(APP_LOG_TARGET, "cannot read the active profile", {{"error", profile.error().message()}});
+    log::error(kAppLogTarget, "cannot read the active profile", {{"error", profile.error().message()}});
   }
   return std::nullopt;
 }
@@ -55,9 +55,9 @@ std::optional<storage::Profile> load_active_profile(storage::Storage& storage) {
 void App::apply_profile(std::optional<storage::Profile> profile) {
   settings = profile ? settings::from_json(profile->settings_json) : ProfileSettings{};
   if (profile) {
-    log::debug(APP_LOG_TARGET, "profile selected", {{"profile", profile->id}});
+    log::debug(kAppLogTarget, "profile selected", {{"profile", profile->id}});
   } else {
-    log::debug(APP_LOG_TARGET, "profile selected");
+    log::debug(kAppLogTarget, "profile selected");
   }
   active_profile = std::move(profile);
   saved_range = active_profile ? active_profile->range : std::nullopt;
@@ -72,14 +72,14 @@ void App::restart_audio() {
   latency_calibrated = false;
   audio_poll = {};
   if (!audio_wanted) {
-    log::debug(APP_LOG_TARGET, "audio is disabled, devices are not opened");
+    log::debug(kAppLogTarget, "audio is disabled, devices are not opened");
     return;
   }
   std::expected<std::unique_ptr<AudioPort>, std::string> started =
       start_audio_ ? start_audio_(settings, host_->repaint())
                    : std::unexpected(std::string("the audio service is not available"));
   if (!started) {
-    log::error(APP_LOG_TARGET, "audio start failed", {{"error", started.error()}});
+    log::error(kAppLogTarget, "audio start failed", {{"error", started.error()}});
     audio_error = started.error();
     host_->toast(ToastLevel::Error, tr(settings.lang, Text::audio_unavailable));
     return;
@@ -107,7 +107,7 @@ void App::save_device_latency(double value_ms, bool manual) {
   if (input && active_profile) {
     latency_calibrated = true;
     // The outcome is logged when the database thread answers ("latency stored").
-    log::info(APP_LOG_TARGET, "latency saved", {{"value_ms", value}, {"manual", manual}, {"stored", false},
+    log::info(kAppLogTarget, "latency saved", {{"value_ms", value}, {"manual", manual}, {"stored", false},
                                                 {"store_requested", true}});
     const std::int64_t at = unix_time();
     const std::string output = audio->output_device();
@@ -115,7 +115,7 @@ void App::save_device_latency(double value_ms, bool manual) {
                                            value, manual, ++latency_store_sequence_, *input, output});
     return;
   }
-  log::info(APP_LOG_TARGET, "latency saved", {{"value_ms", value}, {"manual", manual}, {"stored", false},
+  log::info(kAppLogTarget, "latency saved", {{"value_ms", value}, {"manual", manual}, {"stored", false},
                                               {"store_requested", false}});
 }
 
@@ -140,7 +140,7 @@ void App::set_run_options(RunOptions options, ExitCodeCell cell) {
     exit_code.reset();
   }
   std::string theme = run.theme ? std::string(code(*run.theme)) : std::string("None");
-  log::debug(APP_LOG_TARGET, "run options set",
+  log::debug(kAppLogTarget, "run options set",
              {{"run", "RunOptions { perf: " + std::string(run.perf ? "true" : "false") + ", soak_minutes: " +
                           (run.soak_minutes ? std::to_string(*run.soak_minutes) : std::string("None")) +
                           ", sync_test: " + (run.sync_test ? "true" : "false") +

@@ -115,7 +115,7 @@ std::expected<void, ConsoleTunerError> run(const RunDeps& deps) {
                                              pitch::DetectorAlgorithm::Mpm, Repaint{});
   if (!worker) return std::unexpected(ConsoleTunerError{"cannot start voice analysis", worker.error().message()});
   std::optional<audio::AnalysisWorker> analysis(std::move(*worker));
-  log::info(LOG_TARGET, "console tuner started");
+  log::info(kLogTarget, "console tuner started");
   auto result = [&]() -> std::expected<void, ConsoleTunerError> {
     if (auto written = out.write(tr(kLanguage, Text::console_sing_note), "\n"); !written) return written;
     return loop(deps, out, *engine, *analysis);

@@ -15,7 +15,7 @@
 
 namespace tarlumen::app::console_tuner {
 
-inline constexpr const char* LOG_TARGET = "tarlumen_app::console_tuner";
+inline constexpr const char* kLogTarget = "tarlumen_app::console_tuner";
 
 // An error with its cause, shown as "text: cause".
 struct ConsoleTunerError {

@@ -100,7 +100,7 @@ void CoverCache::install(Entry& entry, std::int64_t song_id, const Job& job, Cov
     if (texture != 0) {
       entry.state = CoverState::Loaded;
       entry.texture = texture;
-      log::debug(COVERS_LOG_TARGET, "cover loaded",
+      log::debug(kCoversLogTarget, "cover loaded",
                  {{"song", song_id},
                   {"source_width", thumb.source_width},
                   {"source_height", thumb.source_height},
@@ -112,7 +112,7 @@ void CoverCache::install(Entry& entry, std::int64_t song_id, const Job& job, Cov
     result = std::unexpected(CoverFailure{CoverFailure::Kind::TaskFailed});
   }
   entry.state = CoverState::Failed;
-  log::warn(COVERS_LOG_TARGET, "cover is not usable",
+  log::warn(kCoversLogTarget, "cover is not usable",
             {{"song", song_id},
              {"file", formats::source::file_label(std::filesystem::path(entry.path))},
              {"reason", result.error().message()}});
@@ -156,7 +156,7 @@ void CoverCache::evict() {
     release(victim->second.texture);
     entries_.erase(victim);
     --loaded;
-    log::debug(COVERS_LOG_TARGET, "cover evicted from the cache", {{"song", song_id}});
+    log::debug(kCoversLogTarget, "cover evicted from the cache", {{"song", song_id}});
   }
 }
 
@@ -164,7 +164,7 @@ void CoverCache::retry_failed() {
   const std::size_t forgotten =
       std::erase_if(entries_, [](const auto& item) { return item.second.state == CoverState::Failed; });
   if (forgotten > 0) {
-    log::debug(COVERS_LOG_TARGET, "failed covers will be requested again", {{"forgotten", forgotten}});
+    log::debug(kCoversLogTarget, "failed covers will be requested again", {{"forgotten", forgotten}});
   }
 }
 

@@ -12,7 +12,7 @@
 
 namespace tarlumen::app::library {
 
-inline constexpr const char* COVERS_LOG_TARGET = "tarlumen_app::library::covers";
+inline constexpr const char* kCoversLogTarget = "tarlumen_app::library::covers";
 
 // Fixed when the App is built; every decode job gets a copy.
 struct CoverLimits {

@@ -20,28 +20,28 @@ std::string path_text(const fs::path& path) { return text::to_valid_utf8(path.st
 }  // namespace
 
 std::string log_write_error(std::string_view error) {
-  log::warn(LOG_TARGET, "import cannot write song files", {{"error", error}});
-  return std::string(WRITE_FAILED);
+  log::warn(kLogTarget, "import cannot write song files", {{"error", error}});
+  return std::string(kWriteFailed);
 }
 
 std::string log_midi_read_error(std::string_view error) {
-  log::warn(LOG_TARGET, "midi file cannot be read", {{"error", error}});
-  return std::string(MIDI_UNREADABLE);
+  log::warn(kLogTarget, "midi file cannot be read", {{"error", error}});
+  return std::string(kMidiUnreadable);
 }
 
 std::string format_error_text(const formats::FormatError& error) {
-  if (error.is<formats::FormatError::Read>()) return std::string(MIDI_UNREADABLE);
-  if (error.is<formats::FormatError::NoNotes>()) return std::string(TRACK_WITHOUT_NOTES);
-  if (error.is<formats::FormatError::MidiTrackMissing>()) return std::string(TRACK_MISSING);
-  return std::string(MIDI_DAMAGED);
+  if (error.is<formats::FormatError::Read>()) return std::string(kMidiUnreadable);
+  if (error.is<formats::FormatError::NoNotes>()) return std::string(kTrackWithoutNotes);
+  if (error.is<formats::FormatError::MidiTrackMissing>()) return std::string(kTrackMissing);
+  return std::string(kMidiDamaged);
 }
 
 std::expected<std::vector<std::uint8_t>, std::string> read_midi_file(const fs::path& path) {
-  auto bytes = formats::source::read_file(path, MIDI_SIZE_LIMIT);
+  auto bytes = formats::source::read_file(path, kMidiSizeLimit);
   if (bytes) return std::move(*bytes);
   if (const auto* too_large = bytes.error().get<formats::FormatError::TooLarge>()) {
-    log::warn(LOG_TARGET, "midi file is too large", {{"size", too_large->size}, {"limit", MIDI_SIZE_LIMIT}});
-    return std::unexpected(std::string(MIDI_DAMAGED));
+    log::warn(kLogTarget, "midi file is too large", {{"size", too_large->size}, {"limit", kMidiSizeLimit}});
+    return std::unexpected(std::string(kMidiDamaged));
   }
   return std::unexpected(log_midi_read_error(bytes.error().message()));
 }
@@ -51,7 +51,7 @@ TracksResult read_tracks(const fs::path& midi_path) {
   if (!bytes) return std::unexpected(std::move(bytes.error()));
   auto tracks = formats::midi::list_tracks(*bytes);
   if (!tracks) {
-    log::warn(LOG_TARGET, "midi file cannot be parsed", {{"error", tracks.error().message()}});
+    log::warn(kLogTarget, "midi file cannot be parsed", {{"error", tracks.error().message()}});
     return std::unexpected(format_error_text(tracks.error()));
   }
   return std::move(*tracks);
@@ -65,7 +65,7 @@ std::optional<std::string> audio_extension(const fs::path& path) {
   const std::string_view extension = std::string_view(name).substr(dot + 1);
   if (!text::is_valid_utf8(extension)) return std::nullopt;
   std::string lower = text::to_lower(extension);
-  for (const auto accepted : AUDIO_EXTENSIONS) {
+  for (const auto accepted : kAudioExtensions) {
     if (lower == accepted) return lower;
   }
   return std::nullopt;
@@ -75,38 +75,38 @@ ImportResult import_midi(const MidiImportRequest& request) {
   // 1. Title and artist; nothing is touched before this.
   const std::string title(text::trim(request.title));
   const std::string artist(text::trim(request.artist));
-  if (title.empty()) return std::unexpected(std::string(TITLE_EMPTY));
+  if (title.empty()) return std::unexpected(std::string(kTitleEmpty));
 
   // 2-3. The MIDI file and its track come before anything about the audio.
   auto bytes = read_midi_file(request.midi_path);
   if (!bytes) return std::unexpected(std::move(bytes.error()));
   auto converted = formats::midi::import_track(*bytes, request.track);
   if (!converted) {
-    log::warn(LOG_TARGET, "midi track import failed",
+    log::warn(kLogTarget, "midi track import failed",
               {{"error", converted.error().message()}, {"track", request.track}});
     return std::unexpected(format_error_text(converted.error()));
   }
 
   // 4. The audio's type, by name.
   auto extension = audio_extension(request.audio_path);
-  if (!extension) return std::unexpected(std::string(AUDIO_TYPE_UNSUPPORTED));
+  if (!extension) return std::unexpected(std::string(kAudioTypeUnsupported));
 
   // 5-6. The audio's metadata, links followed; only its size is read, never its content.
   std::error_code ec;
   const auto status = fs::status(request.audio_path, ec);
   if (ec) {
-    log::warn(LOG_TARGET, "import audio file cannot be read", {{"error", ec.message()}});
-    return std::unexpected(std::string(AUDIO_NOT_FOUND));
+    log::warn(kLogTarget, "import audio file cannot be read", {{"error", ec.message()}});
+    return std::unexpected(std::string(kAudioNotFound));
   }
-  if (!fs::is_regular_file(status)) return std::unexpected(std::string(AUDIO_NOT_FOUND));
+  if (!fs::is_regular_file(status)) return std::unexpected(std::string(kAudioNotFound));
   const auto audio_bytes = fs::file_size(request.audio_path, ec);
   if (ec) {
-    log::warn(LOG_TARGET, "import audio file cannot be read", {{"error", ec.message()}});
-    return std::unexpected(std::string(AUDIO_NOT_FOUND));
+    log::warn(kLogTarget, "import audio file cannot be read", {{"error", ec.message()}});
+    return std::unexpected(std::string(kAudioNotFound));
   }
-  if (audio_bytes > AUDIO_SIZE_LIMIT) {
-    log::warn(LOG_TARGET, "import audio file is too large", {{"size", audio_bytes}, {"limit", AUDIO_SIZE_LIMIT}});
-    return std::unexpected(std::string(AUDIO_TOO_LARGE));
+  if (audio_bytes > kAudioSizeLimit) {
+    log::warn(kLogTarget, "import audio file is too large", {{"size", audio_bytes}, {"limit", kAudioSizeLimit}});
+    return std::unexpected(std::string(kAudioTooLarge));
   }
 
   // 7-8. The songs folder, then a folder of our own inside it.
@@ -122,13 +122,13 @@ ImportResult import_midi(const MidiImportRequest& request) {
   auto written = write_song_file(*folder, song);
   if (!written) {
     fs::remove_all(*folder, ec);
-    if (ec) log::warn(LOG_TARGET, "partial import directory cannot be removed", {{"error", ec.message()}});
+    if (ec) log::warn(kLogTarget, "partial import directory cannot be removed", {{"error", ec.message()}});
     return written;
   }
 
   // 10. Done. The converter's warnings are only counted.
-  log::info(LOG_TARGET, "midi imported", {{"warnings", warnings}, {"audio_bytes", audio_bytes}});
-  log::debug(LOG_TARGET, "imported song directory", {{"dir", path_text(*folder)}});
+  log::info(kLogTarget, "midi imported", {{"warnings", warnings}, {"audio_bytes", audio_bytes}});
+  log::debug(kLogTarget, "imported song directory", {{"dir", path_text(*folder)}});
   return written;
 }
 

@@ -21,27 +21,27 @@
 
 namespace tarlumen::app::library::import {
 
-inline constexpr const char* LOG_TARGET = "tarlumen_app::library::import";
+inline constexpr const char* kLogTarget = "tarlumen_app::library::import";
 
-inline constexpr std::uint64_t MIDI_SIZE_LIMIT = 10485760;    // 10 MiB, a file of this size is read
-inline constexpr std::uint64_t AUDIO_SIZE_LIMIT = 524288000;  // 500 MiB, a file of this size is taken
-inline constexpr std::array<std::string_view, 5> AUDIO_EXTENSIONS{"mp3", "ogg", "flac", "wav", "m4a"};
-inline constexpr std::size_t DIR_NAME_MAX_CHARS = 80;
-inline constexpr int FIRST_NUMBERED_NAME = 2;
-inline constexpr int LAST_NUMBERED_NAME = 1000;
+inline constexpr std::uint64_t kMidiSizeLimit = 10485760;    // 10 MiB, a file of this size is read
+inline constexpr std::uint64_t kAudioSizeLimit = 524288000;  // 500 MiB, a file of this size is taken
+inline constexpr std::array<std::string_view, 5> kAudioExtensions{"mp3", "ogg", "flac", "wav", "m4a"};
+inline constexpr std::size_t kDirNameMaxChars = 80;
+inline constexpr int kFirstNumberedName = 2;
+inline constexpr int kLastNumberedName = 1000;
 
-inline constexpr std::string_view SONG_FILE_NAME = "song.tarlumen.json";
+inline constexpr std::string_view kSongFileName = "song.tarlumen.json";
 
 // The error texts of both jobs; the dialog compares them whole.
-inline constexpr std::string_view TITLE_EMPTY = "song title is empty";
-inline constexpr std::string_view MIDI_UNREADABLE = "MIDI file cannot be read";
-inline constexpr std::string_view MIDI_DAMAGED = "MIDI file is damaged or not supported";
-inline constexpr std::string_view TRACK_MISSING = "the selected MIDI track does not exist";
-inline constexpr std::string_view TRACK_WITHOUT_NOTES = "the selected MIDI track has no notes";
-inline constexpr std::string_view AUDIO_TYPE_UNSUPPORTED = "audio file type is not supported";
-inline constexpr std::string_view AUDIO_NOT_FOUND = "audio file not found";
-inline constexpr std::string_view AUDIO_TOO_LARGE = "audio file is too large";
-inline constexpr std::string_view WRITE_FAILED = "song files cannot be written";
+inline constexpr std::string_view kTitleEmpty = "song title is empty";
+inline constexpr std::string_view kMidiUnreadable = "MIDI file cannot be read";
+inline constexpr std::string_view kMidiDamaged = "MIDI file is damaged or not supported";
+inline constexpr std::string_view kTrackMissing = "the selected MIDI track does not exist";
+inline constexpr std::string_view kTrackWithoutNotes = "the selected MIDI track has no notes";
+inline constexpr std::string_view kAudioTypeUnsupported = "audio file type is not supported";
+inline constexpr std::string_view kAudioNotFound = "audio file not found";
+inline constexpr std::string_view kAudioTooLarge = "audio file is too large";
+inline constexpr std::string_view kWriteFailed = "song files cannot be written";
 
 // What the dialog asks for; every text already trimmed.
 struct MidiImportRequest {
@@ -71,7 +71,7 @@ struct NewSong {
   std::optional<double> bpm;
   std::size_t track_index = 0;  // the MIDI track it came from, for the log
   std::filesystem::path audio_source;
-  std::string audio_extension;  // canonical: lower-cased, one of AUDIO_EXTENSIONS
+  std::string audio_extension;  // canonical: lower-cased, one of kAudioExtensions
 };
 
 // The import job's body: the ten checks in order, the first failure ends it.
@@ -80,7 +80,7 @@ ImportResult import_midi(const MidiImportRequest& request);
 // The read-tracks job's body: every track of the file in file order, tracks without notes too.
 TracksResult read_tracks(const std::filesystem::path& midi_path);
 
-// The whole MIDI file, at most MIDI_SIZE_LIMIT bytes, regular files only.
+// The whole MIDI file, at most kMidiSizeLimit bytes, regular files only.
 std::expected<std::vector<std::uint8_t>, std::string> read_midi_file(const std::filesystem::path& path);
 
 // The canonical audio extension of the path's last component, or none when it has none that
@@ -88,7 +88,7 @@ std::expected<std::vector<std::uint8_t>, std::string> read_midi_file(const std::
 std::optional<std::string> audio_extension(const std::filesystem::path& path);
 
 // The song folder's name: letters and digits of any script kept, every run of other characters
-// one "-", at most DIR_NAME_MAX_CHARS characters, "song" when empty, device names prefixed.
+// one "-", at most kDirNameMaxChars characters, "song" when empty, device names prefixed.
 std::string dir_name(std::string_view artist, std::string_view title);
 
 // Creates songs_dir/name, or the first free name-2 … name-1000; "no free directory name"

@@ -19,7 +19,7 @@ struct NameWriter {
   std::string name;
   std::size_t chars = 0;
 
-  bool full() const { return chars >= DIR_NAME_MAX_CHARS; }
+  bool full() const { return chars >= kDirNameMaxChars; }
   void add(std::string_view utf8) {
     std::size_t i = 0;
     while (i < utf8.size() && !full()) {
@@ -63,7 +63,7 @@ std::expected<std::filesystem::path, FileError> free_dir(const std::filesystem::
   };
   auto first = attempt(name);
   if (first || !first.error().already_exists) return first;
-  for (int number = FIRST_NUMBERED_NAME; number <= LAST_NUMBERED_NAME; ++number) {
+  for (int number = kFirstNumberedName; number <= kLastNumberedName; ++number) {
     auto numbered = attempt(name + "-" + std::to_string(number));
     if (numbered || !numbered.error().already_exists) return numbered;
   }

@@ -21,8 +21,8 @@ std::expected<core::Song, std::string> build_song(const fs::path& audio, const N
   auto built = core::Song::create(std::move(meta), audio, {song.track});
   if (!built) {
     const formats::FormatError error = formats::FormatError::Song{built.error()};
-    log::warn(LOG_TARGET, "midi track import failed", {{"error", error.message()}, {"track", song.track_index}});
-    return std::unexpected(std::string(MIDI_DAMAGED));
+    log::warn(kLogTarget, "midi track import failed", {{"error", error.message()}, {"track", song.track_index}});
+    return std::unexpected(std::string(kMidiDamaged));
   }
   return std::move(*built);
 }
@@ -39,12 +39,12 @@ ImportResult write_song_file(const fs::path& folder, const NewSong& song) {
   if (!built) return std::unexpected(std::move(built.error()));
   auto json = formats::json::write_song(*built, folder);
   if (!json) {
-    log::warn(LOG_TARGET, "imported song cannot be serialized", {{"error", json.error().message()}});
-    return std::unexpected(std::string(WRITE_FAILED));
+    log::warn(kLogTarget, "imported song cannot be serialized", {{"error", json.error().message()}});
+    return std::unexpected(std::string(kWriteFailed));
   }
 
   // Written exactly as returned: the file ends with the object's closing brace.
-  const fs::path file = folder / SONG_FILE_NAME;
+  const fs::path file = folder / kSongFileName;
   if (auto written = platform::write_new_file(file, *json); !written) {
     return std::unexpected(
         log_write_error("writing " + text::to_valid_utf8(file.string()) + " failed: " + written.error().message()));

@@ -13,7 +13,7 @@ namespace tarlumen::app::library {
 std::optional<std::string> root_path_text(const std::filesystem::path& path) {
   auto absolute = platform::absolute_path(path);
   if (!absolute) {
-    log::debug(ROOTS_LOG_TARGET, "library root cannot be made absolute", {{"error", absolute.error().message()}});
+    log::debug(kRootsLogTarget, "library root cannot be made absolute", {{"error", absolute.error().message()}});
     return std::nullopt;
   }
   std::string text = absolute->native();
@@ -26,7 +26,7 @@ std::optional<std::string> root_path_text(const std::filesystem::path& path) {
 
 RootCheck add_root_job(const std::filesystem::path& path) {
   const auto info = path.empty() ? std::nullopt : platform::target_info(path);
-  if (!info || info->kind != platform::EntryKind::Directory) return std::unexpected(std::string(FOLDER_NOT_FOUND));
+  if (!info || info->kind != platform::EntryKind::Directory) return std::unexpected(std::string(kFolderNotFound));
   auto text = root_path_text(path);
   // The lexical form can name another folder than the one just checked ("link/.." is the
   // target's parent on the disk, the link's own parent on paper): then the folder checked is
@@ -36,7 +36,7 @@ RootCheck add_root_job(const std::filesystem::path& path) {
     const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, ec);
     text = ec ? std::nullopt : root_path_text(resolved);
   }
-  if (!text) return std::unexpected(std::string(FOLDER_NOT_FOUND));
+  if (!text) return std::unexpected(std::string(kFolderNotFound));
   return std::move(*text);
 }
 

@@ -13,10 +13,10 @@
 
 namespace tarlumen::app::library {
 
-inline constexpr const char* ROOTS_LOG_TARGET = "tarlumen_app::screens::library";
-inline constexpr const char* FOLDER_NOT_FOUND = "folder not found";
+inline constexpr const char* kRootsLogTarget = "tarlumen_app::screens::library";
+inline constexpr const char* kFolderNotFound = "folder not found";
 
-// The normalised root text, or the error text (always FOLDER_NOT_FOUND).
+// The normalised root text, or the error text (always kFolderNotFound).
 using RootCheck = std::expected<std::string, std::string>;
 
 // A folder path as a root text: absolute (relative paths join the current folder, normalised

@@ -36,12 +36,12 @@ struct ScanProgress {
 
 namespace tarlumen::app::library::scan {
 
-inline constexpr const char* LOG_TARGET = "tarlumen_app::library::scan";
+inline constexpr const char* kLogTarget = "tarlumen_app::library::scan";
 
 // The most regular files one walk counts.
-inline constexpr std::uint64_t FILE_LIMIT = 200000;
+inline constexpr std::uint64_t kFileLimit = 200000;
 // Folders down to this many levels below a library folder are read.
-inline constexpr std::uint32_t MAX_DEPTH = 8;
+inline constexpr std::uint32_t kMaxDepth = 8;
 
 using KnownFiles = std::unordered_map<std::string, KnownFile>;
 
@@ -63,7 +63,7 @@ using IndexFile = std::function<std::expected<IndexedSong, std::string>(const st
 
 // What a caller may change about a walk; tests use a small limit and a counting indexer.
 struct WalkOptions {
-  std::uint64_t file_limit = FILE_LIMIT;
+  std::uint64_t file_limit = kFileLimit;
   IndexFile index;  // empty: index_song_file
 };
 

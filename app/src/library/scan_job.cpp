@@ -29,7 +29,7 @@ ScanReply run_scan(std::optional<std::int64_t> profile, workers::DbClient& db, c
 
   workers::Reply<workers::LibraryLists> lists = [&]() -> workers::Reply<workers::LibraryLists> {
     if (cancelled) {
-      log::info(LOG_TARGET, "library scan cancelled, cache is left unchanged");
+      log::info(kLogTarget, "library scan cancelled, cache is left unchanged");
       return db.call(workers::library_reload_job(profile));
     }
     const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
@@ -42,7 +42,7 @@ ScanReply run_scan(std::optional<std::int64_t> profile, workers::DbClient& db, c
   for (auto& error : out.folder_errors) result.errors.push_back(std::move(error));
   result.summary = ScanSummary{result.songs.size(), parsed, result.errors.size(),
                                scan::elapsed_ms_since(start), cancelled};
-  log::debug(LOG_TARGET, "library scan applied", {{"summary", summary_text(result.summary)}});
+  log::debug(kLogTarget, "library scan applied", {{"summary", summary_text(result.summary)}});
   return result;
 }
 

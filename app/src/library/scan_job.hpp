@@ -18,7 +18,7 @@
 
 namespace tarlumen::app::library {
 
-inline constexpr const char* LOG_TARGET = "tarlumen_app::library";
+inline constexpr const char* kLogTarget = "tarlumen_app::library";
 
 // Totals of one scan, logged and kept by the library state.
 struct ScanSummary {

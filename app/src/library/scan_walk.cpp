@@ -27,7 +27,7 @@ std::vector<fs::path> usable_roots(const std::vector<fs::path>& roots) {
     if (root.is_absolute()) {
       usable.push_back(root);
     } else {
-      log::warn(LOG_TARGET, "library folder is not usable", {{"path", path_text(root)}});
+      log::warn(kLogTarget, "library folder is not usable", {{"path", path_text(root)}});
     }
   }
   return usable;
@@ -68,10 +68,10 @@ class Walk {
       auto [folder, depth] = std::move(stack.back());
       stack.pop_back();
       auto listing = platform::list_folder(folder, [&](const platform::FileError& error) {
-        log::debug(LOG_TARGET, "directory entry cannot be read", {{"dir", path_text(folder)}, {"error", error.message()}});
+        log::debug(kLogTarget, "directory entry cannot be read", {{"dir", path_text(folder)}, {"error", error.message()}});
       });
       if (!listing) {
-        log::debug(LOG_TARGET, "directory cannot be read",
+        log::debug(kLogTarget, "directory cannot be read",
                    {{"dir", path_text(folder)}, {"error", listing.error().message()}});
         if (depth == 0) {
           out.folder_errors.push_back(ScanError{
@@ -107,7 +107,7 @@ class Walk {
       if (!info || info->kind != EntryKind::RegularFile) return true;
     }
     if (info->kind == EntryKind::Directory) {
-      if (depth >= MAX_DEPTH) return true;
+      if (depth >= kMaxDepth) return true;
       const std::string name = name_text(entry.path);
       if (!name.empty() && name.front() == '.') return true;
       stack.emplace_back(entry.path, depth + 1);
@@ -127,7 +127,7 @@ class Walk {
     if (!formats::source::detect_format(path)) return true;
     if (!text::is_valid_utf8(path.native())) {
       const std::string name = name_text(path);
-      log::debug(LOG_TARGET, "song file path is not UTF-8", {{"file", name}});
+      log::debug(kLogTarget, "song file path is not UTF-8", {{"file", name}});
       out.errors.push_back(ScanError{path_text(path), name + ": path is not valid UTF-8", size, mtime});
       return true;
     }
@@ -146,7 +146,7 @@ class Walk {
       progress_.parsed.fetch_add(1, std::memory_order_relaxed);
     } else {
       const std::string name = name_text(path);
-      log::debug(LOG_TARGET, "song file skipped", {{"file", name}, {"reason", indexed.error()}});
+      log::debug(kLogTarget, "song file skipped", {{"file", name}, {"reason", indexed.error()}});
       out.errors.push_back(ScanError{text, name + ": " + indexed.error(), size, mtime});
     }
     return true;
@@ -169,7 +169,7 @@ std::uint64_t elapsed_ms_since(std::chrono::steady_clock::time_point start) {
 ScanOutput scan_library(const std::vector<fs::path>& roots, const KnownFiles& known, const std::atomic<bool>& cancel,
                         ScanProgress& progress, const WalkOptions& options) {
   const auto start = std::chrono::steady_clock::now();
-  log::debug(LOG_TARGET, "library scan started", {{"roots", roots.size()}, {"known", known.size()}});
+  log::debug(kLogTarget, "library scan started", {{"roots", roots.size()}, {"known", known.size()}});
   Walk walk(known, cancel, progress, options);
   for (const fs::path& root : walked_roots(roots)) {
     if (!walk.walk_root(root)) break;
@@ -177,17 +177,17 @@ ScanOutput scan_library(const std::vector<fs::path>& roots, const KnownFiles& kn
   ScanOutput out = std::move(walk.out);
   out.elapsed_ms = elapsed_ms_since(start);
   const std::uint64_t parsed = out.songs.size();
-  log::info(LOG_TARGET, "library scan finished",
+  log::info(kLogTarget, "library scan finished",
             {{"files_seen", out.files_seen},
              {"parsed", parsed},
              {"skipped_unchanged", out.skipped_unchanged},
              {"errors", out.errors.size()},
              {"elapsed_ms", out.elapsed_ms},
              {"cancelled", out.cancelled}});
-  if (out.stopped_at_limit) log::warn(LOG_TARGET, "library scan stopped at the file limit", {{"limit", options.file_limit}});
+  if (out.stopped_at_limit) log::warn(kLogTarget, "library scan stopped at the file limit", {{"limit", options.file_limit}});
   const std::uint64_t songs = parsed + out.skipped_unchanged;
   if (songs <= 1000 && out.elapsed_ms > 5000) {
-    log::warn(LOG_TARGET, "library scan is slower than expected", {{"elapsed_ms", out.elapsed_ms}, {"songs", songs}});
+    log::warn(kLogTarget, "library scan is slower than expected", {{"elapsed_ms", out.elapsed_ms}, {"songs", songs}});
   }
   return out;
 }

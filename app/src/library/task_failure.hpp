@@ -10,7 +10,7 @@
 namespace tarlumen::app::library {
 
 inline void log_task_failure(std::string_view error) {
-  log::error(workers::POOL_LOG_TARGET, "task failed", {{"error", error}});
+  log::error(workers::kPoolLogTarget, "task failed", {{"error", error}});
 }
 
 }  // namespace tarlumen::app::library

@@ -122,7 +122,7 @@ PickResult run_chooser(const std::vector<std::string>& argv) {
 
 PickResult note_unavailable(PickResult result) {
   if (result.kind == PickKind::NotAvailable && !g_unavailable_logged.exchange(true)) {
-    log::warn(PICKERS_LOG_TARGET, "no file chooser is available");
+    log::warn(kPickersLogTarget, "no file chooser is available");
   }
   return result;
 }

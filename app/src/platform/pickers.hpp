@@ -13,7 +13,7 @@
 
 namespace tarlumen::app::platform {
 
-inline constexpr const char* PICKERS_LOG_TARGET = "tarlumen_app::platform";
+inline constexpr const char* kPickersLogTarget = "tarlumen_app::platform";
 
 enum class PickKind : std::uint8_t { Chosen, Cancelled, NotAvailable };
 

@@ -22,36 +22,36 @@ std::unique_ptr<Screen> create_screen(ScreenId id, const NavPayload& payload, Ap
   switch (id) {
     case ScreenId::PreStart: {
       const SongId* song = std::get_if<SongId>(&payload);
-      return screens::make_prestart_screen(song != nullptr ? *song : 0, app);
+      return screens::prestart::make_prestart_screen(song != nullptr ? *song : 0, app);
     }
     case ScreenId::Settings:
-      return screens::SettingsScreen::open(payload, screens::make_calibration_pieces());
+      return screens::settings::SettingsScreen::open(payload, screens::calibration::make_calibration_pieces());
     case ScreenId::Wizard:
-      return std::make_unique<screens::WizardScreen>(screens::make_calibration_pieces());
+      return std::make_unique<screens::wizard::WizardScreen>(screens::calibration::make_calibration_pieces());
     case ScreenId::RangeTest:
-      return std::make_unique<range_test::RangeTestScreen>();
+      return std::make_unique<screens::range_test::RangeTestScreen>();
     case ScreenId::Exercises:
-      return std::make_unique<exercises::ExercisesScreen>(app, payload);
+      return std::make_unique<screens::exercises::ExercisesScreen>(app, payload);
     case ScreenId::Results:
-      return screens::ResultsScreen::open(app);
+      return screens::results::ResultsScreen::open(app);
     case ScreenId::Tuner:
-      return std::make_unique<screens::TunerScreen>();
+      return std::make_unique<screens::tuner::TunerScreen>();
     case ScreenId::Progress:
-      return std::make_unique<screens::ProgressScreen>();
+      return std::make_unique<screens::progress::ProgressScreen>();
     case ScreenId::MainMenu:
-      return std::make_unique<main_menu::MainMenuScreen>();
+      return std::make_unique<screens::main_menu::MainMenuScreen>();
     case ScreenId::Profiles:
-      return std::make_unique<profiles::ProfilesScreen>();
+      return std::make_unique<screens::profiles::ProfilesScreen>();
     case ScreenId::Game: {
       // The prepared attempt moves into the new screen; the slot stays empty.
-      std::optional<game::GameSession> session = std::exchange(app.handover.prepared, std::nullopt);
+      std::optional<app::game::GameSession> session = std::exchange(app.handover.prepared, std::nullopt);
       if (session && app.run.sync_test) session->enable_sync_clicks();
-      return game::GameScreen::create(std::move(session), app.settings.track_zoom);
+      return screens::game::GameScreen::create(std::move(session), app.settings.track_zoom);
     }
     case ScreenId::Library:
       return std::make_unique<screens::library::LibraryScreen>(payload);
   }
-  return std::make_unique<main_menu::MainMenuScreen>();  // not reached: every id has its case
+  return std::make_unique<screens::main_menu::MainMenuScreen>();  // not reached: every id has its case
 }
 
 }  // namespace tarlumen::app

@@ -2,11 +2,11 @@
 
 namespace tarlumen::app::screens {
 
-Text start_error_text(game::StartFailure error) {
+Text start_error_text(app::game::StartFailure error) {
   switch (error) {
-    case game::StartFailure::SourceFailed: return Text::could_not_play_audio_file;
-    case game::StartFailure::StreamFailed: return Text::audio_unavailable;
-    case game::StartFailure::AudioNotRunning: return Text::audio_not_running_check_devices;
+    case app::game::StartFailure::SourceFailed: return Text::could_not_play_audio_file;
+    case app::game::StartFailure::StreamFailed: return Text::audio_unavailable;
+    case app::game::StartFailure::AudioNotRunning: return Text::audio_not_running_check_devices;
   }
   return Text::could_not_start_attempt_audio;
 }

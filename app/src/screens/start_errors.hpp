@@ -11,7 +11,7 @@
 namespace tarlumen::app::screens {
 
 // The text of a failed start: the source, the stream, no audio.
-Text start_error_text(game::StartFailure error);
+Text start_error_text(app::game::StartFailure error);
 
 // The warning of an exercise that cannot be built from its parameters and the voice range.
 Text exercise_error_text(const core::ExerciseError& error);

@@ -57,7 +57,7 @@ void write_to_sink(void* context, void* data, int size) {
 }
 
 std::expected<PictureSize, std::string> fail(std::string error) {
-  log::error(SCREENSHOT_LOG_TARGET, "screenshot cannot be written", {{"error", std::move(error)}});
+  log::error(kScreenshotLogTarget, "screenshot cannot be written", {{"error", std::move(error)}});
   return std::unexpected(std::string(kPictureNotWritten));
 }
 

@@ -12,7 +12,7 @@
 
 namespace tarlumen::app::screenshot {
 
-inline constexpr const char* SCREENSHOT_LOG_TARGET = "tarlumen_app::screenshot";
+inline constexpr const char* kScreenshotLogTarget = "tarlumen_app::screenshot";
 inline constexpr const char* kPictureNotWritten = "the picture could not be written";
 
 struct PictureSize {

@@ -40,8 +40,8 @@ ScreenshotRun::ScreenshotRun(ScreenId target, std::filesystem::path path, ExitCo
       load_game_(std::move(load_game)),
       phase_(Opening{requested, false}) {
   exit_code_.set(1);
-  log::info(SCREENSHOT_LOG_TARGET, "screenshot requested", {{"screen", name_of(target_)}});
-  log::debug(SCREENSHOT_LOG_TARGET, "screenshot target", {{"path", path_.string()}});
+  log::info(kScreenshotLogTarget, "screenshot requested", {{"screen", name_of(target_)}});
+  log::debug(kScreenshotLogTarget, "screenshot target", {{"path", path_.string()}});
 }
 
 ScreenshotStep ScreenshotRun::tick(Navigation nav, App& app, Clock::time_point now) {
@@ -60,7 +60,7 @@ ScreenshotStep ScreenshotRun::tick(Navigation nav, App& app, Clock::time_point n
 void ScreenshotRun::fail(App& app, std::string_view reason) {
   phase_ = Done{};
   exit_code_.set(1);
-  log::error(SCREENSHOT_LOG_TARGET, "screenshot failed", {{"screen", name_of(target_)}, {"reason", reason}});
+  log::error(kScreenshotLogTarget, "screenshot failed", {{"screen", name_of(target_)}, {"reason", reason}});
   app.host().close_window();
 }
 
@@ -157,7 +157,7 @@ ScreenshotStep ScreenshotRun::open_results(App& app, Clock::time_point now) {
     return Navigation::none();
   }
   // Built straight from the session: no save job, no "results opened" record.
-  auto screen = std::make_unique<screens::ResultsScreen>(screens::ResultsState::from_session(std::move(*session)));
+  auto screen = std::make_unique<screens::results::ResultsScreen>(screens::results::ResultsState::from_session(std::move(*session)));
   settle(now, kSettle);
   return PreparedScreen{ScreenId::Results, std::move(screen)};
 }
@@ -178,13 +178,13 @@ void ScreenshotRun::tick_settling(Settling& settling, App& app, Clock::time_poin
   if (waited < settling.settle) return;
   const bool done_loading = loads_done(app, settling);
   if (!done_loading && waited <= kLoadsTimeout) return;
-  if (!done_loading) log::warn(SCREENSHOT_LOG_TARGET, "background loads did not finish, taking the picture");
+  if (!done_loading) log::warn(kScreenshotLogTarget, "background loads did not finish, taking the picture");
 
   auto slot = std::make_shared<PictureSlot>();
   app.host().request_picture([slot, repaint = app.host().repaint()](ui::RgbaImage picture) {
     picture_callback(slot, repaint, std::move(picture));
   });
-  log::debug(SCREENSHOT_LOG_TARGET, "screenshot asked from the window", {{"screen", name_of(target_)}});
+  log::debug(kScreenshotLogTarget, "screenshot asked from the window", {{"screen", name_of(target_)}});
   phase_ = Capturing{now, std::move(slot), std::nullopt, false};
 }
 
@@ -200,7 +200,7 @@ void ScreenshotRun::tick_capturing(Capturing& capturing, App& app, Clock::time_p
         exit_code_.set(0);
         const Theme theme = app.run.theme.value_or(app.settings.theme);
         const float scale = app.run.ui_scale.value_or(app.settings.ui_scale);
-        log::info(SCREENSHOT_LOG_TARGET, "screenshot saved",
+        log::info(kScreenshotLogTarget, "screenshot saved",
                   {{"screen", name_of(target_)}, {"theme", code(theme)}, {"ui_scale", scale},
                    {"width_px", size.width}, {"height_px", size.height}});
         app.host().close_window();

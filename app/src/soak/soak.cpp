@@ -63,7 +63,7 @@ void add_optional(std::vector<log::Field>& fields, std::string_view key, std::op
 SoakRun SoakRun::create(std::uint32_t minutes, ExitCodeCell exit_code, Clock::time_point now) {
   install_panic_hook();
   exit_code.set(1);
-  log::info(SOAK_LOG_TARGET, "soak requested", {{"minutes", minutes}});
+  log::info(kSoakLogTarget, "soak requested", {{"minutes", minutes}});
   return SoakRun(std::move(exit_code), std::chrono::minutes(minutes), now);
 }
 
@@ -102,7 +102,7 @@ Navigation SoakRun::tick_waiting(Waiting& waiting, Navigation nav, App& app, Clo
   Running running;
   running.cores = platform::processor_count();
   running.cpu_at_start = platform::process_cpu_time();
-  log::info(SOAK_LOG_TARGET, "soak started",
+  log::info(kSoakLogTarget, "soak started",
             {{"minutes", sat_cast<std::uint64_t>(std::floor(seconds(duration_) / 60.0))},
              {"has_input", has_input},
              {"cores", running.cores}});
@@ -144,7 +144,7 @@ Navigation SoakRun::tick_running(Running& running, Navigation nav, App& app, Clo
     add_optional(fields, "cpu_percent", cpu);
     fields.emplace_back("sessions", running.sessions);
     fields.emplace_back("hidden", hidden);
-    log::emit_fields(log::Level::Info, SOAK_LOG_TARGET, "soak", std::move(fields));
+    log::emit_fields(log::Level::Info, kSoakLogTarget, "soak", std::move(fields));
   }
 
   if (now - running.run_started < duration_) {
@@ -214,7 +214,7 @@ void SoakRun::finish(App& app, std::optional<std::string_view> reason) {
                                  {"input_dropped", app.stats.input_dropped},
                                  {"analysis_dropped", app.stats.analysis_dropped}};
   add_optional(fields, "cpu_percent", cpu);
-  log::emit_fields(log::Level::Info, SOAK_LOG_TARGET, "soak result", std::move(fields));
+  log::emit_fields(log::Level::Info, kSoakLogTarget, "soak result", std::move(fields));
   app.host().close_window();
 }
 

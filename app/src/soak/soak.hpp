@@ -23,7 +23,7 @@ class App;
 
 namespace tarlumen::app::soak {
 
-inline constexpr const char* SOAK_LOG_TARGET = "tarlumen_app::soak";
+inline constexpr const char* kSoakLogTarget = "tarlumen_app::soak";
 
 using Clock = std::chrono::steady_clock;
 using CpuTime = std::optional<std::chrono::nanoseconds>;

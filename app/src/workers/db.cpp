@@ -71,7 +71,7 @@ std::string debug_text(const StorageError& error) {
 }
 
 WorkerError report_failure(const StorageError& error) {
-  log::error(DB_LOG_TARGET, "db job failed", {{"error", error.message()}});
+  log::error(kDbLogTarget, "db job failed", {{"error", error.message()}});
   return from_storage(error);
 }
 
@@ -81,7 +81,7 @@ using workers::DbJob;
 using workers::MonotonicClock;
 using workers::QueueReceiver;
 
-constexpr auto SLOW_JOB = std::chrono::milliseconds(50);
+constexpr auto kSlowJob = std::chrono::milliseconds(50);
 
 // Everything the thread owns, released in this order when the loop ends: the connection
 // first, then the job queue (dropping what is still queued), then the repaint handle.
@@ -93,24 +93,24 @@ struct LoopState {
 };
 
 void run_job(DbJob& job, Storage& storage) {
-  run_guarded(DB_LOG_TARGET, [&] { job(storage); });
+  run_guarded(kDbLogTarget, [&] { job(storage); });
   job = nullptr;  // what it captured, an unsent reply among it, goes now
 }
 
 void worker_loop(LoopState& state) {
-  log::debug(DB_LOG_TARGET, "database thread started");
+  log::debug(kDbLogTarget, "database thread started");
   while (auto job = state.jobs.receive()) {
     if (!*job) break;  // the stop request
     const auto started = state.clock();
     run_job(*job, *state.storage);
     const auto elapsed = std::max(state.clock() - started, std::chrono::steady_clock::duration::zero());
-    if (elapsed > SLOW_JOB) {
+    if (elapsed > kSlowJob) {
       const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
-      log::debug(DB_LOG_TARGET, "slow db job", {{"elapsed_ms", static_cast<std::int64_t>(ms)}});
+      log::debug(kDbLogTarget, "slow db job", {{"elapsed_ms", static_cast<std::int64_t>(ms)}});
     }
     state.repaint.now();
   }
-  log::debug(DB_LOG_TARGET, "database thread stopped");
+  log::debug(kDbLogTarget, "database thread stopped");
   state.storage.reset();
   state.jobs.reset();
   state.repaint = Repaint();
@@ -152,7 +152,7 @@ DbWorker DbWorker::start(Storage storage, Repaint repaint, DbWorkerOptions optio
   } catch (const std::exception& failure) {
     // The entry died with the failed start, and with it the Storage and the queue's receiving
     // side: every later request finds the thread not running.
-    log::error(workers::DB_LOG_TARGET, "cannot start the database thread", {{"error", failure.what()}});
+    log::error(workers::kDbLogTarget, "cannot start the database thread", {{"error", failure.what()}});
   }
   return worker;
 }
@@ -163,7 +163,7 @@ void DbWorker::shutdown() {
   std::thread thread = std::move(*thread_);
   thread_.reset();
   if (thread.joinable()) thread.join();
-  if (panicked_ && panicked_->load()) log::error(workers::DB_LOG_TARGET, "the database thread panicked");
+  if (panicked_ && panicked_->load()) log::error(workers::kDbLogTarget, "the database thread panicked");
 }
 
 }  // namespace tarlumen::app::workers

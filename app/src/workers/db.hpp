@@ -29,7 +29,7 @@ namespace tarlumen::app::workers {
 using storage::Storage;
 using storage::StorageError;
 
-inline constexpr const char* DB_LOG_TARGET = "tarlumen_app::workers::db";
+inline constexpr const char* kDbLogTarget = "tarlumen_app::workers::db";
 
 // Diagnostic form: the kind's name, SchemaTooNew { found: 2, supported: 1 }, Invalid("label"),
 // Db("message") with the text escaped; NotFound and DuplicateName bare.
@@ -129,7 +129,7 @@ class DbClient {
     using T = detail::BodyValue<F>;
     auto [sender, receiver] = make_reply<workers::Reply<T>>();
     if (!jobs_.send(detail::wrap_job<T>(std::move(body), std::move(sender)))) {
-      log::error(workers::DB_LOG_TARGET, "the database thread is not running");
+      log::error(workers::kDbLogTarget, "the database thread is not running");
     }
     return DbReply<T>(std::move(receiver));
   }
@@ -140,7 +140,7 @@ class DbClient {
     using T = detail::BodyValue<F>;
     auto [sender, receiver] = make_reply<workers::Reply<T>>();
     if (!jobs_.send(detail::wrap_job<T>(std::move(body), std::move(sender)))) {
-      log::debug(workers::DB_LOG_TARGET, "the database thread is not running");
+      log::debug(workers::kDbLogTarget, "the database thread is not running");
       return std::unexpected(WorkerError{WorkerError::Kind::Internal, {}});
     }
     if (auto message = receiver.receive()) return std::move(*message);

@@ -32,7 +32,7 @@ Body<std::vector<Profile>> profile_list_job() {
 }
 
 Body<std::vector<SessionRow>> history_page_job(std::int64_t profile, std::uint32_t offset) {
-  return [profile, offset](Storage& storage) { return storage.list_sessions(profile, HISTORY_PAGE, offset); };
+  return [profile, offset](Storage& storage) { return storage.list_sessions(profile, kHistoryPage, offset); };
 }
 
 Body<std::vector<ExerciseBest>> exercise_bests_job(std::int64_t profile) {
@@ -75,7 +75,7 @@ Body<ProfileChange> select_profile_job(std::int64_t id) {
   return [id](Storage& storage) -> Result<ProfileChange> {
     auto profile = storage.get_profile(id);
     if (!profile) return std::unexpected(std::move(profile.error()));
-    if (auto saved = storage.set_app_state(ACTIVE_PROFILE_KEY, std::to_string(id)); !saved) {
+    if (auto saved = storage.set_app_state(kActiveProfileKey, std::to_string(id)); !saved) {
       return std::unexpected(std::move(saved.error()));
     }
     return ProfileActivated{std::move(*profile)};
@@ -88,7 +88,7 @@ Body<ProfileChange> create_profile_job(std::string name, std::int64_t created_at
     return storage.transaction([&](Storage& tx) -> Result<ProfileChange> {
       auto profile = tx.create_profile(name, created_at);
       if (!profile) return std::unexpected(std::move(profile.error()));
-      if (auto saved = tx.set_app_state(ACTIVE_PROFILE_KEY, std::to_string(profile->id)); !saved) {
+      if (auto saved = tx.set_app_state(kActiveProfileKey, std::to_string(profile->id)); !saved) {
         return std::unexpected(std::move(saved.error()));
       }
       return ProfileActivated{std::move(*profile)};
@@ -116,7 +116,7 @@ Body<ProfileChange> rename_profile_job(std::int64_t id, std::string name) {
 
 Body<ProgressData> progress_job(std::int64_t profile) {
   return [profile](Storage& storage) -> Result<ProgressData> {
-    auto history = storage.list_sessions(profile, HISTORY_PAGE, 0);
+    auto history = storage.list_sessions(profile, kHistoryPage, 0);
     if (!history) return std::unexpected(std::move(history.error()));
     auto achievements = storage.list_achievements(profile);
     if (!achievements) return std::unexpected(std::move(achievements.error()));

@@ -30,13 +30,13 @@ using storage::SessionRow;
 using storage::SongRow;
 
 // Sessions per history page.
-inline constexpr std::uint32_t HISTORY_PAGE = 50;
+inline constexpr std::uint32_t kHistoryPage = 50;
 
 // The difficulties of a song, in the order of the pre-start data.
 inline constexpr std::array<std::string_view, 3> DIFFICULTIES = {"easy", "medium", "hard"};
 
 // The application-state key of the active profile.
-inline constexpr std::string_view ACTIVE_PROFILE_KEY = "active_profile_id";
+inline constexpr std::string_view kActiveProfileKey = "active_profile_id";
 
 // What the four profile jobs reply.
 struct ProfileActivated {

@@ -14,7 +14,7 @@ namespace tarlumen::app::workers {
 namespace {
 
 void run_job(TaskJob& job) {
-  run_guarded(POOL_LOG_TARGET, [&] { job(); });
+  run_guarded(kPoolLogTarget, [&] { job(); });
   job = nullptr;  // an unsent reply closes here, so the owner sees a lost job
 }
 
@@ -40,10 +40,10 @@ TaskPool TaskPool::start(std::size_t count, Repaint repaint, ThreadStarter start
       pool.threads_.push_back(start_thread([name, receiver, repaint]() mutable {
         // Jobs are guarded; what gets here comes from the loop itself (the queue or the
         // repaint request), and this worker ends after saying so.
-        run_guarded(POOL_LOG_TARGET, [&] { worker_loop(name, std::move(receiver), std::move(repaint)); });
+        run_guarded(kPoolLogTarget, [&] { worker_loop(name, std::move(receiver), std::move(repaint)); });
       }));
     } catch (const std::exception& failure) {
-      log::error(POOL_LOG_TARGET, "cannot start a task thread", {{"error", failure.what()}});
+      log::error(kPoolLogTarget, "cannot start a task thread", {{"error", failure.what()}});
     }
   }
   return pool;
@@ -51,10 +51,10 @@ TaskPool TaskPool::start(std::size_t count, Repaint repaint, ThreadStarter start
 
 void TaskPool::post(TaskJob job) {
   if (jobs_ && threads_.empty()) {
-    log::error(POOL_LOG_TARGET, "the task pool has no threads");
+    log::error(kPoolLogTarget, "the task pool has no threads");
     return;  // `job` dies here and closes its reply
   }
-  if (!jobs_.send(std::move(job))) log::error(POOL_LOG_TARGET, "the task pool is not running");
+  if (!jobs_.send(std::move(job))) log::error(kPoolLogTarget, "the task pool is not running");
 }
 
 void TaskPool::shutdown() {

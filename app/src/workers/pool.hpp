@@ -22,7 +22,7 @@
 
 namespace tarlumen::app::workers {
 
-inline constexpr const char* POOL_LOG_TARGET = "tarlumen_app::workers::pool";
+inline constexpr const char* kPoolLogTarget = "tarlumen_app::workers::pool";
 
 using TaskJob = std::move_only_function<void()>;
 

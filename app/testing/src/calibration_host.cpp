@@ -11,12 +11,12 @@ Navigation CalibrationHost::ui(ScreenRegion& region, App& app) {
   const Language lang = app.settings.lang;
   if (shows(CalibrationPanel::Devices)) {
     kit::section_title(ui, tr(lang, Text::microphone_and_output));
-    audio_setup::device_picker(devices, ui, app);
+    screens::audio_setup::device_picker(devices, ui, app);
     ui.add_space(16.0F);
   }
   if (shows(CalibrationPanel::Noise)) {
     kit::section_title(ui, tr(lang, Text::room_noise));
-    audio_setup::noise_gate_panel(noise, ui, app);
+    screens::audio_setup::noise_gate_panel(noise, ui, app);
     ui.add_space(16.0F);
   }
   if (shows(CalibrationPanel::Latency)) {
@@ -27,7 +27,7 @@ Navigation CalibrationHost::ui(ScreenRegion& region, App& app) {
 }
 
 void CalibrationHost::on_enter(App& app) {
-  if (shows(CalibrationPanel::Devices)) audio_setup::start_listing(devices, app.pool);
+  if (shows(CalibrationPanel::Devices)) screens::audio_setup::start_listing(devices, app.pool);
 }
 
 void CalibrationHost::on_exit(App& app) {

@@ -15,7 +15,7 @@
 #include "tarlumen/core/log.hpp"
 #include "ui/ui.hpp"
 
-namespace tarlumen::app::audio_setup {
+namespace tarlumen::app::screens::audio_setup {
 
 namespace {
 
@@ -33,7 +33,7 @@ std::expected<std::vector<tarlumen::audio::device::DeviceInfo>, tarlumen::audio:
 ListResult list_devices(const DeviceLister& lister) {
   auto outputs = list_one(lister, dev::Direction::Output);
   if (!outputs) {
-    log::warn(AUDIO_SETUP_LOG_TARGET, "cannot list output devices", {{"error", outputs.error().message()}});
+    log::warn(kAudioSetupLogTarget, "cannot list output devices", {{"error", outputs.error().message()}});
     return std::unexpected(std::string("cannot list audio devices"));
   }
   DeviceLists lists;
@@ -41,9 +41,9 @@ ListResult list_devices(const DeviceLister& lister) {
   if (auto inputs = list_one(lister, dev::Direction::Input)) {
     lists.inputs = std::move(*inputs);
   } else {
-    log::warn(AUDIO_SETUP_LOG_TARGET, "cannot list input devices", {{"error", inputs.error().message()}});
+    log::warn(kAudioSetupLogTarget, "cannot list input devices", {{"error", inputs.error().message()}});
   }
-  log::debug(AUDIO_SETUP_LOG_TARGET, "audio devices listed",
+  log::debug(kAudioSetupLogTarget, "audio devices listed",
              {{"inputs", lists.inputs.size()}, {"outputs", lists.outputs.size()}});
   return lists;
 }
@@ -177,17 +177,17 @@ bool apply_devices(App& app, std::optional<std::string> input, std::optional<std
   app.settings.output_device = std::move(output);
   app.restart_audio();
   if (app.audio_wanted && !app.audio) {
-    log::warn(AUDIO_SETUP_LOG_TARGET, "audio did not start with the chosen devices, restoring the previous ones");
+    log::warn(kAudioSetupLogTarget, "audio did not start with the chosen devices, restoring the previous ones");
     app.settings.input_device = previous_input;
     app.settings.output_device = previous_output;
     app.restart_audio();
     return false;
   }
-  log::info(AUDIO_SETUP_LOG_TARGET, "audio devices changed",
+  log::info(kAudioSetupLogTarget, "audio devices changed",
             {{"custom_input", app.settings.input_device.has_value()},
              {"custom_output", app.settings.output_device.has_value()}});
   app.save_settings();
   return true;
 }
 
-}  // namespace tarlumen::app::audio_setup
+}  // namespace tarlumen::app::screens::audio_setup

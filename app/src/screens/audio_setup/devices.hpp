@@ -22,9 +22,9 @@ class Ui;
 }
 }  // namespace tarlumen::app
 
-namespace tarlumen::app::audio_setup {
+namespace tarlumen::app::screens::audio_setup {
 
-inline constexpr const char* AUDIO_SETUP_LOG_TARGET = "tarlumen_app::screens::audio_setup";
+inline constexpr const char* kAudioSetupLogTarget = "tarlumen_app::screens::audio_setup";
 
 struct DeviceLists {
   std::vector<tarlumen::audio::device::DeviceInfo> inputs;
@@ -78,4 +78,4 @@ void device_picker(DeviceTaskSlot& slot, ui::Ui& ui, App& app);
 // had to be restored.
 bool apply_devices(App& app, std::optional<std::string> input, std::optional<std::string> output);
 
-}  // namespace tarlumen::app::audio_setup
+}  // namespace tarlumen::app::screens::audio_setup

@@ -17,7 +17,7 @@
 #include "ui/ui.hpp"
 #include "workers/db_jobs.hpp"
 
-namespace tarlumen::app::audio_setup {
+namespace tarlumen::app::screens::audio_setup {
 
 namespace {
 
@@ -30,12 +30,12 @@ void finish(NoiseGateCapture& capture, App& app) {
   capture.recording.reset();
   const std::size_t n = levels.size();
   if (n < min_noise_levels) {
-    log::warn(AUDIO_SETUP_LOG_TARGET, "noise capture got too few frames", {{"frames", n}});
+    log::warn(kAudioSetupLogTarget, "noise capture got too few frames", {{"frames", n}});
     capture.outcome = noise::NoSignal{};
     return;
   }
   const float threshold = tarlumen::audio::noise_gate_threshold(levels);
-  log::info(AUDIO_SETUP_LOG_TARGET, "noise gate calibrated", {{"dbfs", threshold}, {"frames", n}});
+  log::info(kAudioSetupLogTarget, "noise gate calibrated", {{"dbfs", threshold}, {"frames", n}});
   if (app.audio) {
     app.audio->set_noise_gate(threshold);
     const std::optional<std::string> input = app.audio->input_device();
@@ -52,7 +52,7 @@ void finish(NoiseGateCapture& capture, App& app) {
 void NoiseGateCapture::start(App& app, std::chrono::steady_clock::time_point now) {
   outcome = std::monostate{};
   if (!live_input(app)) {
-    log::warn(AUDIO_SETUP_LOG_TARGET, "noise capture is impossible: no microphone");
+    log::warn(kAudioSetupLogTarget, "noise capture is impossible: no microphone");
     outcome = noise::NoSignal{};
     return;
   }
@@ -61,7 +61,7 @@ void NoiseGateCapture::start(App& app, std::chrono::steady_clock::time_point now
   std::vector<pitch::PitchFrame> stale_frames;
   app.audio->take_frames(stale_frames);
   const std::size_t stale = stale_frames.size();
-  log::debug(AUDIO_SETUP_LOG_TARGET, "noise capture started", {{"duration_s", noise_capture_s}, {"stale_frames", stale}});
+  log::debug(kAudioSetupLogTarget, "noise capture started", {{"duration_s", noise_capture_s}, {"stale_frames", stale}});
   SilenceRecording fresh;
   fresh.levels.reserve(max_noise_levels);
   fresh.deadline = now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
@@ -134,4 +134,4 @@ void noise_gate_panel(NoiseGateCapture& capture, ui::Ui& ui, App& app) {
   }
 }
 
-}  // namespace tarlumen::app::audio_setup
+}  // namespace tarlumen::app::screens::audio_setup

@@ -17,7 +17,7 @@ class Ui;
 }
 }  // namespace tarlumen::app
 
-namespace tarlumen::app::audio_setup {
+namespace tarlumen::app::screens::audio_setup {
 
 inline constexpr std::size_t max_noise_levels = 512;
 inline constexpr std::size_t min_noise_levels = 50;
@@ -53,4 +53,4 @@ void advance_noise_capture(NoiseGateCapture& capture, App& app);
 // Advances the capture, then draws the panel.
 void noise_gate_panel(NoiseGateCapture& capture, ui::Ui& ui, App& app);
 
-}  // namespace tarlumen::app::audio_setup
+}  // namespace tarlumen::app::screens::audio_setup

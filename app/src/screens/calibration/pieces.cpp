@@ -9,7 +9,7 @@
 #include "screens/range_test/capture.hpp"
 #include "ui/ui.hpp"
 
-namespace tarlumen::app::screens {
+namespace tarlumen::app::screens::calibration {
 namespace {
 
 class ProgramPieces final : public CalibrationPieces {
@@ -50,4 +50,4 @@ std::unique_ptr<CalibrationPieces> make_calibration_pieces(audio_setup::DeviceLi
   return std::make_unique<ProgramPieces>(std::move(lister));
 }
 
-}  // namespace tarlumen::app::screens
+}  // namespace tarlumen::app::screens::calibration

@@ -17,7 +17,7 @@ class Ui;
 }
 }  // namespace tarlumen::app
 
-namespace tarlumen::app::screens {
+namespace tarlumen::app::screens::calibration {
 
 // A finished clap test: the value its panel shows and whether the user changed it by hand
 // (it differs from the measured one).
@@ -55,4 +55,4 @@ class CalibrationPieces {
 // The program's pieces; the device lists come from `lister` (empty: the audio layer's own).
 std::unique_ptr<CalibrationPieces> make_calibration_pieces(audio_setup::DeviceLister lister = {});
 
-}  // namespace tarlumen::app::screens
+}  // namespace tarlumen::app::screens::calibration

@@ -3,7 +3,7 @@
 #include "screens/exercises/start.hpp"
 #include "tarlumen/core/log.hpp"
 
-namespace tarlumen::app::exercises {
+namespace tarlumen::app::screens::exercises {
 
 bool same_params(const core::ExerciseParams& a, const core::ExerciseParams& b) {
   return a.kind == b.kind && a.tonic == b.tonic && a.tempo_bpm == b.tempo_bpm && a.hold_s == b.hold_s &&
@@ -26,4 +26,4 @@ bool generate(std::optional<Generated>& generated, const core::ExerciseParams& p
   return true;
 }
 
-}  // namespace tarlumen::app::exercises
+}  // namespace tarlumen::app::screens::exercises

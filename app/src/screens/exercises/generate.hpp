@@ -7,7 +7,7 @@
 #include "tarlumen/core/exercise.hpp"
 #include "tarlumen/storage/profiles.hpp"
 
-namespace tarlumen::app::exercises {
+namespace tarlumen::app::screens::exercises {
 
 struct Generated {
   std::expected<core::ExerciseSong, core::ExerciseError> result;
@@ -23,4 +23,4 @@ bool same_params(const core::ExerciseParams& a, const core::ExerciseParams& b);
 bool generate(std::optional<Generated>& generated, const core::ExerciseParams& params,
               std::optional<storage::NoteRange> range);
 
-}  // namespace tarlumen::app::exercises
+}  // namespace tarlumen::app::screens::exercises

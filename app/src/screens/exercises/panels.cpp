@@ -20,7 +20,7 @@
 #include "screens/start_errors.hpp"
 #include "tarlumen/core/numeric.hpp"
 
-namespace tarlumen::app::exercises {
+namespace tarlumen::app::screens::exercises {
 
 namespace {
 
@@ -293,4 +293,4 @@ std::optional<ExerciseAction> settings_panel(ui::Ui& ui, ExercisesScreen& screen
   return action;
 }
 
-}  // namespace tarlumen::app::exercises
+}  // namespace tarlumen::app::screens::exercises

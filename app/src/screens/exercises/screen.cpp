@@ -9,7 +9,7 @@
 #include "tarlumen/core/log.hpp"
 #include "workers/db_jobs.hpp"
 
-namespace tarlumen::app::exercises {
+namespace tarlumen::app::screens::exercises {
 
 namespace {
 
@@ -162,4 +162,4 @@ Navigation ExercisesScreen::ui(ScreenRegion& region, App& app) {
   return Navigation::none();
 }
 
-}  // namespace tarlumen::app::exercises
+}  // namespace tarlumen::app::screens::exercises

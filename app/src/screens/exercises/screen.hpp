@@ -16,7 +16,7 @@
 #include "workers/db.hpp"
 #include "workers/request_state.hpp"
 
-namespace tarlumen::app::exercises {
+namespace tarlumen::app::screens::exercises {
 
 enum class ExerciseAction : std::uint8_t { Start, RangeTest, AudioSettings };
 
@@ -74,4 +74,4 @@ std::optional<ExerciseAction> settings_panel(ui::Ui& ui, ExercisesScreen& screen
 // The tonic shown in the list: "Auto" or the note with its octave.
 std::string tonic_text(Language lang, NoteNames names, std::optional<std::uint8_t> tonic);
 
-}  // namespace tarlumen::app::exercises
+}  // namespace tarlumen::app::screens::exercises

@@ -7,7 +7,7 @@
 #include "screens/start_errors.hpp"
 #include "tarlumen/core/log.hpp"
 
-namespace tarlumen::app::exercises {
+namespace tarlumen::app::screens::exercises {
 
 core::ExerciseParams default_params(core::ExerciseKind kind) {
   core::ExerciseParams p;
@@ -41,7 +41,7 @@ bool ignore_octave_for(std::optional<bool> setting, core::Difficulty difficulty)
 
 Navigation start_exercise(App& app, const core::ExerciseSong& exercise, const core::ExerciseParams& params,
                           core::Difficulty difficulty, std::string_view source) {
-  game::SessionSpec spec{game::SessionTarget::exercise(exercise), app.latency_ms,
+  app::game::SessionSpec spec{app::game::SessionTarget::exercise(exercise), app.latency_ms,
                          ignore_octave_for(app.settings.ignore_octave, difficulty), difficulty};
   // Remembered before the audio check, so a refused start keeps its choices.
   remember_params(app, params);
@@ -61,10 +61,10 @@ Navigation start_exercise(App& app, const core::ExerciseSong& exercise, const co
   fields.emplace_back("repetitions", static_cast<std::uint64_t>(params.repetitions));
   log::emit_fields(log::Level::Info, kLogTarget, "exercise started", std::move(fields));
   app.handover.prepared.reset();
-  game::GameSession session = game::GameSession::create(std::move(spec), app.unix_time());
-  game::SessionAudio* audio = app.audio->session_audio();
-  const std::expected<void, game::StartFailure> loaded =
-      audio != nullptr ? session.load_source(*audio) : std::unexpected(game::StartFailure::AudioNotRunning);
+  app::game::GameSession session = app::game::GameSession::create(std::move(spec), app.unix_time());
+  app::game::SessionAudio* audio = app.audio->session_audio();
+  const std::expected<void, app::game::StartFailure> loaded =
+      audio != nullptr ? session.load_source(*audio) : std::unexpected(app::game::StartFailure::AudioNotRunning);
   if (!loaded) {
     app.host().toast(ToastLevel::Error, tr(lang, screens::start_error_text(loaded.error())));
     return Navigation::none();
@@ -73,4 +73,4 @@ Navigation start_exercise(App& app, const core::ExerciseSong& exercise, const co
   return Navigation::open(ScreenId::Game);
 }
 
-}  // namespace tarlumen::app::exercises
+}  // namespace tarlumen::app::screens::exercises

@@ -12,7 +12,7 @@ namespace tarlumen::app {
 class App;
 }
 
-namespace tarlumen::app::exercises {
+namespace tarlumen::app::screens::exercises {
 
 inline constexpr const char* kLogTarget = "tarlumen_app::screens::exercises";
 
@@ -30,4 +30,4 @@ bool ignore_octave_for(std::optional<bool> setting, core::Difficulty difficulty)
 Navigation start_exercise(App& app, const core::ExerciseSong& exercise, const core::ExerciseParams& params,
                           core::Difficulty difficulty, std::string_view source);
 
-}  // namespace tarlumen::app::exercises
+}  // namespace tarlumen::app::screens::exercises

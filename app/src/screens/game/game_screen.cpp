@@ -11,7 +11,7 @@
 #include "app/audio_port.hpp"
 #include "tarlumen/core/log.hpp"
 
-namespace tarlumen::app::game {
+namespace tarlumen::app::screens::game {
 
 namespace {
 
@@ -97,7 +97,7 @@ std::optional<Navigation> GameScreen::advance_session(App& app) {
   if (SessionAudio* audio = session_audio_of(app)) {
     session->tick(*audio, session_poll(app.audio_poll));
   } else if (session->state != SessionState::Ended && session->state != SessionState::Failed) {
-    session->fail(game::StartFailure::AudioNotRunning);
+    session->fail(app::game::StartFailure::AudioNotRunning);
   }
   if (session->state != SessionState::Ended) return std::nullopt;
   if (!session->result) {
@@ -247,4 +247,4 @@ std::string latency_value(double value_ms, std::string_view unit) {
   return std::string(number) + " " + std::string(unit);
 }
 
-}  // namespace tarlumen::app::game
+}  // namespace tarlumen::app::screens::game

@@ -14,7 +14,15 @@
 #include "kit/paint/lane.hpp"
 #include "kit/paint/session_view.hpp"
 
-namespace tarlumen::app::game {
+namespace tarlumen::app::screens::game {
+
+// The attempt model of game/ that this screen drives.
+using app::game::GameSession;
+using app::game::SessionState;
+using app::game::SessionTarget;
+using app::game::SessionSpec;
+using app::game::kPopupLifeS;
+using app::game::SessionAudio;
 
 inline constexpr std::string_view kGameScreenLogTarget = "tarlumen_app::screens::game";
 
@@ -102,4 +110,4 @@ double latency_step(double value_ms, int direction);
 // "+40 ms", "+0 ms", "-5 ms" (an ASCII hyphen-minus) with the language's unit.
 std::string latency_value(double value_ms, std::string_view unit);
 
-}  // namespace tarlumen::app::game
+}  // namespace tarlumen::app::screens::game

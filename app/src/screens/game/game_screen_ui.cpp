@@ -8,7 +8,7 @@
 #include "screens/game/main_view.hpp"
 #include "screens/game/pause_dialog.hpp"
 
-namespace tarlumen::app::game {
+namespace tarlumen::app::screens::game {
 
 namespace {
 
@@ -67,4 +67,4 @@ Navigation GameScreen::ui(ScreenRegion& region, App& app) {
   return action ? pause_menu(*action, app) : Navigation::none();
 }
 
-}  // namespace tarlumen::app::game
+}  // namespace tarlumen::app::screens::game

@@ -18,7 +18,7 @@
 #include "theme/texts.hpp"
 #include "ui/toolkit.hpp"
 
-namespace tarlumen::app::game {
+namespace tarlumen::app::screens::game {
 
 namespace {
 
@@ -350,4 +350,4 @@ MainViewOutput main_view(ui::Ui& ui, const MainViewInput& input) {
   return out;
 }
 
-}  // namespace tarlumen::app::game
+}  // namespace tarlumen::app::screens::game

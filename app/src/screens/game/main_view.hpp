@@ -14,7 +14,7 @@
 #include "theme/palette.hpp"
 #include "ui/ui.hpp"
 
-namespace tarlumen::app::game {
+namespace tarlumen::app::screens::game {
 
 // The header's right side by its width: wide from 450 px, narrow under 270 px.
 enum class HudForm : std::uint8_t { Narrow, Medium, Wide };
@@ -67,4 +67,4 @@ void title_block(ui::Ui& ui, std::string_view title, std::string_view subtitle);
 std::optional<PauseAction> hud(ui::Ui& ui, const GameSession& session, Language lang);
 bool pause_button(ui::Ui& ui, bool running, Language lang);
 
-}  // namespace tarlumen::app::game
+}  // namespace tarlumen::app::screens::game

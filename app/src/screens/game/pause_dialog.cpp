@@ -11,7 +11,7 @@
 #include "screens/start_errors.hpp"
 #include "ui/toolkit.hpp"
 
-namespace tarlumen::app::game {
+namespace tarlumen::app::screens::game {
 
 namespace {
 
@@ -139,7 +139,7 @@ PauseDialogOutput pause_frame(ui::Ui& ui, const PauseDialogInput& input) {
   return out;
 }
 
-Text failure_detail(const std::optional<game::StartFailure>& reason) {
+Text failure_detail(const std::optional<app::game::StartFailure>& reason) {
   return reason ? screens::start_error_text(*reason) : Text::could_not_start_attempt_audio;
 }
 
@@ -160,7 +160,7 @@ std::optional<PauseAction> failure_buttons(ui::Ui& ui, bool& focus, bool audio_p
   return action;
 }
 
-std::optional<PauseAction> audio_failure_panel(ui::Ui& ui, const std::optional<game::StartFailure>& reason, bool& focus,
+std::optional<PauseAction> audio_failure_panel(ui::Ui& ui, const std::optional<app::game::StartFailure>& reason, bool& focus,
                                                bool audio_present, Language lang) {
   const theme::Palette palette = kit::current_palette(ui);
   std::optional<PauseAction> action;
@@ -177,4 +177,4 @@ std::optional<PauseAction> audio_failure_panel(ui::Ui& ui, const std::optional<g
   return action;
 }
 
-}  // namespace tarlumen::app::game
+}  // namespace tarlumen::app::screens::game

@@ -11,7 +11,7 @@
 #include "theme/texts.hpp"
 #include "ui/ui.hpp"
 
-namespace tarlumen::app::game {
+namespace tarlumen::app::screens::game {
 
 // What the dialog draws from: the page, the edited latency and the focus request.
 struct PauseDialogInput {
@@ -35,10 +35,10 @@ void latency_stepper(ui::Ui& ui, double& value_ms, bool focus, Language lang);
 std::optional<PauseAction> latency_buttons(ui::Ui& ui, Language lang);
 
 // The failure reason as the panel's detail text.
-Text failure_detail(const std::optional<game::StartFailure>& reason);
+Text failure_detail(const std::optional<app::game::StartFailure>& reason);
 // The panel shown instead of everything else while the session has failed.
-std::optional<PauseAction> audio_failure_panel(ui::Ui& ui, const std::optional<game::StartFailure>& reason, bool& focus,
+std::optional<PauseAction> audio_failure_panel(ui::Ui& ui, const std::optional<app::game::StartFailure>& reason, bool& focus,
                                                bool audio_present, Language lang);
 std::optional<PauseAction> failure_buttons(ui::Ui& ui, bool& focus, bool audio_present, Language lang);
 
-}  // namespace tarlumen::app::game
+}  // namespace tarlumen::app::screens::game

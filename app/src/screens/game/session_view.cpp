@@ -1,7 +1,7 @@
 // The painters' view of an attempt.
 #include "screens/game/session_view.hpp"
 
-namespace tarlumen::app::game {
+namespace tarlumen::app::screens::game {
 
 kit::SessionView session_view(const GameSession& session) {
   kit::SessionView view;
@@ -15,4 +15,4 @@ kit::SessionView session_view(const GameSession& session) {
   return view;
 }
 
-}  // namespace tarlumen::app::game
+}  // namespace tarlumen::app::screens::game

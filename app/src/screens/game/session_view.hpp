@@ -5,10 +5,14 @@
 #include "game/session.hpp"
 #include "kit/paint/session_view.hpp"
 
-namespace tarlumen::app::game {
+namespace tarlumen::app::screens::game {
+
+// The attempt model of game/ that this screen drives.
+using app::game::GameSession;
+using app::game::SessionTarget;
 
 // The sung track, an exercise's glides, the octave rule, the trail and, for a note scorer,
 // its targets. Valid while the session lives and is not changed.
 kit::SessionView session_view(const GameSession& session);
 
-}  // namespace tarlumen::app::game
+}  // namespace tarlumen::app::screens::game

@@ -8,13 +8,13 @@
 #include "tarlumen/core/log.hpp"
 #include "theme/texts.hpp"
 
-namespace tarlumen::app::latency {
+namespace tarlumen::app::screens::latency {
 
 namespace {
 
 bool live_input(const App& app) { return app.audio && app.audio->has_analysis() && app.audio->analysis_running(); }
 
-game::SessionAudio* transport_of(App& app) { return app.audio ? app.audio->session_audio() : nullptr; }
+app::game::SessionAudio* transport_of(App& app) { return app.audio ? app.audio->session_audio() : nullptr; }
 
 bool has_notice(const App& app, AudioNoticeCode code) {
   const auto& n = app.audio_poll.notices;
@@ -35,14 +35,14 @@ LatencyCalibration::LatencyCalibration() : schedule(click_schedule()) {
 void LatencyCalibration::stop_listening(App& app, bool unload) {
   if (!app.audio) return;
   if (unload) {
-    if (game::SessionAudio* seam = transport_of(app)) seam->unload();
+    if (app::game::SessionAudio* seam = transport_of(app)) seam->unload();
   }
   (void)app.audio->take_onsets();
   if (app.audio->has_analysis()) app.audio->set_onset_detection(false);
 }
 
 void LatencyCalibration::fail_to_load(App& app, std::string_view error, bool unload) {
-  log::warn(LATENCY_LOG_TARGET, "cannot load the calibration metronome", {{"error", error}});
+  log::warn(kLatencyLogTarget, "cannot load the calibration metronome", {{"error", error}});
   stop_listening(app, unload);
   app.host().toast(ToastLevel::Error, tr(app.settings.lang, Text::could_not_play_audio_file));
 }
@@ -50,12 +50,12 @@ void LatencyCalibration::fail_to_load(App& app, std::string_view error, bool unl
 void LatencyCalibration::start(App& app) {
   abort(app);
   if (!live_input(app)) {
-    log::warn(LATENCY_LOG_TARGET, "latency calibration is impossible: no microphone");
+    log::warn(kLatencyLogTarget, "latency calibration is impossible: no microphone");
     return;
   }
   (void)app.audio->take_onsets();
   app.audio->set_onset_detection(true);
-  game::SessionAudio* seam = transport_of(app);
+  app::game::SessionAudio* seam = transport_of(app);
   if (seam == nullptr) {
     fail_to_load(app, no_transport_text, false);
     return;
@@ -66,7 +66,7 @@ void LatencyCalibration::start(App& app) {
     fail_to_load(app, loaded.error().message(), false);
     return;
   }
-  log::debug(LATENCY_LOG_TARGET, "latency calibration started");
+  log::debug(kLatencyLogTarget, "latency calibration started");
   onsets.clear();
   state = state::Preparing{};
   prepare_started_ = app.now();
@@ -79,18 +79,18 @@ void LatencyCalibration::abort(App& app) {
   stop_listening(app, true);
   onsets.clear();
   state = state::Idle{};
-  log::debug(LATENCY_LOG_TARGET, "latency calibration aborted");
+  log::debug(kLatencyLogTarget, "latency calibration aborted");
 }
 
 void LatencyCalibration::finish(App& app) {
   state = finished_state(schedule, onsets);
   if (const auto* done = std::get_if<state::Done>(&state)) {
     const tarlumen::audio::LatencyEstimate& e = done->estimate;
-    log::info(LATENCY_LOG_TARGET, "latency calibrated",
+    log::info(kLatencyLogTarget, "latency calibrated",
               {{"offset_ms", e.offset_ms}, {"spread_ms", e.spread_ms}, {"matched", e.matched}});
     manual_ms = e.offset_ms;
   } else {
-    log::warn(LATENCY_LOG_TARGET, "latency calibration failed",
+    log::warn(kLatencyLogTarget, "latency calibration failed",
               {{"error", std::get<state::Failed>(state).error.message()}, {"onsets", onsets.size()}});
   }
   stop_listening(app, true);
@@ -102,7 +102,7 @@ void LatencyCalibration::advance(App& app) {
     value_initialised = true;
   }
   if (!running()) return;
-  game::SessionAudio* seam = transport_of(app);
+  app::game::SessionAudio* seam = transport_of(app);
   if (seam == nullptr) {
     onsets.clear();
     state = state::Idle{};
@@ -159,4 +159,4 @@ void LatencyCalibration::ui(ui::Ui& ui, App& app) {
   draw_panel(ui, app, *this);
 }
 
-}  // namespace tarlumen::app::latency
+}  // namespace tarlumen::app::screens::latency

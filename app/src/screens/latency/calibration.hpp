@@ -17,9 +17,9 @@ class Ui;
 }
 }  // namespace tarlumen::app
 
-namespace tarlumen::app::latency {
+namespace tarlumen::app::screens::latency {
 
-inline constexpr const char* LATENCY_LOG_TARGET = "tarlumen_app::screens::latency";
+inline constexpr const char* kLatencyLogTarget = "tarlumen_app::screens::latency";
 // A click track that is not ready this long after the start ends the attempt.
 inline constexpr std::chrono::seconds prepare_timeout{5};
 
@@ -67,4 +67,4 @@ class LatencyCalibration {
 // The panel's drawing for the current state (advance not included).
 void draw_panel(ui::Ui& ui, App& app, LatencyCalibration& test);
 
-}  // namespace tarlumen::app::latency
+}  // namespace tarlumen::app::screens::latency

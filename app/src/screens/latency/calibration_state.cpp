@@ -8,7 +8,7 @@
 #include "tarlumen/core/numeric.hpp"
 #include "theme/texts.hpp"
 
-namespace tarlumen::app::latency {
+namespace tarlumen::app::screens::latency {
 
 namespace {
 constexpr double first_click_s = 0.5;
@@ -134,4 +134,4 @@ std::string status_line(const LatencyCalState& s, Language lang, bool stored, do
       s);
 }
 
-}  // namespace tarlumen::app::latency
+}  // namespace tarlumen::app::screens::latency

@@ -13,7 +13,7 @@
 #include "tarlumen/audio/shared.hpp"
 #include "theme/choices.hpp"
 
-namespace tarlumen::app::latency {
+namespace tarlumen::app::screens::latency {
 
 inline constexpr std::size_t click_count = 16;
 inline constexpr std::size_t count_in_clicks = 4;
@@ -80,4 +80,4 @@ std::string whole_text(double value);
 // The panel's status line. `stored` and `latency_ms` are the App's (used in Idle).
 std::string status_line(const LatencyCalState& s, Language lang, bool stored, double latency_ms);
 
-}  // namespace tarlumen::app::latency
+}  // namespace tarlumen::app::screens::latency

@@ -14,7 +14,7 @@
 #include "ui/ui.hpp"
 #include "ui/wrap_row.hpp"
 
-namespace tarlumen::app::latency {
+namespace tarlumen::app::screens::latency {
 
 namespace {
 
@@ -164,4 +164,4 @@ void draw_panel(ui::Ui& ui, App& app, LatencyCalibration& test) {
   });
 }
 
-}  // namespace tarlumen::app::latency
+}  // namespace tarlumen::app::screens::latency

@@ -50,7 +50,7 @@ void LibraryScreen::update_view(App& app) {
   const std::vector<storage::SongRow>* rows = app.library.songs.value();
   view = search_songs(rows != nullptr ? *rows : kNone, query, sort);
   if (view_key && (std::get<0>(*view_key) != query || std::get<2>(*view_key) != sort)) {
-    log::debug(LIBRARY_LOG_TARGET, "library view changed",
+    log::debug(kLibraryLogTarget, "library view changed",
                {{"sort", sort_name(sort)}, {"query_chars", code_points(query)}, {"found", static_cast<std::uint64_t>(view.size())}});
   }
   view_key = key;

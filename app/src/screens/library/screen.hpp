@@ -21,7 +21,7 @@
 
 namespace tarlumen::app::screens::library {
 
-inline constexpr const char* LIBRARY_LOG_TARGET = "tarlumen_app::screens::library";
+inline constexpr const char* kLibraryLogTarget = "tarlumen_app::screens::library";
 inline constexpr float kRowHeight = 64.0F;
 inline constexpr float kHeaderRowHeight = 36.0F;
 inline constexpr float kFooterHeight = 52.0F;

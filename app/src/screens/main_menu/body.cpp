@@ -12,7 +12,7 @@
 #include "screens/main_menu/card_frame.hpp"
 #include "ui/toolkit.hpp"
 
-namespace tarlumen::app::main_menu {
+namespace tarlumen::app::screens::main_menu {
 
 using theme::TextRole;
 
@@ -169,4 +169,4 @@ bool body(ui::Ui& ui, App& app, MainMenuScreen& screen, const std::vector<HomeNo
   return placed;
 }
 
-}  // namespace tarlumen::app::main_menu
+}  // namespace tarlumen::app::screens::main_menu

@@ -5,7 +5,7 @@
 #include "ui/behind.hpp"
 #include "ui/layout_probe.hpp"
 
-namespace tarlumen::app::main_menu {
+namespace tarlumen::app::screens::main_menu {
 
 ui::Rect card_frame(ui::Ui& ui, std::string_view id, const CardFrame& frame, const std::function<void(ui::Ui&)>& body,
                     const std::function<void(ui::Rect)>& behind) {
@@ -55,4 +55,4 @@ ui::Rect fixed_column(ui::Ui& ui, float width, std::string_view id, const std::f
   return used;
 }
 
-}  // namespace tarlumen::app::main_menu
+}  // namespace tarlumen::app::screens::main_menu

@@ -9,7 +9,7 @@
 #include "theme/palette.hpp"
 #include "ui/ui.hpp"
 
-namespace tarlumen::app::main_menu {
+namespace tarlumen::app::screens::main_menu {
 
 struct CardFrame {
   theme::Colour fill;
@@ -31,4 +31,4 @@ ui::Rect card_frame(ui::Ui& ui, std::string_view id, const CardFrame& frame, con
 // A top-down column `width` wide at the region's cursor; its height follows the content.
 ui::Rect fixed_column(ui::Ui& ui, float width, std::string_view id, const std::function<void(ui::Ui&)>& body);
 
-}  // namespace tarlumen::app::main_menu
+}  // namespace tarlumen::app::screens::main_menu

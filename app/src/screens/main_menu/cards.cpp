@@ -12,7 +12,7 @@
 #include "screens/main_menu/main_menu.hpp"
 #include "ui/ui.hpp"
 
-namespace tarlumen::app::main_menu {
+namespace tarlumen::app::screens::main_menu {
 
 namespace {
 
@@ -101,4 +101,4 @@ void practice_card(ui::Ui& ui, Language lang, const workers::RequestState<double
   });
 }
 
-}  // namespace tarlumen::app::main_menu
+}  // namespace tarlumen::app::screens::main_menu

@@ -36,7 +36,7 @@ class Ui;
 }
 }  // namespace tarlumen::app
 
-namespace tarlumen::app::main_menu {
+namespace tarlumen::app::screens::main_menu {
 
 inline constexpr std::string_view kLogTarget = "tarlumen_app::screens::main_menu";
 
@@ -210,4 +210,4 @@ bool songs_panel(ui::Ui& ui, App& app, const MainMenuScreen& screen, bool focus,
 void exercises_panel(ui::Ui& ui, Language lang, std::optional<core::ExerciseKind> quick_kind,
                      std::optional<HomeAction>& action);
 
-}  // namespace tarlumen::app::main_menu
+}  // namespace tarlumen::app::screens::main_menu

@@ -14,7 +14,7 @@
 #include "screens/main_menu/main_menu.hpp"
 #include "ui/toolkit.hpp"
 
-namespace tarlumen::app::main_menu {
+namespace tarlumen::app::screens::main_menu {
 
 namespace {
 
@@ -131,4 +131,4 @@ void exercises_panel(ui::Ui& ui, Language lang, std::optional<core::ExerciseKind
   }
 }
 
-}  // namespace tarlumen::app::main_menu
+}  // namespace tarlumen::app::screens::main_menu

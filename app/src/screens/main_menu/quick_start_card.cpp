@@ -15,7 +15,7 @@
 #include "ui/theme.hpp"
 #include "ui/toolkit.hpp"
 
-namespace tarlumen::app::main_menu {
+namespace tarlumen::app::screens::main_menu {
 
 namespace {
 
@@ -157,4 +157,4 @@ bool quick_start_card(ui::Ui& ui, App& app, MainMenuScreen& screen, bool focus, 
   return placed;
 }
 
-}  // namespace tarlumen::app::main_menu
+}  // namespace tarlumen::app::screens::main_menu

@@ -11,7 +11,7 @@
 #include "tarlumen/core/log.hpp"
 #include "tarlumen/core/numeric.hpp"
 
-namespace tarlumen::app::main_menu {
+namespace tarlumen::app::screens::main_menu {
 
 namespace {
 
@@ -181,4 +181,4 @@ std::vector<HomeNotice> notices_for(const App& app) {
   return out;
 }
 
-}  // namespace tarlumen::app::main_menu
+}  // namespace tarlumen::app::screens::main_menu

@@ -12,7 +12,7 @@
 #include "ui/ui.hpp"
 #include "workers/db_jobs.hpp"
 
-namespace tarlumen::app::main_menu {
+namespace tarlumen::app::screens::main_menu {
 
 namespace {
 
@@ -106,4 +106,4 @@ Navigation MainMenuScreen::navigation_for(App& app, HomeAction action) {
   return Navigation::none();
 }
 
-}  // namespace tarlumen::app::main_menu
+}  // namespace tarlumen::app::screens::main_menu

@@ -17,7 +17,7 @@ namespace tarlumen::app::screens::midi_import {
 void finish_import(App& app) {
   const auto& songs = app.paths.songs;
   const bool utf8 = text::is_valid_utf8(songs.native());
-  if (!utf8) log::warn(LOG_TARGET, "the songs directory path is not UTF-8, it cannot be scanned");
+  if (!utf8) log::warn(kLogTarget, "the songs directory path is not UTF-8, it cannot be scanned");
   const auto root = utf8 ? library::root_path_text(songs) : std::nullopt;
   if (root) {
     const auto added_at = static_cast<std::int64_t>(std::time(nullptr));

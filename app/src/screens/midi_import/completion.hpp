@@ -8,7 +8,7 @@ class App;
 
 namespace tarlumen::app::screens::midi_import {
 
-inline constexpr const char* LOG_TARGET = "tarlumen_app::screens::midi_import";
+inline constexpr const char* kLogTarget = "tarlumen_app::screens::midi_import";
 
 // Posts the songs folder as a root (absolute and normalised like every stored root) before the
 // scan restarts, so the scan's first database request already sees it; then the toast. A songs

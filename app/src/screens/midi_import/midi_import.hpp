@@ -35,10 +35,10 @@ namespace tarlumen::app::screens::midi_import {
 using formats::midi::MidiTrackInfo;
 using TracksState = workers::RequestState<std::vector<MidiTrackInfo>>;
 
-inline constexpr std::array<std::string_view, 2> MIDI_EXTENSIONS{"mid", "midi"};
-inline constexpr float DIALOG_WIDTH = 620.0F;
-inline constexpr float FIELD_WIDTH = 380.0F;
-inline constexpr float TRACK_LIST_MAX_HEIGHT = 180.0F;
+inline constexpr std::array<std::string_view, 2> kMidiExtensions{"mid", "midi"};
+inline constexpr float kDialogWidth = 620.0F;
+inline constexpr float kFieldWidth = 380.0F;
+inline constexpr float kTrackListMaxHeight = 180.0F;
 
 // One filter of a native open-file dialog: its shown name and the extensions it admits.
 struct FileFilter {

@@ -75,9 +75,9 @@ FormRequests MidiImportScreen::draw(ui::Ui& ui, Language lang, NoteNames names, 
   const float window_height =
       ui.context() != nullptr && ui::within_frame() ? ui::screen_size(*ui.context()).y : ui.max_rect().height();
   const float list_cap = std::clamp(window_height - 2.0F * (kit::kDialogMargin + 16.0F) - form_height_,
-                                    2.0F * kTrackRow + 2.0F, TRACK_LIST_MAX_HEIGHT);
+                                    2.0F * kTrackRow + 2.0F, kTrackListMaxHeight);
   float list_height = 0.0F;
-  const kit::ModalResponse modal = kit::modal_dialog(ui, "midi_import", DIALOG_WIDTH, [&](ui::Ui& d) {
+  const kit::ModalResponse modal = kit::modal_dialog(ui, "midi_import", kDialogWidth, [&](ui::Ui& d) {
     const float top = d.cursor().y;
     const theme::Palette p = kit::look(d).palette;
     ui::Painter& painter = d.painter();
@@ -95,7 +95,7 @@ FormRequests MidiImportScreen::draw(ui::Ui& ui, Language lang, NoteNames names, 
     const float browse_width =
         kit::icon_button_size(secondary(browse), painter.text_size(TextRole::Body, browse).x, 0.0F).x;
     // The fields keep their 380 px while the dialog has room for them beside Browse….
-    const float field_width = std::max(0.0F, std::min(FIELD_WIDTH, controls_width - browse_width - 8.0F));
+    const float field_width = std::max(0.0F, std::min(kFieldWidth, controls_width - browse_width - 8.0F));
 
     d.id_scope("midi_import_fields", [&](ui::Ui& grid) {
       grid.set_spacing({8.0F, 8.0F});
@@ -104,7 +104,7 @@ FormRequests MidiImportScreen::draw(ui::Ui& ui, Language lang, NoteNames names, 
         focus_request = false;
         if (field.entered) requests.read = true;
         if (kit::icon_button(cell, secondary(browse), "midi_import_midi_browse").clicked) {
-          platform::PickResult chosen = pick_file(MIDI_EXTENSIONS, open_file);
+          platform::PickResult chosen = pick_file(kMidiExtensions, open_file);
           if (chosen.kind == platform::PickKind::Chosen) {
             midi_path = std::move(chosen.path);
             requests.read = true;
@@ -163,7 +163,7 @@ FormRequests MidiImportScreen::draw(ui::Ui& ui, Language lang, NoteNames names, 
       grid_row(grid, tr(lang, Text::backing_audio_file), label_width, p, [&](ui::Ui& cell) {
         kit::text_field(cell, {"midi_import_audio", audio_path, field_width, {}, false});
         if (kit::icon_button(cell, secondary(browse), "midi_import_audio_browse").clicked) {
-          platform::PickResult chosen = pick_file(app::library::import::AUDIO_EXTENSIONS, open_file);
+          platform::PickResult chosen = pick_file(app::library::import::kAudioExtensions, open_file);
           if (chosen.kind == platform::PickKind::Chosen) audio_path = std::move(chosen.path);
           requests.no_chooser = chosen.kind == platform::PickKind::NotAvailable;
         }

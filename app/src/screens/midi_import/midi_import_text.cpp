@@ -23,15 +23,15 @@ std::pair<std::string, std::string> MidiImportScreen::default_title(std::string_
 Text MidiImportScreen::error_text(std::string_view job_error) {
   namespace import = app::library::import;
   const std::pair<std::string_view, Text> known[] = {
-      {import::MIDI_UNREADABLE, Text::midi_file_unreadable},
-      {import::MIDI_DAMAGED, Text::midi_file_damaged},
-      {import::TRACK_MISSING, Text::selected_track_not_in_file},
-      {import::TRACK_WITHOUT_NOTES, Text::selected_track_has_no_notes},
-      {import::AUDIO_NOT_FOUND, Text::audio_file_not_found},
-      {import::AUDIO_TYPE_UNSUPPORTED, Text::unsupported_audio_format},
-      {import::AUDIO_TOO_LARGE, Text::audio_file_too_large},
-      {import::TITLE_EMPTY, Text::enter_song_title},
-      {import::WRITE_FAILED, Text::song_files_not_writable},
+      {import::kMidiUnreadable, Text::midi_file_unreadable},
+      {import::kMidiDamaged, Text::midi_file_damaged},
+      {import::kTrackMissing, Text::selected_track_not_in_file},
+      {import::kTrackWithoutNotes, Text::selected_track_has_no_notes},
+      {import::kAudioNotFound, Text::audio_file_not_found},
+      {import::kAudioTypeUnsupported, Text::unsupported_audio_format},
+      {import::kAudioTooLarge, Text::audio_file_too_large},
+      {import::kTitleEmpty, Text::enter_song_title},
+      {import::kWriteFailed, Text::song_files_not_writable},
   };
   for (const auto& [job_text, id] : known) {
     if (job_text == job_error) return id;

@@ -11,7 +11,7 @@
 #include "tarlumen/core/numeric.hpp"
 #include "screens/prestart/prestart_draw.hpp"
 
-namespace tarlumen::app::screens {
+namespace tarlumen::app::screens::prestart {
 
 core::Difficulty default_difficulty(std::string_view setting) {
   if (setting == "easy") return core::Difficulty::Easy;
@@ -89,19 +89,19 @@ bool PrestartScreen::start(App& app) {
   const core::Song* parsed = song.value();
   if (parsed == nullptr) return false;
   const bool rule = ignore_octave(app);
-  game::SessionSpec spec{game::SessionTarget::song(std::make_shared<const core::Song>(*parsed), song_id),
+  app::game::SessionSpec spec{app::game::SessionTarget::song(std::make_shared<const core::Song>(*parsed), song_id),
                          app.latency_ms, rule, difficulty};
   if (app.audio == nullptr) return false;
 
-  game::GameSession session = game::GameSession::create(std::move(spec), app.unix_time());
-  game::SessionAudio* audio = app.audio->session_audio();
+  app::game::GameSession session = app::game::GameSession::create(std::move(spec), app.unix_time());
+  app::game::SessionAudio* audio = app.audio->session_audio();
   const auto loaded = audio != nullptr ? session.load_source(*audio)
-                                       : std::expected<void, game::StartFailure>(std::unexpected(game::StartFailure::AudioNotRunning));
+                                       : std::expected<void, app::game::StartFailure>(std::unexpected(app::game::StartFailure::AudioNotRunning));
   if (!loaded) {
     app.host().toast(ToastLevel::Error, tr(app.settings.lang, start_error_text(loaded.error())));
     return false;
   }
-  log::info(PRESTART_LOG_TARGET, "song started",
+  log::info(kPrestartLogTarget, "song started",
             {{"song", song_id}, {"difficulty", difficulty_log_name(difficulty)}, {"ignore_octave", rule}});
   app.handover.prepared.reset();  // the old attempt goes before the new one takes its place
   app.handover.prepared.emplace(std::move(session));
@@ -112,4 +112,4 @@ std::unique_ptr<Screen> make_prestart_screen(std::int64_t song_id, const App& ap
   return std::make_unique<PrestartScreen>(song_id, default_difficulty(app.settings.default_difficulty));
 }
 
-}  // namespace tarlumen::app::screens
+}  // namespace tarlumen::app::screens::prestart

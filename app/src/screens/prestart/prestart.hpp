@@ -19,9 +19,9 @@
 #include "workers/db_jobs.hpp"
 #include "workers/request_state.hpp"
 
-namespace tarlumen::app::screens {
+namespace tarlumen::app::screens::prestart {
 
-inline constexpr const char* PRESTART_LOG_TARGET = "tarlumen_app::screens::prestart";
+inline constexpr const char* kPrestartLogTarget = "tarlumen_app::screens::prestart";
 
 // "easy" and "hard" as written; any other text (capitals included) is medium.
 core::Difficulty default_difficulty(std::string_view setting);
@@ -34,7 +34,6 @@ bool octave_rule(std::optional<bool> choice, std::optional<bool> setting, core::
 std::string_view difficulty_log_name(core::Difficulty difficulty);
 
 
-namespace prestart {
 
 // The task-pool job: the song file read and checked, with every media path that the library
 // would refuse (a link, or a path leading out of the song's folder) dropped. ERROR "cannot
@@ -45,7 +44,6 @@ workers::Reply<core::Song> load_song_job(const std::filesystem::path& path, std:
 // every path is usable).
 std::expected<core::Song, core::SongError> without_refused_media(core::Song song, const std::filesystem::path& song_folder, std::int64_t song_id);
 
-}  // namespace prestart
 
 // What the drawing asked for in a frame; the later one in this order wins.
 enum class PrestartRequest : std::uint8_t { None = 0, AudioSettings = 1, Back = 2, RangeTest = 3, Start = 4 };
@@ -92,4 +90,4 @@ class PrestartScreen final : public Screen {
 // What create_screen makes for pre_start.
 std::unique_ptr<Screen> make_prestart_screen(std::int64_t song_id, const App& app);
 
-}  // namespace tarlumen::app::screens
+}  // namespace tarlumen::app::screens::prestart

@@ -24,7 +24,7 @@
 #include "ui/toolkit.hpp"
 #include "ui/wrap_row.hpp"
 
-namespace tarlumen::app::screens {
+namespace tarlumen::app::screens::prestart {
 namespace {
 
 using theme::Family;
@@ -382,7 +382,7 @@ void PrestartScreen::difficulty_selector(ui::Ui& ui, Language lang) {
                                     420.0F};
   if (toggle.show(ui).changed && value != static_cast<std::uint8_t>(difficulty) && value <= 2) {
     difficulty = static_cast<core::Difficulty>(value);
-    log::debug(PRESTART_LOG_TARGET, "difficulty changed", {{"song", song_id}, {"difficulty", difficulty_log_name(difficulty)}});
+    log::debug(kPrestartLogTarget, "difficulty changed", {{"song", song_id}, {"difficulty", difficulty_log_name(difficulty)}});
   }
   ui.add_space(4.0F);
   const int cents = sat_round<int>(scoring::tolerance(difficulty).notes);
@@ -409,7 +409,7 @@ void PrestartScreen::octave_toggle(ui::Ui& ui, const App& app) {
   });
   if (flipped) {
     octave_choice = on;
-    log::debug(PRESTART_LOG_TARGET, "octave rule changed", {{"song", song_id}, {"ignore_octave", on}});
+    log::debug(kPrestartLogTarget, "octave rule changed", {{"song", song_id}, {"ignore_octave", on}});
   }
   ui.label(tr(lang, on ? Text::any_octave_help : Text::exact_octave_help), TextRole::Body, p.text_muted);
 }
@@ -447,4 +447,4 @@ PrestartRequest draw_prestart(ui::Ui& ui, App& app, PrestartScreen& screen) {
   return f.request;
 }
 
-}  // namespace tarlumen::app::screens
+}  // namespace tarlumen::app::screens::prestart

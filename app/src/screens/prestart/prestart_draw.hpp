@@ -5,7 +5,7 @@
 
 #include "screens/prestart/prestart.hpp"
 
-namespace tarlumen::app::screens {
+namespace tarlumen::app::screens::prestart {
 
 // Below this available width the header's chip is compact.
 inline constexpr float kPrestartNarrowBelow = 720.0F;
@@ -17,4 +17,4 @@ inline constexpr std::size_t kRecordRows = 10;
 // Draws the screen and changes its difficulty, octave choice and focus flag; the frame's request.
 PrestartRequest draw_prestart(ui::Ui& ui, App& app, PrestartScreen& screen);
 
-}  // namespace tarlumen::app::screens
+}  // namespace tarlumen::app::screens::prestart

@@ -18,7 +18,7 @@ std::optional<std::filesystem::path> usable(const std::optional<std::filesystem:
                                             const std::filesystem::path& folder, std::int64_t song_id,
                                             std::string_view kind) {
   if (!media || library::usable_media_file(*media, folder)) return media;
-  log::warn(PRESTART_LOG_TARGET, "song media file refused", {{"song", song_id}, {"kind", kind}});
+  log::warn(kPrestartLogTarget, "song media file refused", {{"song", song_id}, {"kind", kind}});
   return std::nullopt;
 }
 
@@ -46,7 +46,7 @@ workers::Reply<core::Song> load_song_job(const std::filesystem::path& path, std:
     song.emplace(std::move(*kept));
   }
   if (error) {
-    log::error(PRESTART_LOG_TARGET, "cannot parse the song before the start", {{"song", song_id}, {"error", *error}});
+    log::error(kPrestartLogTarget, "cannot parse the song before the start", {{"song", song_id}, {"error", *error}});
     library::log_task_failure(kCannotRead);
     return std::unexpected(workers::job_error(std::string(kCannotRead)));
   }

@@ -20,7 +20,7 @@
 #include "theme/texts.hpp"
 #include "ui/toolkit.hpp"
 
-namespace tarlumen::app::profiles {
+namespace tarlumen::app::screens::profiles {
 
 namespace {
 
@@ -259,4 +259,4 @@ void list_page(ui::Ui& ui, App& app, ProfilesScreen& screen, std::optional<Profi
   }
 }
 
-}  // namespace tarlumen::app::profiles
+}  // namespace tarlumen::app::screens::profiles

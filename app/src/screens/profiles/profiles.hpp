@@ -24,7 +24,7 @@ class Ui;
 }
 }  // namespace tarlumen::app
 
-namespace tarlumen::app::profiles {
+namespace tarlumen::app::screens::profiles {
 
 inline constexpr std::string_view kLogTarget = "tarlumen_app::screens::profiles";
 inline constexpr std::size_t kNameMaxCodePoints = 40;
@@ -114,4 +114,4 @@ void name_form(ui::Ui& ui, App& app, ProfilesScreen& screen, std::string& text, 
                std::optional<ProfileAction>& action);
 void delete_dialog(ui::Ui& ui, App& app, ProfilesScreen& screen, std::int64_t id, std::optional<ProfileAction>& action);
 
-}  // namespace tarlumen::app::profiles
+}  // namespace tarlumen::app::screens::profiles

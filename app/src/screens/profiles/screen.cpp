@@ -13,7 +13,7 @@
 #include "theme/texts.hpp"
 #include "ui/ui.hpp"
 
-namespace tarlumen::app::profiles {
+namespace tarlumen::app::screens::profiles {
 
 namespace {
 
@@ -169,4 +169,4 @@ Navigation ProfilesScreen::execute(App& app, const ProfileAction& act) {
       act.value);
 }
 
-}  // namespace tarlumen::app::profiles
+}  // namespace tarlumen::app::screens::profiles

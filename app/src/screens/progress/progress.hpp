@@ -24,7 +24,7 @@ namespace tarlumen::app {
 class App;
 }
 
-namespace tarlumen::app::screens {
+namespace tarlumen::app::screens::progress {
 
 inline constexpr std::string_view kProgressLogTarget = "tarlumen_app::screens::progress";
 
@@ -119,7 +119,6 @@ class ProgressScreen final : public Screen {
 
 // ---- Rules the drawing follows, pure for the tests ------------------------------------------
 
-namespace progress {
 
 inline constexpr float kRowHeight = 44.0F;
 inline constexpr float kHeaderRowHeight = 32.0F;
@@ -182,5 +181,4 @@ std::optional<float> keyboard_scroll_target(const ScrollKeys& keys, float list_o
 // The offset of the next page: the loaded rows, saturated to 32 bits.
 std::uint32_t page_offset(std::size_t loaded_rows);
 
-}  // namespace progress
-}  // namespace tarlumen::app::screens
+}  // namespace tarlumen::app::screens::progress

@@ -8,7 +8,7 @@
 #include "tarlumen/core/numeric.hpp"
 #include "tarlumen/goals/achievements.hpp"
 
-namespace tarlumen::app::screens {
+namespace tarlumen::app::screens::progress {
 
 std::string_view tab_name(ProgressTab tab) {
   switch (tab) {
@@ -19,7 +19,6 @@ std::string_view tab_name(ProgressTab tab) {
   return "History";
 }
 
-namespace progress {
 
 namespace {
 
@@ -150,5 +149,4 @@ std::optional<float> keyboard_scroll_target(const ScrollKeys& keys, float list_o
 
 std::uint32_t page_offset(std::size_t loaded_rows) { return sat_int<std::uint32_t>(loaded_rows); }
 
-}  // namespace progress
-}  // namespace tarlumen::app::screens
+}  // namespace tarlumen::app::screens::progress

@@ -10,7 +10,7 @@
 #include "tarlumen/goals/streak.hpp"
 #include "tarlumen/goals/xp.hpp"
 
-namespace tarlumen::app::screens {
+namespace tarlumen::app::screens::progress {
 
 void ProgressScreen::load(App& app) {
   page.reset();
@@ -57,7 +57,7 @@ void ProgressScreen::extend_history_rows(Language lang) {
 
 void ProgressScreen::take_overview(workers::ProgressData data, App& app) {
   const Language lang = app.settings.lang;
-  history_exhausted = history_exhausted || data.history.size() < workers::HISTORY_PAGE;
+  history_exhausted = history_exhausted || data.history.size() < workers::kHistoryPage;
   log::debug(kProgressLogTarget, "progress loaded",
              {{"sessions", data.history.size()}, {"achievements", data.achievements.size()}, {"ranges", data.ranges.size()}});
   achievements_summary = progress::achievements_summary(lang, data.achievements.size());
@@ -91,7 +91,7 @@ void ProgressScreen::poll_page(App& app) {
     return;
   }
   std::vector<storage::SessionRow>& rows = **reply;
-  if (rows.size() < workers::HISTORY_PAGE) history_exhausted = true;
+  if (rows.size() < workers::kHistoryPage) history_exhausted = true;
   workers::ProgressData* data = load_state.data();
   if (data == nullptr) return;  // a page that outlived its overview
   data->history.insert(data->history.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
@@ -115,4 +115,4 @@ Navigation ProgressScreen::ui(ScreenRegion& region, App& app) {
   return result.navigation;
 }
 
-}  // namespace tarlumen::app::screens
+}  // namespace tarlumen::app::screens::progress

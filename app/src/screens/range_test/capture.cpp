@@ -14,7 +14,7 @@
 #include "theme/texts.hpp"
 #include "workers/db_jobs.hpp"
 
-namespace tarlumen::app::range_test {
+namespace tarlumen::app::screens::range_test {
 
 namespace {
 
@@ -184,4 +184,4 @@ void RangeCapture::body(ui::Ui& ui, App& app, bool large) {
   }
 }
 
-}  // namespace tarlumen::app::range_test
+}  // namespace tarlumen::app::screens::range_test

@@ -18,7 +18,7 @@ namespace tarlumen::app {
 class App;
 }
 
-namespace tarlumen::app::range_test {
+namespace tarlumen::app::screens::range_test {
 
 inline constexpr const char* kLogTarget = "tarlumen_app::screens::range_test";
 inline constexpr std::int32_t kKeysLow = 36;  // the keyboard under the capture
@@ -71,4 +71,4 @@ bool live_input(const App& app);
 // Rebuilds the capture's texts when a value they show changed.
 void range_summary(RangeCapture& capture, const App& app);
 
-}  // namespace tarlumen::app::range_test
+}  // namespace tarlumen::app::screens::range_test

@@ -10,7 +10,7 @@
 #include "screens/card.hpp"
 #include "tarlumen/core/log.hpp"
 
-namespace tarlumen::app::range_test {
+namespace tarlumen::app::screens::range_test {
 
 namespace {
 constexpr float kColumnWidth = 1040.0F;
@@ -68,4 +68,4 @@ Navigation RangeTestScreen::ui(ScreenRegion& region, App& app) {
   return Navigation::none();
 }
 
-}  // namespace tarlumen::app::range_test
+}  // namespace tarlumen::app::screens::range_test

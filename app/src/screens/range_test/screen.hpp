@@ -5,7 +5,7 @@
 #include "app/navigation.hpp"
 #include "screens/range_test/capture.hpp"
 
-namespace tarlumen::app::range_test {
+namespace tarlumen::app::screens::range_test {
 
 class RangeTestScreen final : public Screen {
  public:
@@ -19,4 +19,4 @@ class RangeTestScreen final : public Screen {
   float card_height_ = 0.0F;
 };
 
-}  // namespace tarlumen::app::range_test
+}  // namespace tarlumen::app::screens::range_test

@@ -6,7 +6,7 @@
 
 #include "tarlumen/core/numeric.hpp"
 
-namespace tarlumen::app::range_test {
+namespace tarlumen::app::screens::range_test {
 
 void SteadyNoteTracker::push(const PitchEntry& entry) {
   const double t = entry.time_s;
@@ -79,4 +79,4 @@ VoiceType VoiceType::from_range(std::uint8_t low, std::uint8_t high) {
 std::string_view VoiceType::name() const { return kVoices[type].name; }
 Text VoiceType::text() const { return kVoices[type].text; }
 
-}  // namespace tarlumen::app::range_test
+}  // namespace tarlumen::app::screens::range_test

@@ -9,7 +9,7 @@
 
 #include "theme/texts.hpp"
 
-namespace tarlumen::app::range_test {
+namespace tarlumen::app::screens::range_test {
 
 // One pitch entry as the audio service's history gives it.
 struct PitchEntry {
@@ -58,4 +58,4 @@ struct VoiceType {
   friend bool operator==(VoiceType a, VoiceType b) = default;
 };
 
-}  // namespace tarlumen::app::range_test
+}  // namespace tarlumen::app::screens::range_test

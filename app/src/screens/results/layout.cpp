@@ -449,7 +449,7 @@ ResultsAction bottom_left(ui::Ui& ui, const ResultsState& state, Language lang, 
 
 }  // namespace tarlumen::app::screens::results
 
-namespace tarlumen::app::screens {
+namespace tarlumen::app::screens::results {
 
 using theme::Palette;
 using theme::TextRole;
@@ -480,4 +480,4 @@ bool ResultsScreen::save_status(ui::Ui& ui, const SaveState& save, double active
   return false;
 }
 
-}  // namespace tarlumen::app::screens
+}  // namespace tarlumen::app::screens::results

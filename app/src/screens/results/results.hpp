@@ -28,7 +28,7 @@ class Ui;
 }
 }  // namespace tarlumen::app
 
-namespace tarlumen::app::screens {
+namespace tarlumen::app::screens::results {
 
 inline constexpr std::string_view kResultsLogTarget = "tarlumen_app::screens::results";
 // Attempts with less active singing than this are not saved.
@@ -66,7 +66,7 @@ enum class ResultsAction : std::uint8_t { None, Back, Again, ToList, ToMenu, Ret
 
 struct ResultsState {
   std::optional<scoring::SessionResult> result;  // none: the screen closes itself
-  std::optional<game::SessionSpec> spec;
+  std::optional<app::game::SessionSpec> spec;
   std::optional<std::string> cover_path;  // songs only
   std::int64_t started_at = 0;            // Unix seconds
   double duration_s = 0.0;                // the attempt's end time
@@ -78,11 +78,11 @@ struct ResultsState {
   bool just_shown = false;
 
   // Takes what the screen needs out of a finished session; the empty state without one.
-  static ResultsState from_session(std::optional<game::GameSession> session);
+  static ResultsState from_session(std::optional<app::game::GameSession> session);
 
   bool is_exercise() const;
   const core::ExerciseSong* exercise() const;
-  const game::SessionTarget::Song* song() const;
+  const app::game::SessionTarget::Song* song() const;
 };
 
 class ResultsScreen final : public Screen {
@@ -114,7 +114,6 @@ class ResultsScreen final : public Screen {
 
 // ---- Rules the drawing follows, pure for the tests ------------------------------------------
 
-namespace results {
 
 // Not a finite number, or under 10 s.
 bool too_short(double active_s);
@@ -152,8 +151,8 @@ LevelView level_view(const finish::SaveOutcome* outcome, std::uint64_t profile_x
 // Phrases by grade: Perfect, Great, Good, OK, Miss.
 std::array<std::uint32_t, 5> phrase_counts_of(const scoring::SessionResult& result);
 
-std::string title_text(Language lang, const game::SessionSpec& spec);
-std::string subtitle_text(Language lang, const game::SessionSpec& spec);
+std::string title_text(Language lang, const app::game::SessionSpec& spec);
+std::string subtitle_text(Language lang, const app::game::SessionSpec& spec);
 std::string accuracy_text(float accuracy);  // 88%
 std::string combo_text(std::uint32_t combo);  // ×12
 std::string xp_gained_text(Language lang, std::uint32_t xp);  // +120 XP
@@ -170,7 +169,7 @@ BiasView bias_view(Language lang, std::optional<float> bias_cents);
 BiasView cents_view(Language lang, std::optional<float> cents);
 
 // The toast for a failure of "Again".
-Text again_failure_text(game::StartFailure error);
+Text again_failure_text(app::game::StartFailure error);
 
 // Drawing, block by block. The whole screen: header, scrolling body, bottom bar.
 ResultsAction draw_screen(ui::Ui& ui, const ResultsState& state, App& app, double input_time, bool focus_again);
@@ -209,5 +208,4 @@ void level_label_row(ui::Ui& ui, const LevelView& view, const finish::SaveOutcom
 // The inner height of the score card in a mode.
 float score_card_height(CardMode mode);
 
-}  // namespace results
-}  // namespace tarlumen::app::screens
+}  // namespace tarlumen::app::screens::results

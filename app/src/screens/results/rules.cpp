@@ -104,9 +104,9 @@ std::array<std::uint32_t, 5> phrase_counts_of(const scoring::SessionResult& resu
   return counts;
 }
 
-std::string title_text(Language lang, const game::SessionSpec& spec) {
-  if (const auto* song = std::get_if<game::SessionTarget::Song>(&spec.target.value)) return song->song->meta().title;
-  const core::ExerciseKind kind = std::get<game::SessionTarget::Exercise>(spec.target.value).exercise.kind;
+std::string title_text(Language lang, const app::game::SessionSpec& spec) {
+  if (const auto* song = std::get_if<app::game::SessionTarget::Song>(&spec.target.value)) return song->song->meta().title;
+  const core::ExerciseKind kind = std::get<app::game::SessionTarget::Exercise>(spec.target.value).exercise.kind;
   switch (kind.type) {
     case core::ExerciseKind::Type::Hold: return std::string(tr(lang, Text::note_hold));
     case core::ExerciseKind::Type::Scale:
@@ -116,9 +116,9 @@ std::string title_text(Language lang, const game::SessionSpec& spec) {
   return {};
 }
 
-std::string subtitle_text(Language lang, const game::SessionSpec& spec) {
+std::string subtitle_text(Language lang, const app::game::SessionSpec& spec) {
   std::string level = std::string(difficulty_name(lang, spec.difficulty)) + " " + std::string(tr(lang, Text::level_word));
-  if (const auto* song = std::get_if<game::SessionTarget::Song>(&spec.target.value)) {
+  if (const auto* song = std::get_if<app::game::SessionTarget::Song>(&spec.target.value)) {
     const std::string& artist = song->song->meta().artist;
     if (!artist.empty()) return artist + " · " + level;
   }
@@ -178,6 +178,6 @@ BiasView cents_view(Language lang, std::optional<float> cents) {
           present ? ValueLook::Emphasised : ValueLook::Plain, std::nullopt};
 }
 
-Text again_failure_text(game::StartFailure error) { return screens::start_error_text(error); }
+Text again_failure_text(app::game::StartFailure error) { return screens::start_error_text(error); }
 
 }  // namespace tarlumen::app::screens::results

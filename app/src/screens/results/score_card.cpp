@@ -147,7 +147,7 @@ void level_label_row(ui::Ui& ui, const LevelView& view, const finish::SaveOutcom
 
 }  // namespace tarlumen::app::screens::results
 
-namespace tarlumen::app::screens {
+namespace tarlumen::app::screens::results {
 
 using theme::Family;
 using theme::Palette;
@@ -161,4 +161,4 @@ void ResultsScreen::xp_bar(ui::Ui& ui, const ResultsState& state, App& app, floa
   results::level_block(ui, view, outcome, app.settings.lang, palette, width, height);
 }
 
-}  // namespace tarlumen::app::screens
+}  // namespace tarlumen::app::screens::results

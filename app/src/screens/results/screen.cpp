@@ -12,7 +12,7 @@
 #include "theme/texts.hpp"
 #include "workers/db_jobs.hpp"
 
-namespace tarlumen::app::screens {
+namespace tarlumen::app::screens::results {
 
 namespace {
 
@@ -49,7 +49,7 @@ void apply_outcome(ResultsState& state, App& app, double input_time) {
 
 }  // namespace
 
-ResultsState ResultsState::from_session(std::optional<game::GameSession> session) {
+ResultsState ResultsState::from_session(std::optional<app::game::GameSession> session) {
   ResultsState state;
   if (!session) return state;
   state.duration_s = session->end_time_s();
@@ -64,16 +64,16 @@ bool ResultsState::is_exercise() const { return exercise() != nullptr; }
 
 const core::ExerciseSong* ResultsState::exercise() const {
   if (!spec) return nullptr;
-  const auto* e = std::get_if<game::SessionTarget::Exercise>(&spec->target.value);
+  const auto* e = std::get_if<app::game::SessionTarget::Exercise>(&spec->target.value);
   return e != nullptr ? &e->exercise : nullptr;
 }
 
-const game::SessionTarget::Song* ResultsState::song() const {
-  return spec ? std::get_if<game::SessionTarget::Song>(&spec->target.value) : nullptr;
+const app::game::SessionTarget::Song* ResultsState::song() const {
+  return spec ? std::get_if<app::game::SessionTarget::Song>(&spec->target.value) : nullptr;
 }
 
 std::unique_ptr<ResultsScreen> ResultsScreen::open(App& app) {
-  std::optional<game::GameSession> session = std::exchange(app.handover.finished, std::nullopt);
+  std::optional<app::game::GameSession> session = std::exchange(app.handover.finished, std::nullopt);
   ResultsState state = ResultsState::from_session(std::move(session));
   if (const auto* song = state.song(); song != nullptr) {
     if (const auto* rows = app.library.songs.value(); rows != nullptr) {
@@ -123,13 +123,13 @@ void ResultsScreen::save(ResultsState& state, App& app) {
 }
 
 Navigation ResultsScreen::start_again(const ResultsState& state, App& app) {
-  game::SessionAudio* audio = app.audio != nullptr ? app.audio->session_audio() : nullptr;
+  app::game::SessionAudio* audio = app.audio != nullptr ? app.audio->session_audio() : nullptr;
   if (audio == nullptr) {
     app.host().toast(ToastLevel::Error, tr(app.settings.lang, Text::audio_not_running_check_devices));
     return Navigation::none();
   }
-  game::SessionSpec spec{state.spec->target, app.latency_ms, state.spec->ignore_octave, state.spec->difficulty};
-  game::GameSession session = game::GameSession::create(std::move(spec), app.unix_time());
+  app::game::SessionSpec spec{state.spec->target, app.latency_ms, state.spec->ignore_octave, state.spec->difficulty};
+  app::game::GameSession session = app::game::GameSession::create(std::move(spec), app.unix_time());
   if (auto loaded = session.load_source(*audio); !loaded) {
     app.host().toast(ToastLevel::Error, tr(app.settings.lang, results::again_failure_text(loaded.error())));
     return Navigation::none();
@@ -169,4 +169,4 @@ Navigation ResultsScreen::frame(ScreenRegion& region, App& app, double input_tim
   return Navigation::none();
 }
 
-}  // namespace tarlumen::app::screens
+}  // namespace tarlumen::app::screens::results

@@ -12,7 +12,7 @@
 #include "screens/settings/values.hpp"
 #include "ui/wrap_row.hpp"
 
-namespace tarlumen::app::settings {
+namespace tarlumen::app::screens::settings {
 
 bool gain_slider(ui::Ui& ui, float& gain, std::string_view id) {
   kit::Slider slider{gain, 0.0F, 1.5F, 0.05F, {}, {}, 0, id, {}};
@@ -88,4 +88,4 @@ void saved_range_section(ui::Ui& ui, std::string_view summary, std::optional<sto
   range_buttons(ui, english, navigation);
 }
 
-}  // namespace tarlumen::app::settings
+}  // namespace tarlumen::app::screens::settings

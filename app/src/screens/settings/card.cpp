@@ -9,7 +9,7 @@
 #include "kit/widgets/labels.hpp"
 #include "kit/widgets/setting_rows.hpp"
 
-namespace tarlumen::app::settings {
+namespace tarlumen::app::screens::settings {
 
 void card(ui::Ui& ui, CardHeights& heights, std::string_view key, const std::function<void(ui::Ui&)>& body,
           float min_inner_height, bool gap) {
@@ -54,4 +54,4 @@ void setting_row(ui::Ui& ui, std::string_view label, std::optional<std::string_v
   ui.add_space(8.0F);
 }
 
-}  // namespace tarlumen::app::settings
+}  // namespace tarlumen::app::screens::settings

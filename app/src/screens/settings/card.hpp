@@ -10,7 +10,7 @@
 
 #include "ui/ui.hpp"
 
-namespace tarlumen::app::settings {
+namespace tarlumen::app::screens::settings {
 
 inline constexpr float kCardMargin = 24.0F;
 inline constexpr float kCardRadius = 16.0F;
@@ -34,4 +34,4 @@ void card(ui::Ui& ui, CardHeights& heights, std::string_view key, const std::fun
 void setting_row(ui::Ui& ui, std::string_view label, std::optional<std::string_view> description,
                  const std::function<void(ui::Ui&)>& control);
 
-}  // namespace tarlumen::app::settings
+}  // namespace tarlumen::app::screens::settings

@@ -1,6 +1,6 @@
 #include "screens/settings/licenses.hpp"
 
-namespace tarlumen::app::settings {
+namespace tarlumen::app::screens::settings {
 
 namespace embedded {
 // The texts as bytes, generated at configure time by licenses.cmake.
@@ -11,4 +11,4 @@ std::string_view lucide_license();
 std::string_view inter_license_text() { return embedded::inter_license(); }
 std::string_view lucide_license_text() { return embedded::lucide_license(); }
 
-}  // namespace tarlumen::app::settings
+}  // namespace tarlumen::app::screens::settings

@@ -3,9 +3,9 @@
 
 #include <string_view>
 
-namespace tarlumen::app::settings {
+namespace tarlumen::app::screens::settings {
 
 std::string_view inter_license_text();
 std::string_view lucide_license_text();
 
-}  // namespace tarlumen::app::settings
+}  // namespace tarlumen::app::screens::settings

@@ -13,7 +13,7 @@
 #include "screens/settings/values.hpp"
 #include "tarlumen/core/log.hpp"
 
-namespace tarlumen::app::settings {
+namespace tarlumen::app::screens::settings {
 namespace {
 
 Language lang_of(bool english) { return english ? Language::En : Language::Ru; }
@@ -38,7 +38,7 @@ void display_section(ui::Ui& ui, bool english, ProfileSettings& s, bool& changed
                       {static_cast<std::uint8_t>(Theme::Light), tr(english, Text::light)},
                       {static_cast<std::uint8_t>(Theme::HighContrast), tr(english, Text::high_contrast)}}})) {
     s.theme = static_cast<Theme>(theme_value);
-    log::info(SETTINGS_LOG_TARGET, "theme changed", {{"theme", debug_name(s.theme)}});
+    log::info(kSettingsLogTarget, "theme changed", {{"theme", debug_name(s.theme)}});
     changed = true;
   }
 
@@ -113,7 +113,7 @@ void language_profile_section(ui::Ui& ui, bool english, ProfileSettings& s, bool
                       {}}},
                     2)) {
     s.lang = static_cast<Language>(lang);
-    log::info(SETTINGS_LOG_TARGET, "language changed", {{"lang", debug_name(s.lang)}});
+    log::info(kSettingsLogTarget, "language changed", {{"lang", debug_name(s.lang)}});
     changed = true;
     english = s.lang == Language::En;  // the rows below already speak the new language
   }
@@ -166,4 +166,4 @@ void licenses_section(ui::Ui& ui, bool english, theme::Colour muted) {
   }
 }
 
-}  // namespace tarlumen::app::settings
+}  // namespace tarlumen::app::screens::settings

@@ -11,7 +11,7 @@
 #include "theme/texts.hpp"
 #include "ui/toolkit.hpp"
 
-namespace tarlumen::app::settings {
+namespace tarlumen::app::screens::settings {
 namespace {
 
 constexpr std::array<SettingsSection, 6> kSections = {SettingsSection::Audio,   SettingsSection::Calibration,
@@ -156,4 +156,4 @@ std::optional<SettingsSection> section_cards(ui::Ui& ui, SettingsSection current
   return selected;
 }
 
-}  // namespace tarlumen::app::settings
+}  // namespace tarlumen::app::screens::settings

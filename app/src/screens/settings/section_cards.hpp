@@ -8,7 +8,7 @@
 #include "app/settings_section.hpp"
 #include "ui/ui.hpp"
 
-namespace tarlumen::app::settings {
+namespace tarlumen::app::screens::settings {
 
 inline constexpr float kSectionCellWidth = 168.0F;
 inline constexpr float kSectionRowsMaxWidth = 1040.0F;
@@ -34,4 +34,4 @@ int section_activation_target(std::optional<int> current, int count);
 // Draws the rows; the section chosen this frame when it differs from `current`.
 std::optional<SettingsSection> section_cards(ui::Ui& ui, SettingsSection current, bool english, bool just_shown);
 
-}  // namespace tarlumen::app::settings
+}  // namespace tarlumen::app::screens::settings

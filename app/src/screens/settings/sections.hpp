@@ -12,9 +12,9 @@
 #include "theme/texts.hpp"
 #include "ui/ui.hpp"
 
-namespace tarlumen::app::settings {
+namespace tarlumen::app::screens::settings {
 
-inline constexpr const char* SETTINGS_LOG_TARGET = "tarlumen_app::screens::settings";
+inline constexpr const char* kSettingsLogTarget = "tarlumen_app::screens::settings";
 
 // ---- Audio and calibration
 
@@ -49,4 +49,4 @@ struct AboutFacts {
 void about_section(ui::Ui& ui, bool english, const AboutFacts& facts, theme::Colour muted);
 void licenses_section(ui::Ui& ui, bool english, theme::Colour muted);
 
-}  // namespace tarlumen::app::settings
+}  // namespace tarlumen::app::screens::settings

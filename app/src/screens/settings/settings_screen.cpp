@@ -16,10 +16,10 @@
 #include "tarlumen/core/log.hpp"
 #include "theme/texts.hpp"
 
-namespace tarlumen::app::screens {
+namespace tarlumen::app::screens::settings {
 namespace {
 
-using settings::SETTINGS_LOG_TARGET;
+using settings::kSettingsLogTarget;
 
 constexpr float kSelectorAboveMinHeight = 400.0F;
 constexpr float kBodyMaxWidth = 1040.0F;
@@ -35,12 +35,12 @@ bool microphone_available(const App& app) {
 
 }  // namespace
 
-std::unique_ptr<SettingsScreen> SettingsScreen::open(const NavPayload& payload, std::unique_ptr<CalibrationPieces> pieces) {
+std::unique_ptr<SettingsScreen> SettingsScreen::open(const NavPayload& payload, std::unique_ptr<calibration::CalibrationPieces> pieces) {
   const SettingsSection* asked = std::get_if<SettingsSection>(&payload);
   return std::make_unique<SettingsScreen>(asked != nullptr ? *asked : SettingsSection::Audio, std::move(pieces));
 }
 
-SettingsScreen::SettingsScreen(SettingsSection first, std::unique_ptr<CalibrationPieces> calibration)
+SettingsScreen::SettingsScreen(SettingsSection first, std::unique_ptr<calibration::CalibrationPieces> calibration)
     : section(first), pieces(std::move(calibration)) {}
 
 void SettingsScreen::on_enter(App& app) {
@@ -55,7 +55,7 @@ void SettingsScreen::receive(App& app, const NavPayload& payload) {
 void SettingsScreen::save_now(App& app) {
   save_pending_since.reset();
   app.save_settings();
-  log::debug(SETTINGS_LOG_TARGET, "settings saved");
+  log::debug(kSettingsLogTarget, "settings saved");
 }
 
 void SettingsScreen::on_exit(App& app) {
@@ -66,7 +66,7 @@ void SettingsScreen::on_exit(App& app) {
 void SettingsScreen::open_section(SettingsSection next, App& app) {
   if (next == section) return;
   pieces->reset(app);
-  log::debug(SETTINGS_LOG_TARGET, "settings section",
+  log::debug(kSettingsLogTarget, "settings section",
              {{"from", settings_section_name(section)}, {"to", settings_section_name(next)}});
   section = next;
   if (section == SettingsSection::Audio) pieces->start_device_listing(app);
@@ -219,4 +219,4 @@ void SettingsScreen::calibration_body(ui::Ui& ui, App& app, Navigation& navigati
   });
 }
 
-}  // namespace tarlumen::app::screens
+}  // namespace tarlumen::app::screens::settings

@@ -12,15 +12,15 @@
 #include "screens/calibration/pieces.hpp"
 #include "screens/settings/card.hpp"
 
-namespace tarlumen::app::screens {
+namespace tarlumen::app::screens::settings {
 
 inline constexpr std::chrono::milliseconds kSettingsSaveDelay{500};
 
 class SettingsScreen final : public Screen {
  public:
   // Opens on the section the navigation asked for (none: audio).
-  static std::unique_ptr<SettingsScreen> open(const NavPayload& payload, std::unique_ptr<CalibrationPieces> pieces);
-  SettingsScreen(SettingsSection section, std::unique_ptr<CalibrationPieces> pieces);
+  static std::unique_ptr<SettingsScreen> open(const NavPayload& payload, std::unique_ptr<calibration::CalibrationPieces> pieces);
+  SettingsScreen(SettingsSection section, std::unique_ptr<calibration::CalibrationPieces> pieces);
 
   Navigation ui(ScreenRegion& region, App& app) override;
   void on_enter(App& app) override;
@@ -36,7 +36,7 @@ class SettingsScreen final : public Screen {
   SettingsSection section = SettingsSection::Audio;
   std::optional<std::chrono::steady_clock::time_point> save_pending_since;
   bool just_shown = true;
-  std::unique_ptr<CalibrationPieces> pieces;
+  std::unique_ptr<calibration::CalibrationPieces> pieces;
 
  private:
   bool audio_body(ui::Ui& ui, App& app);
@@ -46,4 +46,4 @@ class SettingsScreen final : public Screen {
   settings::CardHeights cards_;
 };
 
-}  // namespace tarlumen::app::screens
+}  // namespace tarlumen::app::screens::settings

@@ -6,7 +6,7 @@
 
 #include "tarlumen/core/decimal.hpp"
 
-namespace tarlumen::app::settings {
+namespace tarlumen::app::screens::settings {
 namespace {
 
 constexpr std::string_view kBlanks = " \t\r\n\f\v";
@@ -116,4 +116,4 @@ std::string calibration_summary(Language lang, std::optional<float> noise_gate_d
   return out;
 }
 
-}  // namespace tarlumen::app::settings
+}  // namespace tarlumen::app::screens::settings

@@ -11,7 +11,7 @@
 #include "settings.hpp"
 #include "theme/texts.hpp"
 
-namespace tarlumen::app::settings {
+namespace tarlumen::app::screens::settings {
 
 // 1.0 → "100 %", 1.5 → "150 %" (no decimals).
 std::string percent_format(float value);
@@ -55,4 +55,4 @@ inline bool monitoring_usable(const MonitorFacts& facts) { return facts.audio_ru
 std::string calibration_summary(Language lang, std::optional<float> noise_gate_dbfs,
                                 std::optional<double> stored_latency_ms);
 
-}  // namespace tarlumen::app::settings
+}  // namespace tarlumen::app::screens::settings

@@ -8,7 +8,7 @@
 #include "theme/texts.hpp"
 #include "ui/ui.hpp"
 
-namespace tarlumen::app::screens {
+namespace tarlumen::app::screens::tuner {
 namespace {
 
 // The audio service exists, has an analysis worker, and its thread still runs.
@@ -18,18 +18,18 @@ bool live_input(const App& app) { return app.audio && app.audio->has_analysis() 
 
 void TunerScreen::on_enter(App& app) {
   if (!app.audio) {
-    log::debug(TUNER_LOG_TARGET, "tuner opened without audio");
+    log::debug(kTunerLogTarget, "tuner opened without audio");
     return;
   }
   app.audio->stamp_level_view(app.last_frame_at.value_or(std::chrono::steady_clock::now()));
   // Frames that queued while another screen was shown never reach the trace.
   app.audio->take_frames(intake_);
   const std::size_t stale = intake_.size();
-  log::debug(TUNER_LOG_TARGET, "tuner opened", {{"stale_frames", static_cast<std::uint64_t>(stale)}});
+  log::debug(kTunerLogTarget, "tuner opened", {{"stale_frames", static_cast<std::uint64_t>(stale)}});
 }
 
 void TunerScreen::on_exit(App&) {
-  log::debug(TUNER_LOG_TARGET, "tuner closed", {{"trace_points", static_cast<std::uint64_t>(state_.trace.size())}});
+  log::debug(kTunerLogTarget, "tuner closed", {{"trace_points", static_cast<std::uint64_t>(state_.trace.size())}});
 }
 
 Navigation TunerScreen::ui(ScreenRegion& region, App& app) {
@@ -79,4 +79,4 @@ void TunerScreen::pitch_panel(ui::Ui& ui, App& app, std::optional<InputLevel> le
   if (easing) app.host().request_repaint();
 }
 
-}  // namespace tarlumen::app::screens
+}  // namespace tarlumen::app::screens::tuner

@@ -10,9 +10,9 @@
 #include "app/ports.hpp"
 #include "screens/tuner/state.hpp"
 
-namespace tarlumen::app::screens {
+namespace tarlumen::app::screens::tuner {
 
-inline constexpr const char* TUNER_LOG_TARGET = "tarlumen_app::screens::tuner";
+inline constexpr const char* kTunerLogTarget = "tarlumen_app::screens::tuner";
 
 class TunerScreen final : public Screen {
  public:
@@ -33,4 +33,4 @@ class TunerScreen final : public Screen {
   std::optional<std::chrono::steady_clock::time_point> last_draw_;
 };
 
-}  // namespace tarlumen::app::screens
+}  // namespace tarlumen::app::screens::tuner

@@ -14,7 +14,7 @@
 #include "screens/wizard/wizard_screen.hpp"
 #include "ui/toolkit.hpp"
 
-namespace tarlumen::app::screens {
+namespace tarlumen::app::screens::wizard {
 namespace {
 
 constexpr float kFooterHeight = 44.0F;
@@ -40,7 +40,6 @@ void centred_text(ui::Painter& painter, ui::Vec2 centre, ui::Font font, theme::C
 
 }  // namespace
 
-namespace wizard {
 
 void step_indicator(ui::Ui& ui, WizardStep step, std::string_view title, Language lang) {
   const theme::Palette p = kit::current_palette(ui);
@@ -114,7 +113,6 @@ std::optional<WizardAction> bottom_nav(ui::Ui& ui, WizardStep step, bool back_en
   return action;
 }
 
-}  // namespace wizard
 
 void WizardScreen::level_step(ui::Ui& ui, App& app) {
   const Language lang = app.settings.lang;
@@ -197,4 +195,4 @@ Navigation WizardScreen::ui(ScreenRegion& region, App& app) {
   return act(*action, app);
 }
 
-}  // namespace tarlumen::app::screens
+}  // namespace tarlumen::app::screens::wizard

@@ -16,9 +16,9 @@
 #include "theme/icons.hpp"
 #include "theme/texts.hpp"
 
-namespace tarlumen::app::screens {
+namespace tarlumen::app::screens::wizard {
 
-inline constexpr const char* WIZARD_LOG_TARGET = "tarlumen_app::screens::wizard";
+inline constexpr const char* kWizardLogTarget = "tarlumen_app::screens::wizard";
 
 enum class WizardStep : std::uint8_t { Microphone = 0, Level = 1, Noise = 2, Latency = 3, Range = 4, Done = 5 };
 inline constexpr int kWizardSteps = 5;  // the steps before the closing page
@@ -66,7 +66,7 @@ std::optional<storage::NoteRange> range_to_save(std::optional<storage::NoteRange
 
 class WizardScreen final : public Screen {
  public:
-  explicit WizardScreen(std::unique_ptr<CalibrationPieces> pieces);
+  explicit WizardScreen(std::unique_ptr<calibration::CalibrationPieces> pieces);
 
   Navigation ui(ScreenRegion& region, App& app) override;
   void on_enter(App& app) override;
@@ -78,7 +78,7 @@ class WizardScreen final : public Screen {
   // The step-change sequence.
   void change_step(WizardStep to, App& app);
 
-  std::unique_ptr<CalibrationPieces> pieces;
+  std::unique_ptr<calibration::CalibrationPieces> pieces;
   LevelCheck level;
   std::vector<WizardStep> skipped;
   std::string title;
@@ -93,7 +93,6 @@ class WizardScreen final : public Screen {
   settings::CardHeights cards_;
 };
 
-namespace wizard {
 
 // The strip of five circles (only from 360 px of width), the step counter and the heading.
 void step_indicator(ui::Ui& ui, WizardStep step, std::string_view title, Language lang);
@@ -105,6 +104,5 @@ inline constexpr float kCompactBelowHeight = 400.0F;
 inline constexpr float kCardMinHeight = 240.0F;
 inline constexpr float kIndicatorMinWidth = 360.0F;
 
-}  // namespace wizard
 
-}  // namespace tarlumen::app::screens
+}  // namespace tarlumen::app::screens::wizard

@@ -8,7 +8,7 @@
 #include "screens/wizard/wizard_screen.hpp"
 #include "tarlumen/core/log.hpp"
 
-namespace tarlumen::app::screens {
+namespace tarlumen::app::screens::wizard {
 namespace {
 
 std::string step_list(const std::vector<WizardStep>& steps) {
@@ -86,7 +86,7 @@ std::optional<storage::NoteRange> range_to_save(std::optional<storage::NoteRange
   return r;
 }
 
-WizardScreen::WizardScreen(std::unique_ptr<CalibrationPieces> calibration) : pieces(std::move(calibration)) {}
+WizardScreen::WizardScreen(std::unique_ptr<calibration::CalibrationPieces> calibration) : pieces(std::move(calibration)) {}
 
 void WizardScreen::on_enter(App& app) {
   just_shown = true;
@@ -128,12 +128,12 @@ Navigation WizardScreen::act(WizardAction action, App& app) {
 
 void WizardScreen::change_step(WizardStep to, App& app) {
   pieces->reset(app);
-  log::debug(WIZARD_LOG_TARGET, "wizard step", {{"from", wizard_step_name(step)}, {"to", wizard_step_name(to)}});
+  log::debug(kWizardLogTarget, "wizard step", {{"from", wizard_step_name(step)}, {"to", wizard_step_name(to)}});
   step = to;
   just_shown = true;
   title.clear();
   if (to == WizardStep::Done) {
-    log::info(WIZARD_LOG_TARGET, "wizard finished", {{"skipped", step_list(skipped)}});
+    log::info(kWizardLogTarget, "wizard finished", {{"skipped", step_list(skipped)}});
     if (!app.settings.wizard_done) {
       app.settings.wizard_done = true;
       app.save_settings();
@@ -150,7 +150,7 @@ void WizardScreen::change_step(WizardStep to, App& app) {
         app.audio->stamp_level_view(app.last_frame_at.value_or(std::chrono::steady_clock::now()));
         std::vector<pitch::PitchFrame> stale;
         app.audio->take_frames(stale);
-        log::debug(WIZARD_LOG_TARGET, "range step opened", {{"stale_frames", static_cast<std::uint64_t>(stale.size())}});
+        log::debug(kWizardLogTarget, "range step opened", {{"stale_frames", static_cast<std::uint64_t>(stale.size())}});
       }
       break;
     }
@@ -158,4 +158,4 @@ void WizardScreen::change_step(WizardStep to, App& app) {
   }
 }
 
-}  // namespace tarlumen::app::screens
+}  // namespace tarlumen::app::screens::wizard

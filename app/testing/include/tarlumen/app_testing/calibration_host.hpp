@@ -17,7 +17,7 @@ enum class CalibrationPanel : std::uint8_t { All, Devices, Noise, Latency };
 
 class CalibrationHost final : public Screen {
  public:
-  explicit CalibrationHost(CalibrationPanel panel = CalibrationPanel::All, audio_setup::DeviceLister lister = {})
+  explicit CalibrationHost(CalibrationPanel panel = CalibrationPanel::All, screens::audio_setup::DeviceLister lister = {})
       : panel_(panel) {
     devices.lister = std::move(lister);
   }
@@ -27,9 +27,9 @@ class CalibrationHost final : public Screen {
   // Leaving stops a running clap test and drops a running capture.
   void on_exit(App& app) override;
 
-  audio_setup::DeviceTaskSlot devices;
-  audio_setup::NoiseGateCapture noise;
-  latency::LatencyCalibration latency;
+  screens::audio_setup::DeviceTaskSlot devices;
+  screens::audio_setup::NoiseGateCapture noise;
+  screens::latency::LatencyCalibration latency;
 
  private:
   bool shows(CalibrationPanel p) const { return panel_ == CalibrationPanel::All || panel_ == p; }
