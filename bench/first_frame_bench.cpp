@@ -47,10 +47,10 @@ void BM_StartToFirstFrame(benchmark::State& state) {
       state.SkipWithError("cannot open the window");
       break;
     }
-    RunOptions run;
+    platform::RunOptions run;
     run.exit_after_first_frame = true;
     AppFrameHandler handler(create_app(**window,
-                                       StartupState{paths::DataPaths{d, d / "tarlumen.db", d / "songs", d / "logs"},
+                                       StartupState{platform::paths::DataPaths{d, d / "tarlumen.db", d / "songs", d / "logs"},
                                                     std::move(*storage), started, run, std::nullopt, ExitCodeCell{}}));
     (*window)->run_frame(handler);
     first_frame_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();

@@ -49,7 +49,7 @@ std::error_code write_text(std::FILE* stream, std::string_view text) {
 // written as escapes so that nothing printed can act on the terminal.
 int command_line_error(const std::string& message) {
   std::string out = "tarlumen: " + text::escape_controls(message) + "\n";
-  out += kUsage;
+  out += platform::kUsage;
   out += '\n';
   write_text(stderr, out);
   return 2;
@@ -104,32 +104,32 @@ int main(int argc, char** argv) {
   install_signal_handling();
 
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  auto parsed = parse_command_line(args);
+  auto parsed = platform::parse_command_line(args);
   if (!parsed) return command_line_error(parsed.error());
-  CommandLine cli = std::move(*parsed);
+  platform::CommandLine cli = std::move(*parsed);
 
-  if (cli.mode == RunMode::Version || cli.mode == RunMode::Help) {
+  if (cli.mode == platform::RunMode::Version || cli.mode == platform::RunMode::Help) {
     const std::string text =
-        cli.mode == RunMode::Version ? "tarlumen " + std::string(version()) + "\n" : std::string(kUsage) + "\n";
+        cli.mode == platform::RunMode::Version ? "tarlumen " + std::string(platform::version()) + "\n" : std::string(platform::kUsage) + "\n";
     if (const auto error = write_text(stdout, text)) {
       return startup_failure("cannot write to standard output: " + error.message(), false);
     }
     return 0;
   }
 
-  auto data = paths::data_dir(cli.data_dir, paths::process_env("TARLUMEN_DATA_DIR"));
+  auto data = platform::paths::data_dir(cli.data_dir, platform::paths::process_env("TARLUMEN_DATA_DIR"));
   if (!data) return startup_failure(data.error().chain(), false);
-  const paths::DataPaths data_paths = std::move(*data);
+  const platform::paths::DataPaths data_paths = std::move(*data);
 
-  logging::init(data_paths.logs);
-  log::info(kTarget, "app starting", {{"version", version()}, {"os", kOsName}});
+  platform::logging::init(data_paths.logs);
+  log::info(kTarget, "app starting", {{"version", platform::version()}, {"os", kOsName}});
   if (bus_address == platform::kNoSessionBus) {
     log::debug(kTarget, "no session bus in the environment, none is launched");
   } else if (bus_address) {
     log::debug(kTarget, "session bus found", {{"address", *bus_address}});
   }
 
-  if (cli.mode == RunMode::ConsoleTuner) {
+  if (cli.mode == platform::RunMode::ConsoleTuner) {
     // Only an error returns; Ctrl+C ends the process.
     const auto tuned = console_tuner::run();
     return startup_failure(tuned ? std::string("the console tuner ended") : tuned.error().message(), true);
@@ -147,8 +147,8 @@ int main(int argc, char** argv) {
   options.title = "Tarlumen";
   options.width = static_cast<int>(cli.window.width);
   options.height = static_cast<int>(cli.window.height);
-  options.min_width = static_cast<int>(kWindowMin.width);
-  options.min_height = static_cast<int>(kWindowMin.height);
+  options.min_width = static_cast<int>(platform::kWindowMin.width);
+  options.min_height = static_cast<int>(platform::kWindowMin.height);
   const shell::RgbaImage icon = window_icon();
   if (icon.width == kWindowIconSize && icon.height == kWindowIconSize) {
     options.icon = &icon;

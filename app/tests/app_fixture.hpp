@@ -136,7 +136,7 @@ struct AppHarness {
     ASSERT_TRUE(storage.has_value()) << storage.error().message();
     AppDeps deps;
     deps.host = std::make_shared<FakeHost>(host);
-    deps.paths = paths::DataPaths{dir.path(), dir.path() / "tarlumen.db", dir.path() / "songs", dir.path() / "logs"};
+    deps.paths = platform::paths::DataPaths{dir.path(), dir.path() / "tarlumen.db", dir.path() / "songs", dir.path() / "logs"};
     deps.started_at = clock_now - std::chrono::milliseconds(250);
     deps.clock = [this] { return clock_now; };
     deps.unix_now = [] { return std::int64_t{1'700'000'000}; };

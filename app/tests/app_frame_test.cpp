@@ -137,7 +137,7 @@ TEST(Keys, F11TogglesFullScreenInTheSameFrameAndSaves) {
 
 TEST(Keys, F3TogglesTheOverlayOncePerFrame) {
   Running r;
-  r.app->set_run_options(RunOptions{.perf = true}, ExitCodeCell{});
+  r.app->set_run_options(platform::RunOptions{.perf = true}, ExitCodeCell{});
   EXPECT_TRUE(r.app->perf_visible);
   tarlumen::testing::LogCapture capture;
   r.frame(AppInput{.f3_presses = 2});

@@ -177,7 +177,7 @@ TEST(RunOptions, LoggedAndPerfShownAtOnce) {
   AppHarness h;
   h.start();
   tarlumen::testing::LogCapture capture;
-  RunOptions options;
+  platform::RunOptions options;
   options.perf = true;
   options.soak_minutes = 5;
   h.app->set_run_options(options, ExitCodeCell{});

@@ -41,7 +41,7 @@ struct AppWindow {
 
 struct AppWindowSetup {
   bool styled = false;  // our fonts and toolkit style installed on the window before the App starts
-  RunOptions run{};
+  platform::RunOptions run{};
   AudioStarter start_audio{};  // none: the App's own
 };
 
@@ -68,7 +68,7 @@ inline std::unique_ptr<AppWindow> open_app_window(const std::function<void(stora
   const auto& d = out->dir.path();
   out->handler = std::make_unique<AppFrameHandler>(
       create_app(*out->window,
-                 StartupState{paths::DataPaths{d, d / "tarlumen.db", d / "songs", d / "logs"}, std::move(*storage),
+                 StartupState{platform::paths::DataPaths{d, d / "tarlumen.db", d / "songs", d / "logs"}, std::move(*storage),
                               std::chrono::steady_clock::now(), setup.run, std::nullopt, out->cell},
                  setup.start_audio));
   return out;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace tarlumen::app {
+namespace tarlumen::app::platform {
 namespace {
 
 const std::string kScreenMessage =
@@ -300,4 +300,4 @@ TEST(ExitCodeCell, CopiesShareOneByte) {
 }
 
 }  // namespace
-}  // namespace tarlumen::app
+}  // namespace tarlumen::app::platform

@@ -46,7 +46,7 @@ struct HomeApp {
         profile_id = profile.id;
         (void)db.set_app_state("active_profile_id", std::to_string(profile.id)).value();
         (void)db.set_profile_settings(profile.id, R"({"lang": ")" + o.lang + R"(", "wizard_done": true})").value();
-        (void)db.update_profile_progress(profile.id, 1703, {5, time::day_number(time::today()) - 1, std::nullopt});
+        (void)db.update_profile_progress(profile.id, 1703, {5, platform::time::day_number(platform::time::today()) - 1, std::nullopt});
         if (o.range) (void)db.record_range(profile.id, o.range->first, o.range->second, 10).value();
       }
       std::vector<storage::IndexedSong> songs;

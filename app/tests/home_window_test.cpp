@@ -75,7 +75,7 @@ shell::RgbaImage render(Scene scene, Theme theme, Language lang, const Size& siz
       [&](storage::Storage& storage) {
         if (with_profile) {
           auto profile = storage.create_profile("Анна", 1);
-          const std::int32_t today = time::day_number(time::today());
+          const std::int32_t today = platform::time::day_number(platform::time::today());
           EXPECT_TRUE(storage.update_profile_progress(profile->id, 1703, {5, today - 1, std::nullopt}).has_value());
           EXPECT_TRUE(storage.set_profile_settings(profile->id, settings).has_value());
           EXPECT_TRUE(storage.record_range(profile->id, 48, 67, 10).has_value());

@@ -14,7 +14,7 @@
 
 #include "tarlumen/testing/temp_dir.hpp"
 
-namespace tarlumen::app::logging {
+namespace tarlumen::app::platform::logging {
 namespace {
 
 namespace fs = std::filesystem;
@@ -167,4 +167,4 @@ TEST(LogWriter, LinesFromSeveralThreadsStayWhole) {
 }
 
 }  // namespace
-}  // namespace tarlumen::app::logging
+}  // namespace tarlumen::app::platform::logging

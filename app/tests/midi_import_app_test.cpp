@@ -55,7 +55,7 @@ TEST(MidiImportInTheApp, ImportsIntoARelativeDataFolderAndScansIt) {
     GTEST_SKIP() << "ffmpeg cannot make the audio";
   }
   h.start([](AppDeps& deps, storage::Storage&) {
-    deps.paths = paths::DataPaths{"data", "data/tarlumen.db", "data/songs", "data/logs"};
+    deps.paths = platform::paths::DataPaths{"data", "data/tarlumen.db", "data/songs", "data/logs"};
   });
   App& app = *h.app;
   app.library.request_songs(app.db, app.active_profile_id());

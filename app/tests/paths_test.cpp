@@ -8,7 +8,7 @@
 
 #include "tarlumen/testing/temp_dir.hpp"
 
-namespace tarlumen::app::paths {
+namespace tarlumen::app::platform::paths {
 namespace {
 
 namespace fs = std::filesystem;
@@ -105,4 +105,4 @@ TEST(DataPaths, FirstFolderThatCannotBeCreatedEndsTheCall) {
 }
 
 }  // namespace
-}  // namespace tarlumen::app::paths
+}  // namespace tarlumen::app::platform::paths

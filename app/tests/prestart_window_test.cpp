@@ -128,9 +128,9 @@ shell::RgbaImage render(const Shot& shot, const std::string& png) {
     return audio;
   };
   AppFrameHandler handler(create_app(*window,
-                                     StartupState{paths::DataPaths{dir.path(), dir.path() / "tarlumen.db",
+                                     StartupState{platform::paths::DataPaths{dir.path(), dir.path() / "tarlumen.db",
                                                                    dir.path() / "songs", dir.path() / "logs"},
-                                                  std::move(*storage), std::chrono::steady_clock::now(), RunOptions{},
+                                                  std::move(*storage), std::chrono::steady_clock::now(), platform::RunOptions{},
                                                   std::nullopt, cell},
                                      microphone));
   App& app = handler.app();

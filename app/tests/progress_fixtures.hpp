@@ -43,7 +43,7 @@ inline std::int64_t seed_progress(storage::Storage& db, const ProgressSeed& seed
   (void)db.set_profile_settings(profile.id, R"({"wizard_done": true, "lang": ")" + seed.lang + "\"" +
                                                 seed.extra_settings + "}")
       .value();
-  const std::int32_t today = time::day_number(time::today());
+  const std::int32_t today = platform::time::day_number(platform::time::today());
   (void)db.update_profile_progress(profile.id, 1450, storage::StreakState{5, today, std::nullopt}).value();
   storage::IndexedSong s;
   s.path = "/music/blue.txt";

@@ -373,7 +373,7 @@ TEST(ScreenshotAppTest, UpdateTicksTheRunAndClosingFailsIt) {
   profile.name = "Ada";
   h.app->active_profile = profile;
   ExitCodeCell cell;
-  h.app->set_screenshot_request(ScreenshotRequest{CliScreen::Results, h.dir.path() / "r.png"}, cell);
+  h.app->set_screenshot_request(platform::ScreenshotRequest{platform::CliScreen::Results, h.dir.path() / "r.png"}, cell);
   ASSERT_NE(h.app->screenshot_run, nullptr);
   EXPECT_EQ(cell.get(), 1);
 

@@ -28,7 +28,7 @@ TEST(SessionBus, GivenThenUserBusThenNone) {
       {"nothing at all", {}, none},
   };
   for (const Case& c : cases) {
-    const paths::EnvLookup env = [&](const char* name) -> std::optional<std::string> {
+    const platform::paths::EnvLookup env = [&](const char* name) -> std::optional<std::string> {
       const auto found = c.env.find(name);
       return found == c.env.end() ? std::nullopt : std::optional<std::string>(found->second);
     };

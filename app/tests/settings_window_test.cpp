@@ -80,9 +80,9 @@ shell::RgbaImage render(const Page& page, Theme theme, Language lang, const gall
   shell::Shell& window = **opened;
   ExitCodeCell cell;
   AppFrameHandler handler(create_app(window,
-                                     StartupState{paths::DataPaths{dir.path(), dir.path() / "tarlumen.db",
+                                     StartupState{platform::paths::DataPaths{dir.path(), dir.path() / "tarlumen.db",
                                                                    dir.path() / "songs", dir.path() / "logs"},
-                                                  std::move(*storage), std::chrono::steady_clock::now(), RunOptions{},
+                                                  std::move(*storage), std::chrono::steady_clock::now(), platform::RunOptions{},
                                                   std::nullopt, cell}));
   App& app = handler.app();
   app.audio_restart_requested = false;

@@ -32,7 +32,7 @@ struct SoakRig : AppHarness {
     start([&](AppDeps& deps, storage::Storage&) { deps.start_audio = testing::fake_audio_starter(audio); });
     app->audio_wanted = audio_wanted;
     app->audio_restart_requested = audio_wanted;
-    RunOptions options;
+    platform::RunOptions options;
     options.soak_minutes = minutes;
     app->set_run_options(options, cell);
   }

@@ -10,7 +10,7 @@
 
 #include "tarlumen/testing/log_capture.hpp"
 
-namespace tarlumen::app::time {
+namespace tarlumen::app::platform::time {
 namespace {
 
 using namespace std::chrono;
@@ -96,4 +96,4 @@ TEST(LocalDate, FollowsTheProcessTimeZone) {
 }
 
 }  // namespace
-}  // namespace tarlumen::app::time
+}  // namespace tarlumen::app::platform::time

@@ -117,7 +117,7 @@ struct ExerciseMemory {
 // Everything App::create needs; empty functions take their defaults.
 struct AppDeps {
   std::shared_ptr<AppHost> host;
-  paths::DataPaths paths;
+  platform::paths::DataPaths paths;
   std::chrono::steady_clock::time_point started_at = std::chrono::steady_clock::now();
   AudioStarter start_audio;
   ScreenFactory screens;
@@ -155,8 +155,8 @@ class App {
   void save_device_latency(double value_ms, bool manual);
   void restart_library_scan();
   std::optional<std::int64_t> active_profile_id() const;
-  void set_run_options(RunOptions options, ExitCodeCell exit_code);
-  void set_screenshot_request(ScreenshotRequest request, ExitCodeCell exit_code);
+  void set_run_options(platform::RunOptions options, ExitCodeCell exit_code);
+  void set_screenshot_request(platform::ScreenshotRequest request, ExitCodeCell exit_code);
 
   AppHost& host() { return *host_; }
   // The status chip for a screen header (kit::ScreenHeader::status_chip), drawn by the host.
@@ -179,7 +179,7 @@ class App {
   library::CoverCache covers;  // built before host_ is moved in: members start in this order
   std::optional<workers::DbReply<workers::Calibration>> calibration_reply;
   bool calibration_received = false;
-  paths::DataPaths paths;
+  platform::paths::DataPaths paths;
   ProfileSettings settings;
   AudioPollResult audio_poll;
   game::Handover handover;  // the attempt on its way between screens

@@ -15,11 +15,11 @@ namespace tarlumen::app {
 
 // What main hands over to the application object.
 struct StartupState {
-  paths::DataPaths paths;
+  platform::paths::DataPaths paths;
   storage::Storage storage;
   std::chrono::steady_clock::time_point started_at;
-  RunOptions options;
-  std::optional<ScreenshotRequest> screenshot;
+  platform::RunOptions options;
+  std::optional<platform::ScreenshotRequest> screenshot;
   ExitCodeCell exit_code;
 };
 

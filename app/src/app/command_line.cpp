@@ -4,34 +4,34 @@
 
 namespace tarlumen::app {
 
-ScreenId screen_of(CliScreen screen) {
+ScreenId screen_of(platform::CliScreen screen) {
   switch (screen) {
-    case CliScreen::Wizard: return ScreenId::Wizard;
-    case CliScreen::MainMenu: return ScreenId::MainMenu;
-    case CliScreen::Library: return ScreenId::Library;
-    case CliScreen::PreStart: return ScreenId::PreStart;
-    case CliScreen::Game: return ScreenId::Game;
-    case CliScreen::Results: return ScreenId::Results;
-    case CliScreen::Exercises: return ScreenId::Exercises;
-    case CliScreen::Tuner: return ScreenId::Tuner;
-    case CliScreen::RangeTest: return ScreenId::RangeTest;
-    case CliScreen::Progress: return ScreenId::Progress;
-    case CliScreen::Settings: return ScreenId::Settings;
-    case CliScreen::Profiles: return ScreenId::Profiles;
+    case platform::CliScreen::Wizard: return ScreenId::Wizard;
+    case platform::CliScreen::MainMenu: return ScreenId::MainMenu;
+    case platform::CliScreen::Library: return ScreenId::Library;
+    case platform::CliScreen::PreStart: return ScreenId::PreStart;
+    case platform::CliScreen::Game: return ScreenId::Game;
+    case platform::CliScreen::Results: return ScreenId::Results;
+    case platform::CliScreen::Exercises: return ScreenId::Exercises;
+    case platform::CliScreen::Tuner: return ScreenId::Tuner;
+    case platform::CliScreen::RangeTest: return ScreenId::RangeTest;
+    case platform::CliScreen::Progress: return ScreenId::Progress;
+    case platform::CliScreen::Settings: return ScreenId::Settings;
+    case platform::CliScreen::Profiles: return ScreenId::Profiles;
   }
   return ScreenId::MainMenu;
 }
 
-Theme theme_of(CliTheme theme) {
+Theme theme_of(platform::CliTheme theme) {
   switch (theme) {
-    case CliTheme::Dark: return Theme::Dark;
-    case CliTheme::Light: return Theme::Light;
-    case CliTheme::HighContrast: return Theme::HighContrast;
+    case platform::CliTheme::Dark: return Theme::Dark;
+    case platform::CliTheme::Light: return Theme::Light;
+    case platform::CliTheme::HighContrast: return Theme::HighContrast;
   }
   return Theme::Dark;
 }
 
-RunConfig run_config_of(const RunOptions& options) {
+RunConfig run_config_of(const platform::RunOptions& options) {
   RunConfig out;
   out.perf = options.perf;
   out.soak_minutes = options.soak_minutes;
@@ -42,7 +42,7 @@ RunConfig run_config_of(const RunOptions& options) {
   return out;
 }
 
-ScreenshotTarget screenshot_target_of(const ScreenshotRequest& request) {
+ScreenshotTarget screenshot_target_of(const platform::ScreenshotRequest& request) {
   return ScreenshotTarget{screen_of(request.screen), request.file};
 }
 

@@ -6,9 +6,9 @@
 
 namespace tarlumen::app {
 
-ScreenId screen_of(CliScreen screen);
-Theme theme_of(CliTheme theme);
-RunConfig run_config_of(const RunOptions& options);
-ScreenshotTarget screenshot_target_of(const ScreenshotRequest& request);
+ScreenId screen_of(platform::CliScreen screen);
+Theme theme_of(platform::CliTheme theme);
+RunConfig run_config_of(const platform::RunOptions& options);
+ScreenshotTarget screenshot_target_of(const platform::ScreenshotRequest& request);
 
 }  // namespace tarlumen::app

@@ -129,7 +129,7 @@ std::optional<std::int64_t> App::active_profile_id() const {
   return active_profile ? std::optional<std::int64_t>(active_profile->id) : std::nullopt;
 }
 
-void App::set_run_options(RunOptions options, ExitCodeCell cell) {
+void App::set_run_options(platform::RunOptions options, ExitCodeCell cell) {
   run = run_config_of(options);
   perf_visible = run.perf;
   // The soak run keeps the cell; without one this handle is let go.
@@ -149,7 +149,7 @@ void App::set_run_options(RunOptions options, ExitCodeCell cell) {
                           (run.ui_scale ? std::to_string(*run.ui_scale) : std::string("None")) + " }"}});
 }
 
-void App::set_screenshot_request(ScreenshotRequest request, ExitCodeCell cell) {
+void App::set_screenshot_request(platform::ScreenshotRequest request, ExitCodeCell cell) {
   screenshot = screenshot_target_of(request);
   exit_code = cell;
   screenshot_run = start_screenshot_mode(*screenshot, std::move(cell), now());

@@ -8,7 +8,7 @@
 #include "tarlumen/core/decimal.hpp"
 #include "tarlumen/core/text.hpp"
 
-namespace tarlumen::app {
+namespace tarlumen::app::platform {
 
 const std::string_view kUsage =
     "Usage: tarlumen [OPTIONS]\n"
@@ -217,4 +217,4 @@ std::expected<CommandLine, std::string> parse_command_line(std::span<const std::
   return cli;
 }
 
-}  // namespace tarlumen::app
+}  // namespace tarlumen::app::platform

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace tarlumen::app {
+namespace tarlumen::app::platform {
 
 enum class RunMode : std::uint8_t { Window, ConsoleTuner, Version, Help };
 
@@ -100,4 +100,4 @@ std::optional<std::uint32_t> parse_decimal_u32(std::string_view text);
 // range (overflow or underflow to zero) is refused.
 std::optional<float> parse_plain_float(std::string_view text);
 
-}  // namespace tarlumen::app
+}  // namespace tarlumen::app::platform

@@ -13,7 +13,7 @@
 
 #include "tarlumen/core/text.hpp"
 
-namespace tarlumen::app::logging {
+namespace tarlumen::app::platform::logging {
 namespace {
 
 constexpr const char* kTarget = "tarlumen_app::logging";
@@ -154,4 +154,4 @@ void init(const std::filesystem::path& logs) {
   }
 }
 
-}  // namespace tarlumen::app::logging
+}  // namespace tarlumen::app::platform::logging

@@ -12,7 +12,7 @@
 
 #include "tarlumen/core/log.hpp"
 
-namespace tarlumen::app::logging {
+namespace tarlumen::app::platform::logging {
 
 inline constexpr std::uintmax_t kLogFileTruncateAbove = 5 * 1024 * 1024;  // 5,242,880 bytes
 inline constexpr const char* kLogFileName = "tarlumen.log";
@@ -71,4 +71,4 @@ class LogWriter final : public log::Sink {
 // warnings about an unknown level or a missing log file. Later calls do nothing.
 void init(const std::filesystem::path& logs);
 
-}  // namespace tarlumen::app::logging
+}  // namespace tarlumen::app::platform::logging

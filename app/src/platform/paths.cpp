@@ -6,7 +6,7 @@
 
 #include "tarlumen/core/text.hpp"
 
-namespace tarlumen::app::paths {
+namespace tarlumen::app::platform::paths {
 
 std::string PathError::message() const {
   switch (kind) {
@@ -66,4 +66,4 @@ std::expected<DataPaths, PathError> data_dir(const std::optional<std::filesystem
   return DataPaths::create(std::move(*fallback));
 }
 
-}  // namespace tarlumen::app::paths
+}  // namespace tarlumen::app::platform::paths

@@ -9,7 +9,7 @@
 #include <string>
 #include <system_error>
 
-namespace tarlumen::app::paths {
+namespace tarlumen::app::platform::paths {
 
 struct PathError {
   enum class Kind { NoDataDirectory, CannotCreate };
@@ -46,4 +46,4 @@ std::expected<DataPaths, PathError> data_dir(const std::optional<std::filesystem
                                              const std::optional<std::string>& from_env,
                                              const EnvLookup& env = process_env);
 
-}  // namespace tarlumen::app::paths
+}  // namespace tarlumen::app::platform::paths

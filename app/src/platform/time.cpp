@@ -6,7 +6,7 @@
 
 #include "tarlumen/core/log.hpp"
 
-namespace tarlumen::app::time {
+namespace tarlumen::app::platform::time {
 namespace {
 
 bool is_leap(std::int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
@@ -62,4 +62,4 @@ std::chrono::year_month_day today() {
   return date.value_or(std::chrono::year_month_day(std::chrono::year(1970), std::chrono::January, std::chrono::day(1)));
 }
 
-}  // namespace tarlumen::app::time
+}  // namespace tarlumen::app::platform::time

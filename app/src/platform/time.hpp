@@ -6,7 +6,7 @@
 #include <ctime>
 #include <optional>
 
-namespace tarlumen::app::time {
+namespace tarlumen::app::platform::time {
 
 // Days from 1970-01-01 (proleptic Gregorian) to the date; none for an invalid date or a
 // result outside the signed 32-bit range.
@@ -22,4 +22,4 @@ std::optional<std::chrono::year_month_day> local_date(std::time_t unix_seconds);
 // Today's local date (1970-01-01 should the clock be unusable).
 std::chrono::year_month_day today();
 
-}  // namespace tarlumen::app::time
+}  // namespace tarlumen::app::platform::time

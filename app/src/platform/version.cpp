@@ -3,6 +3,6 @@
 
 #include "tarlumen/version.hpp"
 
-namespace tarlumen::app {
+namespace tarlumen::app::platform {
 std::string_view version() { return kVersion; }
-}  // namespace tarlumen::app
+}  // namespace tarlumen::app::platform

@@ -2,6 +2,6 @@
 
 #include <string_view>
 
-namespace tarlumen::app {
+namespace tarlumen::app::platform {
 std::string_view version();
 }

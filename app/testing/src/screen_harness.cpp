@@ -94,7 +94,7 @@ void ScreenHarness::start(const std::function<void(AppDeps&, storage::Storage&)>
   if (!storage) throw std::runtime_error("cannot open the test database: " + storage.error().message());
   AppDeps deps;
   deps.host = std::make_shared<ScreenHost>(context, painter, host);
-  deps.paths = paths::DataPaths{dir.path(), dir.path() / "tarlumen.db", dir.path() / "songs", dir.path() / "logs"};
+  deps.paths = platform::paths::DataPaths{dir.path(), dir.path() / "tarlumen.db", dir.path() / "songs", dir.path() / "logs"};
   deps.started_at = clock_now - std::chrono::milliseconds(250);
   deps.clock = [this] { return clock_now; };
   deps.unix_now = [this] { return unix_now; };

@@ -97,7 +97,7 @@ void stat_cards(ui::Ui& ui, App& app, const MainMenuScreen& screen) {
   const Language lang = app.settings.lang;
   const theme::Palette p = kit::current_palette(ui);
   const storage::Profile& profile = *app.active_profile;
-  const std::int32_t today = time::day_number(time::today());
+  const std::int32_t today = platform::time::day_number(platform::time::today());
   const float width = ui.available_width();
   if (width < kStatColumnsFrom) {
     ui.scope(ui::Layout::top_down(), [&](ui::Ui& col) {

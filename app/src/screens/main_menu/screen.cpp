@@ -43,7 +43,7 @@ void MainMenuScreen::on_enter(App& app) {
   main_menu::quick_start(quick_start, app);
   if (app.library.songs.is_idle()) app.library.request_songs(app.db, app.active_profile_id());
   if (app.active_profile) {
-    const std::int32_t day = time::day_number(time::today());
+    const std::int32_t day = platform::time::day_number(platform::time::today());
     practice_today.reset();
     practice_today.start(app.db.request(workers::practice_today_job(app.active_profile->id, day)));
   } else {

@@ -33,7 +33,7 @@ void ProgressScreen::load(App& app) {
   }
   const storage::Profile& profile = *app.active_profile;
   const Language lang = app.settings.lang;
-  const std::int32_t today = time::day_number(time::today());
+  const std::int32_t today = platform::time::day_number(platform::time::today());
   level_text = std::to_string(goals::level_for_xp(profile.xp_total).level);
   xp_text = std::to_string(profile.xp_total);
   streak_text = progress::streak_text(lang, goals::streak_alive_days(profile.streak, today));

@@ -115,8 +115,8 @@ void ResultsScreen::save(ResultsState& state, App& app) {
   attempt.active_s = state.active_s;
   attempt.result = *state.result;
   attempt.now = app.unix_time();
-  const auto date = time::local_date(static_cast<std::time_t>(attempt.now));
-  attempt.day = time::day_number(date ? *date : time::today());
+  const auto date = platform::time::local_date(static_cast<std::time_t>(attempt.now));
+  attempt.day = platform::time::day_number(date ? *date : platform::time::today());
   state.failure_toast_shown = false;
   auto reply = app.db.request(workers::save_attempt_job(std::move(attempt), finish::save_attempt));
   state.save_state.value = SaveState::Saving{std::move(reply), false};

@@ -138,7 +138,7 @@ void about_section(ui::Ui& ui, bool english, const AboutFacts& facts, theme::Col
       kit::place_label(line, {std::string(value), theme::TextRole::Body, colour}, kit::Overflow::Truncate);
     });
   };
-  value_row(Text::version, version(), std::nullopt);
+  value_row(Text::version, platform::version(), std::nullopt);
   value_row(Text::pitch_detector, "mpm", std::nullopt);
   value_row(Text::data_folder, facts.data_folder, std::nullopt);
   value_row(Text::log_folder, facts.log_folder, std::nullopt);
