@@ -34,7 +34,7 @@ BENCHMARK(BM_FrameP99Of600);
 
 void BM_PerfLines(benchmark::State& state) {
   const FrameStats stats = full_stats();
-  for (auto _ : state) benchmark::DoNotOptimize(perf_lines(stats));
+  for (auto _ : state) benchmark::DoNotOptimize(perf::perf_lines(stats));
 }
 BENCHMARK(BM_PerfLines);
 
@@ -43,11 +43,11 @@ void BM_PerfOverlayLines(benchmark::State& state) {
   testing::ScreenHarness h;
   h.start();
   h.app->stats = full_stats();
-  const PerfLook look = perf_look(Theme::Dark);
+  const perf::PerfLook look = perf_look(Theme::Dark);
   for (auto _ : state) {
     h.painter.shapes.clear();
     ui::Ui body(nullptr, h.painter, {{1000.0F, 8.0F}, {1270.0F, 200.0F}}, ui::Layout::top_down());
-    perf_overlay_lines(look, *h.app, body);
+    perf::perf_overlay_lines(look, *h.app, body);
     benchmark::DoNotOptimize(h.painter.shapes.size());
   }
 }

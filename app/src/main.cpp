@@ -149,8 +149,8 @@ int main(int argc, char** argv) {
   options.height = static_cast<int>(cli.window.height);
   options.min_width = static_cast<int>(platform::kWindowMin.width);
   options.min_height = static_cast<int>(platform::kWindowMin.height);
-  const shell::RgbaImage icon = window_icon();
-  if (icon.width == kWindowIconSize && icon.height == kWindowIconSize) {
+  const shell::RgbaImage icon = shell::window_icon();
+  if (icon.width == shell::kWindowIconSize && icon.height == shell::kWindowIconSize) {
     options.icon = &icon;
     log::debug(kTarget, "window icon set", {{"width", icon.width}, {"height", icon.height}});
   } else {

@@ -154,9 +154,9 @@ TEST(AppWindow, SectionScreensShowTheSidebar) {
 }
 
 TEST(AppWindow, IconIsTheFiveBarMark) {
-  const shell::RgbaImage icon = window_icon();
-  ASSERT_EQ(icon.width, kWindowIconSize);
-  ASSERT_EQ(icon.height, kWindowIconSize);
+  const shell::RgbaImage icon = shell::window_icon();
+  ASSERT_EQ(icon.width, shell::kWindowIconSize);
+  ASSERT_EQ(icon.height, shell::kWindowIconSize);
   const theme::Palette dark = theme::Palette::for_theme(Theme::Dark);
   const auto at = [&](int x, int y) { return &icon.pixels[(static_cast<std::size_t>(y) * icon.width + x) * 4]; };
   EXPECT_EQ(at(0, 0)[3], 0);                      // transparent corner

@@ -136,7 +136,7 @@ void column(ui::Ui& ui, Theme theme, const char* name, int index) {
 }
 
 struct Gallery final : shell::FrameHandler {
-  Toasts toasts;
+  shell::Toasts toasts;
   void ui(shell::Frame& frame) override {
     ui::Context& ctx = frame.context;
     for (int i = 0; i < 3; ++i) {
@@ -172,9 +172,9 @@ TEST(GuiGallery, RendersThemesTextIconsAndToastsOffscreen) {
   EXPECT_EQ(installed.field("icons"), "true");
 
   Gallery gallery;
-  const auto now = Toasts::Clock::now();
-  gallery.toasts.push(ToastKind::Info, "Библиотека обновлена: 12 песен", now);
-  gallery.toasts.push(ToastKind::Error, "The audio device is unavailable", now);
+  const auto now = shell::Toasts::Clock::now();
+  gallery.toasts.push(shell::ToastKind::Info, "Библиотека обновлена: 12 песен", now);
+  gallery.toasts.push(shell::ToastKind::Error, "The audio device is unavailable", now);
 
   // A few frames: sizes and glyphs first used in a frame are baked before the next.
   auto image = shell.render_offscreen(gallery, kWidth, kHeight, 4);
@@ -211,7 +211,7 @@ TEST(GuiGallery, RendersThemesTextIconsAndToastsOffscreen) {
   expect_colour(img, static_cast<int>(kMargin) + 5 * 62 + 26, swatch_y + 20, half, 2, "faded swatch");
 
   // The newest toast sits lowest; its fill is Palette.raised of the dark theme.
-  const float w = toast_text_width(0.0F, static_cast<float>(kWidth));
+  const float w = shell::toast_text_width(0.0F, static_cast<float>(kWidth));
   const int toast_left = static_cast<int>(kWidth - 24.0F - (w + 24.0F));
   expect_colour(img, toast_left + 5, kHeight - 24 - 14, dark.raised, 1, "toast fill");
   expect_colour(img, toast_left - 4, kHeight - 24 - 14, Palette::for_theme(Theme::HighContrast).bg, 1,

@@ -35,8 +35,8 @@ TEST(FrameP99, NearestRankOfTheWindow) {
 }
 
 TEST(PerfLines, FirstStateWithoutFramesOrAudio) {
-  const PerfLines lines = perf_lines(FrameStats{});
-  const PerfLines expected = {"FPS              0.0", "frame p99 ms     0.0", "mic>screen ms      -",
+  const perf::PerfLines lines = perf::perf_lines(FrameStats{});
+  const perf::PerfLines expected = {"FPS              0.0", "frame p99 ms     0.0", "mic>screen ms      -",
                               "underruns          0", "device xruns       0", "input drop         0",
                               "analysis drop      0", "drift ppm          -"};
   EXPECT_EQ(lines, expected);
@@ -52,7 +52,7 @@ TEST(PerfLines, LiveFigures) {
   stats.device_xruns = 12;
   stats.input_dropped = 1234567;
   stats.analysis_dropped = 99;
-  const PerfLines lines = perf_lines(stats);
+  const perf::PerfLines lines = perf::perf_lines(stats);
   EXPECT_EQ(lines[0], "FPS             60.0");
   EXPECT_EQ(lines[1], "frame p99 ms    16.7");
   EXPECT_EQ(lines[2], "mic>screen ms   42.3");
@@ -88,16 +88,16 @@ TEST(PerfLines, DriftAndMicrophoneFromTheirSources) {
                        Case{1.0001, 49, "drift ppm          -"}}) {
     FrameStats stats;
     stats.drift_ppm = drift_ppm_from(fit_of(c.slope, c.pairs));
-    EXPECT_EQ(perf_lines(stats)[7], c.line) << c.slope << " " << c.pairs;
+    EXPECT_EQ(perf::perf_lines(stats)[7], c.line) << c.slope << " " << c.pairs;
   }
 
   // 480000 frames at 48 kHz, newest pitch frame at 9.95 s, 16-ms frames: 66.0, then 76 moves it to 67.0.
   FrameStats stats;
   for (int i = 0; i < 10; ++i) stats.frame_ms.push(16.0F);
   stats.mic_to_screen_ms = smooth_mic_to_screen(std::nullopt, CaptureTiming{480000, 48000, 9.95}, stats.frame_ms);
-  EXPECT_EQ(perf_lines(stats)[2], "mic>screen ms   66.0");
+  EXPECT_EQ(perf::perf_lines(stats)[2], "mic>screen ms   66.0");
   stats.mic_to_screen_ms = smooth_mic_to_screen(stats.mic_to_screen_ms, CaptureTiming{480000, 48000, 9.94}, stats.frame_ms);
-  EXPECT_EQ(perf_lines(stats)[2], "mic>screen ms   67.0");
+  EXPECT_EQ(perf::perf_lines(stats)[2], "mic>screen ms   67.0");
 }
 
 }  // namespace

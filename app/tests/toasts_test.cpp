@@ -13,21 +13,21 @@ namespace tarlumen::app {
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = Toasts::Clock;
+using Clock = shell::Toasts::Clock;
 
 const Clock::time_point t0 = Clock::time_point(100s);
 
-std::vector<std::string> texts(const Toasts& t) {
+std::vector<std::string> texts(const shell::Toasts& t) {
   std::vector<std::string> out;
-  for (const Toast& x : t.queue()) out.push_back(x.text);
+  for (const shell::Toast& x : t.queue()) out.push_back(x.text);
   return out;
 }
 
 TEST(Toasts, SameKindAndTextRefreshesWithoutReordering) {
-  Toasts t;
-  t.push(ToastKind::Error, "a", t0);
-  t.push(ToastKind::Info, "b", t0 + 1s);
-  t.push(ToastKind::Error, "a", t0 + 3s);
+  shell::Toasts t;
+  t.push(shell::ToastKind::Error, "a", t0);
+  t.push(shell::ToastKind::Info, "b", t0 + 1s);
+  t.push(shell::ToastKind::Error, "a", t0 + 3s);
   EXPECT_EQ(texts(t), (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(t.queue().front().time, t0 + 3s);
   // The 5 s of the refreshed toast start from the second post.
@@ -35,26 +35,26 @@ TEST(Toasts, SameKindAndTextRefreshesWithoutReordering) {
   EXPECT_EQ(texts(t), (std::vector<std::string>{"a"}));
   EXPECT_EQ(*t.expire(t0 + 7s), 1s);
   // The same text as another kind is another toast; texts compare byte for byte.
-  t.push(ToastKind::Info, "a", t0 + 7s);
-  t.push(ToastKind::Info, "A", t0 + 7s);
+  t.push(shell::ToastKind::Info, "a", t0 + 7s);
+  t.push(shell::ToastKind::Info, "A", t0 + 7s);
   EXPECT_EQ(t.queue().size(), 3U);
 }
 
 TEST(Toasts, AtMostFourAndTheOldestGoesFirst) {
-  Toasts t;
-  for (int i = 0; i < 4; ++i) t.push(ToastKind::Info, std::to_string(i), t0 + std::chrono::seconds(i));
-  t.push(ToastKind::Info, "0", t0 + 4s);  // a refresh never drops one
+  shell::Toasts t;
+  for (int i = 0; i < 4; ++i) t.push(shell::ToastKind::Info, std::to_string(i), t0 + std::chrono::seconds(i));
+  t.push(shell::ToastKind::Info, "0", t0 + 4s);  // a refresh never drops one
   EXPECT_EQ(texts(t), (std::vector<std::string>{"0", "1", "2", "3"}));
-  t.push(ToastKind::Error, "4", t0 + 4s);
+  t.push(shell::ToastKind::Error, "4", t0 + 4s);
   EXPECT_EQ(texts(t), (std::vector<std::string>{"1", "2", "3", "4"}));
 }
 
 TEST(Toasts, ExpiryAtExactlyFiveSeconds) {
-  Toasts t;
+  shell::Toasts t;
   EXPECT_FALSE(t.expire(t0).has_value());
-  t.push(ToastKind::Info, "old", t0);
-  t.push(ToastKind::Info, "young", t0 + 1ms);
-  t.push(ToastKind::Info, "future", t0 + 60s);  // a time after now stays
+  t.push(shell::ToastKind::Info, "old", t0);
+  t.push(shell::ToastKind::Info, "young", t0 + 1ms);
+  t.push(shell::ToastKind::Info, "future", t0 + 60s);  // a time after now stays
   const auto left = t.expire(t0 + 5s);
   EXPECT_EQ(texts(t), (std::vector<std::string>{"young", "future"}));
   EXPECT_EQ(*left, 1ms);  // 4.999 s old: drawn, repaint after 1 ms
@@ -68,13 +68,13 @@ TEST(Toasts, TextColumnWidth) {
   };
   const Case cases[] = {{0, 1280, 360}, {0, 400, 328}, {0, 72, 0}, {0, 50, 0}, {0.01F, 100.02F, 28.03125F},
                         {10.0F, 442.0F, 360}};
-  for (const Case& c : cases) EXPECT_FLOAT_EQ(toast_text_width(c.left, c.right), c.width) << c.right;
+  for (const Case& c : cases) EXPECT_FLOAT_EQ(shell::toast_text_width(c.left, c.right), c.width) << c.right;
 }
 
 TEST(Toasts, DrawnInTheBottomRightNewestLowest) {
-  Toasts t;
-  t.push(ToastKind::Info, "saved", t0);
-  t.push(ToastKind::Error, "failed", t0);
+  shell::Toasts t;
+  t.push(shell::ToastKind::Info, "saved", t0);
+  t.push(shell::ToastKind::Error, "failed", t0);
   ui::RecordingPainter painter;
   const theme::Palette p = theme::Palette::for_theme(Theme::Light);
   t.paint(painter, {{0, 0}, {1280, 720}}, p);
@@ -118,10 +118,10 @@ TEST(Toasts, ShowAsksForARepaintWhenTheNextOneRunsOut) {
     ++calls;
     delay = d;
   });
-  Toasts t;
+  shell::Toasts t;
   h.frame([&](ui::Ui&) { t.show(h.context, repaint); });
   EXPECT_EQ(calls, 0);  // nothing queued: nothing drawn, no repaint
-  t.push(ToastKind::Info, "x", Clock::now() - 4s);
+  t.push(shell::ToastKind::Info, "x", Clock::now() - 4s);
   h.frame([&](ui::Ui&) { t.show(h.context, repaint); });
   EXPECT_EQ(calls, 1);
   EXPECT_GT(delay, 900ms);

@@ -7,6 +7,6 @@
 namespace tarlumen::app {
 
 // The theme's text, raised and strong border colours and the monospace text style.
-PerfLook perf_look(Theme theme);
+perf::PerfLook perf_look(Theme theme);
 
 }  // namespace tarlumen::app

@@ -61,7 +61,7 @@ void ShellHost::central_panel(float margin, const std::function<void(ScreenRegio
 bool ShellHost::status_chip(ui::Ui& ui, App& app, bool compact) { return audio_status_chip(ui, app, compact); }
 
 void ShellHost::end_frame(App& app, bool perf_visible) {
-  if (perf_visible) perf_overlay(app, perf_look(ui::current_theme(shell_.context())), shell_.context());
+  if (perf_visible) perf::perf_overlay(app, perf_look(ui::current_theme(shell_.context())), shell_.context());
   toasts_.show(shell_.context(), shell_.repaint());
 }
 

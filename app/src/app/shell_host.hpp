@@ -32,11 +32,11 @@ class ShellHost final : public AppHost {
   ui::TextureId create_texture(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> rgba) override;
   void release_texture(ui::TextureId texture) override { shell_.release(texture); }
 
-  Toasts& toasts() { return toasts_; }
+  shell::Toasts& toasts() { return toasts_; }
 
  private:
   shell::Shell& shell_;
-  Toasts toasts_;
+  shell::Toasts toasts_;
   Theme theme_ = Theme::Dark;
   // Width of the sidebar drawn in this frame; 0 when the screen has none.
   float sidebar_width_ = 0.0F;

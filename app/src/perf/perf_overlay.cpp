@@ -10,7 +10,7 @@
 #include "ui/context.hpp"
 #include "ui/ui.hpp"
 
-namespace tarlumen::app {
+namespace tarlumen::app::perf {
 namespace {
 
 constexpr float kCornerOffset = 8.0F;
@@ -90,4 +90,4 @@ void perf_overlay(const App& app, const PerfLook& look, ui::Context& context) {
   });
 }
 
-}  // namespace tarlumen::app
+}  // namespace tarlumen::app::perf

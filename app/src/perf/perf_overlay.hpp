@@ -10,13 +10,15 @@
 #include "ui/theme.hpp"
 
 namespace tarlumen::app {
-
 class App;
 struct FrameStats;
 namespace ui {
 class Context;
 class Ui;
 }  // namespace ui
+}  // namespace tarlumen::app
+
+namespace tarlumen::app::perf {
 
 inline constexpr std::size_t kPerfLineCount = 8;
 using PerfLines = std::array<std::string, kPerfLineCount>;
@@ -39,4 +41,4 @@ void perf_overlay_lines(const PerfLook& look, const App& app, ui::Ui& ui);
 // The panel in the foreground layer, 8 px in from the top-right corner.
 void perf_overlay(const App& app, const PerfLook& look, ui::Context& context);
 
-}  // namespace tarlumen::app
+}  // namespace tarlumen::app::perf

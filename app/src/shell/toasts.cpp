@@ -9,7 +9,7 @@
 #include "ui/theme.hpp"
 #include "ui/ui.hpp"
 
-namespace tarlumen::app {
+namespace tarlumen::app::shell {
 
 namespace {
 
@@ -98,4 +98,4 @@ void Toasts::show(ui::Context& context, const Repaint& repaint) {
   ui::foreground(context, [&](ui::Ui& ui) { paint(ui.painter(), ui.max_rect(), palette); });
 }
 
-}  // namespace tarlumen::app
+}  // namespace tarlumen::app::shell

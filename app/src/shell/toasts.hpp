@@ -14,11 +14,13 @@
 #include "ui/geometry.hpp"
 
 namespace tarlumen::app {
-
 namespace ui {
 class Context;
 class Painter;
 }  // namespace ui
+}  // namespace tarlumen::app
+
+namespace tarlumen::app::shell {
 
 enum class ToastKind : std::uint8_t { Info = 0, Error = 1 };
 
@@ -58,4 +60,4 @@ class Toasts {
 // the width with both edges rounded to 1/32 px, minus 72, within 0..360.
 float toast_text_width(float left, float right);
 
-}  // namespace tarlumen::app
+}  // namespace tarlumen::app::shell

@@ -9,7 +9,7 @@
 #include "tarlumen/core/numeric.hpp"
 #include "theme/palette.hpp"
 
-namespace tarlumen::app {
+namespace tarlumen::app::shell {
 namespace {
 
 struct RoundRect {
@@ -66,4 +66,4 @@ shell::RgbaImage window_icon() {
   return image;
 }
 
-}  // namespace tarlumen::app
+}  // namespace tarlumen::app::shell

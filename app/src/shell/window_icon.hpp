@@ -4,10 +4,10 @@
 
 #include "shell/shell.hpp"
 
-namespace tarlumen::app {
+namespace tarlumen::app::shell {
 
 inline constexpr int kWindowIconSize = 256;
 
 shell::RgbaImage window_icon();
 
-}  // namespace tarlumen::app
+}  // namespace tarlumen::app::shell
