@@ -5,14 +5,15 @@
 #include <functional>
 #include <string_view>
 
+#include "kit/metrics.hpp"
 #include "theme/palette.hpp"
 #include "ui/ui.hpp"
 
 namespace tarlumen::app::screens {
 
 struct CardStyle {
-  float margin = 24.0F;
-  float radius = 16.0F;
+  float margin = kit::kCardPadding;
+  float radius = kit::kCardRadius;
   bool border = true;  // the toolkit's standard widget border
 };
 

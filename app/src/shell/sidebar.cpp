@@ -145,7 +145,7 @@ ui::Response nav_row(ui::Ui& ui, const SidebarContext& ctx, std::string_view id,
 }
 
 std::optional<SidebarEntry> sidebar_contents(ui::Ui& ui, const SidebarContext& ctx, SidebarEntry current) {
-  ui.set_spacing({0.0F, 4.0F});
+  ui.set_spacing({0.0F, kit::kSpaceXs});
   const float h0 = ui.available_size().y;
   const float y0 = ui.cursor().y;
   ui::Painter& painter = ui.painter();
@@ -161,7 +161,7 @@ std::optional<SidebarEntry> sidebar_contents(ui::Ui& ui, const SidebarContext& c
     const float row = painter.row_height(TextRole::Heading);
     painter.text({l + 50.0F, cy - row / 2.0F}, TextRole::Heading, ctx.palette.text, "Tarlumen");
   }
-  ui.add_space(12.0F);
+  ui.add_space(kit::kSpaceM);
 
   std::optional<SidebarEntry> result;
   for (std::uint8_t i = 0; i < 5; ++i) {
@@ -176,7 +176,7 @@ std::optional<SidebarEntry> sidebar_contents(ui::Ui& ui, const SidebarContext& c
   const ui::Response sep = ui.allocate_exact_size({ui.available_width(), 1.0F});
   const float sy = sep.rect.center().y;
   painter.line({sep.rect.min.x, sy}, {sep.rect.max.x, sy}, {1.0F, ctx.palette.border});
-  ui.add_space(8.0F);
+  ui.add_space(kit::kSpaceS);
   if (nav_row(ui, ctx, "tarlumen_nav_settings", theme::Icon::settings, sidebar_label(SidebarEntry::Settings, ctx.language),
               current == SidebarEntry::Settings)
           .clicked) {

@@ -140,13 +140,13 @@ MicChipResult mic_status_panel(ui::Ui& ui, const MicChip& chip) {
   const theme::Palette p = kit::current_palette(ui);
   const Language lang = chip.language;
   // The region's item spacing of 8 px separates every two items; the spaces below add to it.
-  ui.set_spacing({12.0F, 8.0F});
+  ui.set_spacing({kit::kSpaceM, kit::kSpaceS});
   ui.label(tr(lang, mic_status_look(chip.status, p).text_id), theme::TextRole::Strong,
            p.text);
   MicChipResult result;
   if (chip.device) {
     ui.label(*chip.device, theme::TextRole::Small, p.text_muted);
-    ui.add_space(8.0F);
+    ui.add_space(kit::kSpaceS);
     result.meter_shown = true;
     kit::level_meter_row(ui, chip.peak, chip.dbfs, true, chip.noise_gate);
   } else if (chip.status == MicStatus::NoDevice) {
@@ -154,7 +154,7 @@ MicChipResult mic_status_panel(ui::Ui& ui, const MicChip& chip) {
   } else if (chip.status == MicStatus::Error && chip.error) {
     ui.label(*chip.error, theme::TextRole::Body, p.text);
   }
-  ui.add_space(12.0F);
+  ui.add_space(kit::kSpaceM);
   kit::IconButton button;
   button.label = tr(lang, Text::audio_settings);
   button.icon = theme::Icon::settings;

@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cmath>
 
+#include "kit/metrics.hpp"
 #include "kit/paint/lane.hpp"
 #include "tarlumen/core/text.hpp"
 #include "ui/toolkit.hpp"
@@ -213,7 +214,7 @@ void paint_lyric_lines(ui::Ui& ui, const core::Track& track, const kit::LyricCur
   const float h2 = font_row_height(painter, kNextLine);
   // Our regions put the spacing before an item, so the 4-px gap is set for row 2.
   const ui::Vec2 spacing = ui.spacing();
-  ui.set_spacing({spacing.x, 4.0F});
+  ui.set_spacing({spacing.x, kSpaceXs});
   const ui::Rect row2 = ui.allocate_exact_size({width, h2}).rect;
   ui.set_spacing(spacing);
   if (next != nullptr && rect_visible(ui, row2)) {

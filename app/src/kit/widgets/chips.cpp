@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "kit/metrics.hpp"
 #include "kit/widgets/access.hpp"
 #include "kit/widgets/buttons.hpp"
 #include "kit/widgets/labels.hpp"
@@ -61,7 +62,7 @@ void icon_label(ui::Ui& ui, theme::Icon glyph, std::string_view text, Colour gly
   const ui::Layout lay = ui.layout().direction == ui::Direction::RightToLeft ? ui::Layout::right_to_left(ui::Align::Min)
                                                                               : ui::Layout::left_to_right(ui::Align::Min);
   ui.scope(lay, [&](ui::Ui& row) {
-    row.set_spacing({8.0F, row.spacing().y});
+    row.set_spacing({kSpaceS, row.spacing().y});
     icon_glyph(row, glyph, 18.0F, glyph_colour);
     // The text wraps in the width left beside the glyph and takes the glyph's colour.
     place_label(row, {std::string(text), TextRole::Body, glyph_colour}, Overflow::Wrap);
@@ -71,14 +72,14 @@ void icon_label(ui::Ui& ui, theme::Icon glyph, std::string_view text, Colour gly
 void badge_row(ui::Ui& ui, theme::Icon glyph, std::string_view caption, std::string_view value) {
   const Palette p = look(ui).palette;
   ui.horizontal([&](ui::Ui& row) {
-    row.set_spacing({12.0F, row.spacing().y});
+    row.set_spacing({kSpaceM, row.spacing().y});
     const ui::Response badge = row.allocate_exact_size({44.0F, 44.0F});
     row.painter().rect_filled(badge.rect, 12.0F, p.raised);
     const std::string g = glyph_text(glyph);
     const ui::Vec2 gs = row.painter().text_size(Family::Icons, 22.0F, g);
     row.painter().text(badge.rect.center() - gs * 0.5F, Family::Icons, 22.0F, p.accent, g);
     row.scope(ui::Layout::top_down(), [&](ui::Ui& col) {
-      col.set_spacing({col.spacing().x, 4.0F});
+      col.set_spacing({col.spacing().x, kSpaceXs});
       place_label(col, {std::string(caption), TextRole::Body, p.text_muted});
       place_label(col, {std::string(value), TextRole::Heading, p.text});
     });
@@ -91,10 +92,10 @@ bool empty_state(ui::Ui& ui, theme::Icon glyph, std::string_view message, std::o
   ui.scope(ui::Layout::top_down(ui::Align::Center), [&](ui::Ui& col) {
     col.add_space(0.28F * col.available_size().y);
     icon_glyph(col, glyph, 40.0F, p.text_muted);
-    col.add_space(8.0F);
+    col.add_space(kSpaceS);
     place_label(col, {std::string(message), TextRole::Body, p.text_muted}, Overflow::Wrap);
     if (action) {
-      col.add_space(12.0F);
+      col.add_space(kSpaceM);
       clicked = icon_button(col, {std::nullopt, *action, 0.0F, std::nullopt, true, false}).clicked;
     }
   });
@@ -127,7 +128,7 @@ bool section_header_link(ui::Ui& ui, std::string_view title, std::optional<std::
       });
     });
   });
-  ui.add_space(8.0F);
+  ui.add_space(kSpaceS);
   return clicked;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kit/current_palette.hpp"
+#include "kit/metrics.hpp"
 #include "kit/widget_support.hpp"
 #include "kit/widgets/buttons.hpp"
 #include "tarlumen/core/text.hpp"
@@ -34,7 +35,7 @@ ScreenHeaderResult screen_header(ui::Ui& ui, const ScreenHeader& header) {
   ScreenHeaderResult result;
   ui.horizontal(
       [&](ui::Ui& row) {
-        row.set_spacing({16.0F, row.spacing().y});
+        row.set_spacing({kSpaceL, row.spacing().y});
         if (header.back_label) result.back_clicked = icon_square_button(row, theme::Icon::chevron_left, *header.back_label).clicked;
         row.scope(ui::Layout::right_to_left(ui::Align::Center),
                   [&](ui::Ui& bar) { result.audio_settings = screen_header_bar(bar, header); });
@@ -44,7 +45,7 @@ ScreenHeaderResult screen_header(ui::Ui& ui, const ScreenHeader& header) {
 }
 
 bool screen_header_bar(ui::Ui& ui, const ScreenHeader& header) {
-  ui.set_spacing({16.0F, ui.spacing().y});
+  ui.set_spacing({kSpaceL, ui.spacing().y});
   bool asked = false;
   if (header.status_chip) asked = header.status_chip(ui, header.compact);
   ui.scope(ui::Layout::left_to_right(ui::Align::Center), [&](ui::Ui& title) { screen_header_title(title, header); });
@@ -55,7 +56,7 @@ void screen_header_title(ui::Ui& ui, const ScreenHeader& header) {
   const theme::Palette p = current_palette(ui);
   ui::Painter& painter = ui.painter();
   const float r = header.detail ? painter.text_size(theme::TextRole::HeadingMedium, *header.detail).x + 12.0F : 0.0F;
-  ui.set_spacing({12.0F, ui.spacing().y});
+  ui.set_spacing({kSpaceM, ui.spacing().y});
   const float w = std::max(ui.available_width() - r, 0.0F);
   const float h = painter.row_height(theme::TextRole::Title);
   ui.scope_sized({w, h}, ui::Layout::left_to_right(ui::Align::Center), [&](ui::Ui& title) {

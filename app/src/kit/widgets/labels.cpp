@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "kit/metrics.hpp"
+
 namespace tarlumen::app::kit {
 
 using theme::TextRole;
@@ -23,7 +25,7 @@ ui::Response place_label(ui::Ui& ui, const StyledText& t, Overflow overflow) {
 
 ui::Response section_title(ui::Ui& ui, std::string_view text) {
   const ui::Response r = place_label(ui, {std::string(text), TextRole::Subheading, std::nullopt});
-  ui.add_space(8.0F);
+  ui.add_space(kSpaceS);
   return r;
 }
 
@@ -65,7 +67,7 @@ void title_body_block(ui::Ui& ui, std::string_view title, std::string_view body)
   const float a = painter.row_height(TextRole::ItemTitle);
   const float b = painter.row_height(TextRole::Secondary);
   ui.scope_sized({ui.available_width(), a + b + 2.0F}, ui::Layout::top_down(ui::Align::Min), [&](ui::Ui& block) {
-    block.set_spacing({block.spacing().x, 2.0F});
+    block.set_spacing({block.spacing().x, kSpace2xs});
     place_label(block, {std::string(title), TextRole::ItemTitle, p.text}, Overflow::Truncate);
     place_label(block, {std::string(body), TextRole::Secondary, p.text_muted}, Overflow::Truncate);
   });

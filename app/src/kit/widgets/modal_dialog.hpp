@@ -6,11 +6,12 @@
 #include <functional>
 #include <string_view>
 
+#include "kit/metrics.hpp"
 #include "kit/widget_support.hpp"
 
 namespace tarlumen::app::kit {
 
-inline constexpr float kDialogMargin = 24.0F;
+inline constexpr float kDialogMargin = kSpaceXl;
 inline constexpr Colour kDialogBackdrop{0, 0, 0, 100};
 
 struct ModalResponse {

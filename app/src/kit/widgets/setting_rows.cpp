@@ -176,14 +176,14 @@ bool setting_toggle_row(ui::Ui& ui, std::string_view label, std::optional<std::s
   ui.disabled(!enabled, [&](ui::Ui& region) {
     if (compact) {
       region.horizontal([&](ui::Ui& row) {
-        row.set_spacing({12.0F, row.spacing().y});
+        row.set_spacing({kSpaceM, row.spacing().y});
         const ui::Response s = toggle_switch(row, copy, label);
         const ui::Response l = sensing_label(row, label, ui::Sense::Click);
         toggled = s.changed || l.clicked;
       });
     } else {
       region.scope(ui::Layout::left_to_right(ui::Align::Min), [&](ui::Ui& row) {
-        row.set_spacing({16.0F, row.spacing().y});
+        row.set_spacing({kSpaceL, row.spacing().y});
         const ui::Response l = setting_label_cell(row, false, label, ui::Sense::Click);
         ui::Response s;
         row.scope_sized({row.available_width(), kControlHeight}, ui::Layout::left_to_right(ui::Align::Center),
@@ -204,7 +204,7 @@ bool setting_toggle_row(ui::Ui& ui, std::string_view label, std::optional<std::s
       });
     }
   }
-  ui.add_space(8.0F);
+  ui.add_space(kSpaceS);
   return toggled;
 }
 
@@ -295,7 +295,7 @@ ui::Response themed_slider(ui::Ui& ui, const Slider& s, Language language) {
   const theme::Visuals vis = theme::visuals(lk.theme);
   ui::Response out;
   ui.horizontal([&](ui::Ui& row) {
-    row.set_spacing({8.0F, row.spacing().y});
+    row.set_spacing({kSpaceS, row.spacing().y});
     ui::Response r = row.allocate_exact_size({std::isnan(s.width) ? 220.0F : std::max(s.width, 24.0F), 24.0F}, ui::Sense::Focus, s.id.empty() ? "#slider" : s.id);
     constexpr float kHandle = 9.0F;
     const float x0 = r.rect.min.x + kHandle;
@@ -406,7 +406,7 @@ ui::Response icon_text_field(ui::Ui& ui, std::string_view id, theme::Icon glyph,
   painter.rect_stroke(box.rect, kControlRadius, lk.inactive_outline, ui::StrokeKind::Inside);
   const ui::Rect content = ui::Rect::from_min_size({box.rect.min.x + ow + 12.0F, box.rect.min.y + ow}, {w, 36.0F});
   ui::Ui row(ui.context(), painter, content, ui::Layout::left_to_right(ui::Align::Center), ui.make_id(id));
-  row.set_spacing({8.0F, 0.0F});
+  row.set_spacing({kSpaceS, 0.0F});
   icon_glyph(row, glyph, 18.0F, p.text_muted);
   const float edit_width = std::max(0.0F, w - 26.0F);
   const ui::Rect line = ui::Rect::from_min_size({content.min.x + 26.0F, content.min.y}, {edit_width, 36.0F});

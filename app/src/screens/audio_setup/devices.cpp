@@ -115,7 +115,7 @@ DeviceChoice device_combo(ui::Ui& ui, App& app, std::string_view id, Text label,
       combo(row);
     }, kit::kControlHeight);
   }
-  ui.add_space(8.0F);
+  ui.add_space(kit::kSpaceS);
   if (!picked) return std::nullopt;
   if (*picked == 0) return std::optional<std::string>();
   return std::optional<std::string>(devices[*picked - 1].id);
@@ -144,7 +144,7 @@ void device_picker(DeviceTaskSlot& slot, ui::Ui& ui, App& app) {
   } else {
     kit::icon_label(ui, theme::Icon::triangle_alert, tr(lang, Text::device_list_unreadable), p.error);
   }
-  ui.add_space(8.0F);
+  ui.add_space(kit::kSpaceS);
   ui.disabled(slot.pending(), [&](ui::Ui& cell) {
     kit::IconButton refresh;
     refresh.label = tr(lang, Text::refresh_list);
@@ -152,7 +152,7 @@ void device_picker(DeviceTaskSlot& slot, ui::Ui& ui, App& app) {
     refresh.secondary = true;
     if (kit::icon_button(cell, refresh, "refresh_devices").clicked) start_listing(slot, app.pool);
   });
-  ui.add_space(8.0F);
+  ui.add_space(kit::kSpaceS);
   if (app.audio) {
     const std::optional<std::string> in = app.audio->input_device_label();
     std::string line(tr(lang, Text::in_use_now));

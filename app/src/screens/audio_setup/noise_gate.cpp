@@ -6,6 +6,7 @@
 
 #include "app/app.hpp"
 #include "kit/current_palette.hpp"
+#include "kit/metrics.hpp"
 #include "kit/widgets/buttons.hpp"
 #include "kit/widgets/chips.hpp"
 #include "kit/widgets/labels.hpp"
@@ -102,12 +103,12 @@ void noise_gate_panel(NoiseGateCapture& capture, ui::Ui& ui, App& app) {
   const Language lang = app.settings.lang;
   kit::place_label(ui, {std::string(tr(lang, Text::stay_quiet)), theme::TextRole::Body, p.text},
                    kit::Overflow::Wrap);
-  ui.add_space(8.0F);
+  ui.add_space(kit::kSpaceS);
   if (live_input(app)) {
     app.audio->stamp_level_view(app.now());
     const InputLevel level = app.audio->level();
     kit::level_meter_row(ui, level.peak, level.dbfs, true, app.audio->noise_gate());
-    ui.add_space(8.0F);
+    ui.add_space(kit::kSpaceS);
   }
   ui.disabled(capture.recording.has_value(), [&](ui::Ui& cell) {
     kit::IconButton record;

@@ -99,7 +99,7 @@ std::string tonic_text(Language lang, NoteNames names, std::optional<std::uint8_
 
 std::optional<ExerciseAction> kind_list(ui::Ui& ui, ExercisesScreen& screen, const App& app) {
   const Language lang = app.settings.lang;
-  screens::card(ui, "kind_list", screen.list_height, {.margin = 8.0F}, [&](ui::Ui& list) {
+  screens::card(ui, "kind_list", screen.list_height, {.margin = kit::kSpaceS}, [&](ui::Ui& list) {
     list.set_spacing({list.spacing().x, 0.0F});
     const kit::Look lk = kit::look(list);
     for (const core::ExerciseKind kind : kind_order()) {
@@ -140,7 +140,7 @@ std::optional<ExerciseAction> voice_card(ui::Ui& ui, std::optional<storage::Note
       const float width = 26.0F + part.painter().text_size(theme::TextRole::Body, text).x;
       part.scope_sized({std::min(width, part.available_width()), 44.0F}, ui::Layout::left_to_right(ui::Align::Center),
                        [&](ui::Ui& line) {
-                         line.set_spacing({8.0F, line.spacing().y});
+                         line.set_spacing({kit::kSpaceS, line.spacing().y});
                          kit::icon_glyph(line, theme::Icon::triangle_alert, 18.0F, p.warning);
                          kit::place_label(line, {std::string(text), theme::TextRole::Body, p.text},
                                           kit::Overflow::Truncate);
@@ -174,7 +174,7 @@ std::optional<ExerciseAction> settings_panel(ui::Ui& ui, ExercisesScreen& screen
   std::optional<ExerciseAction> action;
   screens::card(ui, "exercise_settings", screen.panel_height, {}, [&](ui::Ui& panel) {
     const theme::Palette p = kit::current_palette(panel);
-    panel.set_spacing({panel.spacing().x, 8.0F});
+    panel.set_spacing({panel.spacing().x, kit::kSpaceS});
     core::ExerciseParams& params = screen.params;
     const core::ExerciseKind kind = params.kind;
     const bool hold = kind.type == core::ExerciseKind::Type::Hold;
@@ -183,7 +183,7 @@ std::optional<ExerciseAction> settings_panel(ui::Ui& ui, ExercisesScreen& screen
     kit::place_label(panel, {std::string(tr(lang, kind_name(kind))), theme::TextRole::PanelTitle, p.text});
     kit::place_label(panel, {std::string(tr(lang, kind_description(kind))), theme::TextRole::Body, p.text_muted},
                      kit::Overflow::Wrap);
-    panel.add_space(8.0F);
+    panel.add_space(kit::kSpaceS);
 
     if (hold || scale) {
       param_row(panel, tr(lang, Text::tonic), [&](ui::Ui& cell) {
@@ -251,7 +251,7 @@ std::optional<ExerciseAction> settings_panel(ui::Ui& ui, ExercisesScreen& screen
       });
     }
 
-    panel.add_space(8.0F);
+    panel.add_space(kit::kSpaceS);
     auto level = static_cast<std::uint8_t>(screen.difficulty);
     kit::SegmentedToggle toggle{tr(lang, Text::exercise_difficulty), level,
                                 {{{0, tr(lang, Text::easy)}, {1, tr(lang, Text::medium)}, {2, tr(lang, Text::hard)}}},
@@ -261,7 +261,7 @@ std::optional<ExerciseAction> settings_panel(ui::Ui& ui, ExercisesScreen& screen
 
     // This frame's choices decide the lines below.
     screen.regenerate(range);
-    panel.add_space(8.0F);
+    panel.add_space(kit::kSpaceS);
     if (screen.generated) {
       if (!screen.generated->result) {
         kit::icon_label(panel, theme::Icon::triangle_alert, tr(lang, screens::exercise_error_text(screen.generated->result.error())),
@@ -277,7 +277,7 @@ std::optional<ExerciseAction> settings_panel(ui::Ui& ui, ExercisesScreen& screen
     } else if (!microphone_available(app)) {
       kit::icon_label(panel, theme::Icon::mic_off, tr(lang, Text::no_microphone_check_settings), p.warning);
     }
-    panel.add_space(8.0F);
+    panel.add_space(kit::kSpaceS);
     const bool can_start = screen.generated && screen.generated->result.has_value();
     panel.disabled(!can_start, [&](ui::Ui& area) {
       kit::IconButton b;

@@ -4,6 +4,7 @@
 
 #include "app/app.hpp"
 #include "kit/current_palette.hpp"
+#include "kit/metrics.hpp"
 #include "kit/widgets/header.hpp"
 #include "screens/exercises/start.hpp"
 #include "tarlumen/core/log.hpp"
@@ -14,7 +15,7 @@ namespace tarlumen::app::screens::exercises {
 namespace {
 
 constexpr float kRightColumn = 440.0F;
-constexpr float kColumnGap = 24.0F;
+constexpr float kColumnGap = kit::kSpaceXl;
 
 core::Difficulty difficulty_from_setting(std::string_view code) {
   if (code == "easy") return core::Difficulty::Easy;
@@ -114,7 +115,7 @@ Navigation ExercisesScreen::ui(ScreenRegion& region, App& app) {
   header.status_chip = app.status_chip();
   header.compact = ui.available_width() < 720.0F;
   if (kit::screen_header(ui, header).audio_settings) action = ExerciseAction::AudioSettings;
-  ui.add_space(16.0F);
+  ui.add_space(kit::kSpaceL);
 
   const auto take = [&](std::optional<ExerciseAction> a) {
     if (a) action = a;
@@ -129,7 +130,7 @@ Navigation ExercisesScreen::ui(ScreenRegion& region, App& app) {
                   ui::Layout::top_down(), scroll.make_id("exercises_left"));
       left.set_spacing(scroll.spacing());
       take(kind_list(left, *this, app));
-      left.add_space(16.0F);
+      left.add_space(kit::kSpaceL);
       take(voice_card(left, range, app));
       ui::Ui right(scroll.context(), scroll.painter(),
                    {{area.min.x + width - kRightColumn, top}, {area.min.x + width, area.max.y}}, ui::Layout::top_down(),
@@ -140,9 +141,9 @@ Navigation ExercisesScreen::ui(ScreenRegion& region, App& app) {
       scroll.allocate_rect(used);
     } else {
       take(kind_list(scroll, *this, app));
-      scroll.add_space(16.0F);
+      scroll.add_space(kit::kSpaceL);
       take(voice_card(scroll, range, app));
-      scroll.add_space(16.0F);
+      scroll.add_space(kit::kSpaceL);
       take(settings_panel(scroll, *this, app, range, shown));
     }
   });

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "kit/current_palette.hpp"
+#include "kit/metrics.hpp"
 #include "kit/paint/keyboard.hpp"
 #include "kit/paint/lyrics.hpp"
 #include "kit/paint/note_lane.hpp"
@@ -244,7 +245,7 @@ void title_block(ui::Ui& ui, std::string_view title, std::string_view subtitle) 
     block.set_spacing({0.0F, 0.0F});
     block.label(shown_title, TextRole::Lead, palette.text);
     if (!subtitle.empty()) {
-      block.add_space(2.0F);
+      block.add_space(kit::kSpace2xs);
       block.label(shown_subtitle, TextRole::Secondary, palette.text_muted);
     }
   });
@@ -254,7 +255,7 @@ std::optional<PauseAction> header_left(ui::Ui& ui, const GameSession& session, L
   std::optional<PauseAction> action;
   ui.set_spacing({0.0F, 0.0F});
   if (kit::icon_square_button(ui, theme::Icon::chevron_left, tr(lang, Text::back)).clicked) action = PauseAction::QuitRequest;
-  ui.add_space(8.0F);
+  ui.add_space(kit::kSpaceS);
   if (const core::Song* song = song_of(session)) {
     title_block(ui, song->meta().title, song->meta().artist);
   } else {
@@ -280,7 +281,7 @@ std::optional<PauseAction> hud(ui::Ui& ui, const GameSession& session, Language 
   ui.set_spacing({0.0F, 0.0F});
   std::optional<PauseAction> action;
   if (pause_button(ui, session.state == SessionState::Running, lang)) action = PauseAction::Pause;
-  ui.add_space(8.0F);
+  ui.add_space(kit::kSpaceS);
   const auto worded = [&](Text word, std::string_view value) {
     return wide ? std::string(tr(lang, word)) + " " + std::string(value) : std::string(value);
   };
@@ -288,11 +289,11 @@ std::optional<PauseAction> hud(ui::Ui& ui, const GameSession& session, Language 
     const double percent = std::isfinite(live.accuracy) ? std::round(live.accuracy * 100.0) + 0.0 : 0.0;
     ui.label(worded(Text::accuracy, percent_text(percent)), TextRole::Strong, palette.accent2);
     kit::icon_glyph(ui, theme::Icon::target, 20.0F, palette.accent2);
-    ui.add_space(8.0F);
+    ui.add_space(kit::kSpaceS);
     const ui::Rect cell = ui.allocate_exact_size({1.0F, kHeaderHeight}).rect;
     ui.painter().line({cell.min.x + 0.5F, cell.min.y + 12.0F}, {cell.min.x + 0.5F, cell.max.y - 12.0F},
                       theme::Stroke{1.0F, palette.border});
-    ui.add_space(8.0F);
+    ui.add_space(kit::kSpaceS);
     ui.label(worded(Text::xp, multiplier_text(live.combo)), TextRole::Secondary, palette.text_muted);
   }
   ui.label(worded(Text::combo, std::to_string(live.combo)), TextRole::Strong, palette.accent);
@@ -308,7 +309,7 @@ MainViewOutput main_view(ui::Ui& ui, const MainViewInput& input) {
   const core::Song* song = song_of(session);
   MainViewOutput out;
   ui.scope(ui::Layout::top_down(), [&](ui::Ui& view) {
-    view.set_spacing({0.0F, 12.0F});
+    view.set_spacing({0.0F, kit::kSpaceM});
     // Header row.
     const ui::Rect row = view.allocate_exact_size({view.available_width(), kHeaderHeight}).rect;
     ui::Painter& painter = view.painter();
@@ -338,7 +339,7 @@ MainViewOutput main_view(ui::Ui& ui, const MainViewInput& input) {
 
     // Lyrics, then the progress row.
     if (song != nullptr) {
-      view.add_space(4.0F);
+      view.add_space(kit::kSpaceXs);
       const core::Track& track = song->main_track();
       kit::paint_lyric_lines(view, track, lyric_cursor(track, song_time), song_time, palette);
       const ProgressSpan span = song_progress_span(*song, session.audio_length_s, song_time);

@@ -92,15 +92,15 @@ std::optional<PauseAction> latency_buttons(ui::Ui& ui, Language lang) {
 std::optional<PauseAction> pause_body(ui::Ui& ui, const PauseDialogInput& input, double& latency_edit_ms) {
   const theme::Palette palette = kit::current_palette(ui);
   const Language lang = input.lang;
-  ui.set_spacing({8.0F, 0.0F});
+  ui.set_spacing({kit::kSpaceS, 0.0F});
   ui.label(tr(lang, page_title(input.page)), TextRole::Heading, palette.text);
-  ui.add_space(12.0F);
+  ui.add_space(kit::kSpaceM);
   std::optional<PauseAction> action;
   const float width = ui.available_width();
   switch (input.page) {
     case PausePage::Closed:
     case PausePage::Menu: {
-      ui.set_spacing({8.0F, 8.0F});
+      ui.set_spacing({kit::kSpaceS, kit::kSpaceS});
       const auto row = [&](Text label, theme::Icon glyph, bool secondary, PauseAction yields, bool focus) {
         if (button(ui, {.label = tr(lang, label), .min_width = width, .icon = glyph, .secondary = secondary}, focus)) {
           action = yields;
@@ -114,14 +114,14 @@ std::optional<PauseAction> pause_body(ui::Ui& ui, const PauseDialogInput& input,
     }
     case PausePage::ConfirmQuit:
       ui.label(tr(lang, Text::progress_attempt_lost), TextRole::Body, palette.text_muted);
-      ui.add_space(16.0F);
+      ui.add_space(kit::kSpaceL);
       action = quit_confirm_buttons(ui, input.focus, lang);
       break;
     case PausePage::Latency:
       ui.label(tr(lang, Text::latency_help), TextRole::Body, palette.text_muted);
-      ui.add_space(12.0F);
+      ui.add_space(kit::kSpaceM);
       latency_stepper(ui, latency_edit_ms, input.focus, lang);
-      ui.add_space(16.0F);
+      ui.add_space(kit::kSpaceL);
       action = latency_buttons(ui, lang);
       break;
   }
@@ -165,13 +165,13 @@ std::optional<PauseAction> audio_failure_panel(ui::Ui& ui, const std::optional<a
   const theme::Palette palette = kit::current_palette(ui);
   std::optional<PauseAction> action;
   ui.scope(ui::Layout::top_down(ui::Align::Center), [&](ui::Ui& panel) {
-    panel.set_spacing({12.0F, 0.0F});
+    panel.set_spacing({kit::kSpaceM, 0.0F});
     panel.add_space(kit::round_to_32nd(std::max(24.0F, panel.available_size().y / 4.0F)));
     kit::icon_glyph(panel, theme::Icon::triangle_alert, 40.0F, palette.warning);
-    panel.add_space(12.0F);
+    panel.add_space(kit::kSpaceM);
     panel.label(tr(lang, Text::could_not_start_attempt_audio), TextRole::PanelTitle, palette.text);
     panel.label(tr(lang, failure_detail(reason)), TextRole::Body, palette.text_muted);
-    panel.add_space(16.0F);
+    panel.add_space(kit::kSpaceL);
     action = failure_buttons(panel, focus, audio_present, lang);
   });
   return action;

@@ -5,6 +5,7 @@
 
 #include "app/app.hpp"
 #include "kit/current_palette.hpp"
+#include "kit/metrics.hpp"
 #include "kit/widgets/buttons.hpp"
 #include "kit/widgets/chips.hpp"
 #include "kit/widgets/labels.hpp"
@@ -62,7 +63,7 @@ void status_column(ui::Ui& ui, App& app, const LatencyCalibration& test, const t
   float needed = ui.painter().text_size(TextRole::Strong, status, w).y;
   if (test.running()) needed += 4.0F + ui.painter().text_size(TextRole::Body, claps, w).y;
   ui.scope_sized({w, std::max(ui.max_rect().height(), needed)}, ui::Layout::top_down(ui::Align::Min), [&](ui::Ui& col) {
-    col.set_spacing({col.spacing().x, 4.0F});
+    col.set_spacing({col.spacing().x, kit::kSpaceXs});
     kit::place_label(col, {status, TextRole::Strong, p.text});
     if (test.running()) kit::place_label(col, {claps, TextRole::Body, p.text});
   });
@@ -134,10 +135,10 @@ void draw_panel(ui::Ui& ui, App& app, LatencyCalibration& test) {
                    kit::Overflow::Wrap);
   kit::place_label(ui, {std::string(tr(lang, Text::calibrate_same_output)), TextRole::Secondary, p.text_muted},
                    kit::Overflow::Wrap);
-  ui.add_space(8.0F);
+  ui.add_space(kit::kSpaceS);
   if (live_input(app)) {
     ui.horizontal([&](ui::Ui& row) {
-      row.set_spacing({16.0F, row.spacing().y});
+      row.set_spacing({kit::kSpaceL, row.spacing().y});
       progress_view(row, test, p);
       const kit::IconButton button = action_of(app, test);
       const float button_width = kit::icon_button_size(row.painter(), button).x;
@@ -148,12 +149,12 @@ void draw_panel(ui::Ui& ui, App& app, LatencyCalibration& test) {
   } else {
     kit::icon_label(ui, theme::Icon::mic_off, tr(lang, Text::latency_by_hand_only), p.warning);
   }
-  ui.add_space(12.0F);
+  ui.add_space(kit::kSpaceM);
   kit::place_label(ui, {std::string(tr(lang, Text::manual_adjustment)), TextRole::Body, p.text},
                    kit::Overflow::Wrap);
   manual_row(ui, app, test);
   ui.horizontal([&](ui::Ui& row) {
-    row.set_spacing({12.0F, row.spacing().y});
+    row.set_spacing({kit::kSpaceM, row.spacing().y});
     const bool saved = test.saved(app);
     row.disabled(test.running() || saved, [&](ui::Ui& cell) {
       if (kit::icon_button(cell, button_of(tr(lang, Text::save), theme::Icon::check), "latency_save").clicked) {

@@ -5,6 +5,7 @@
 
 #include "app/app.hpp"
 #include "app/error_text.hpp"
+#include "kit/metrics.hpp"
 #include "kit/widgets/access.hpp"
 #include "kit/widgets/buttons.hpp"
 #include "kit/widgets/chips.hpp"
@@ -27,7 +28,7 @@ std::string trimmed(std::string_view text) { return std::string(text::trim(text)
 
 void title(ui::Ui& ui, std::string_view text, const kit::Look& lk) {
   ui.label(text, theme::TextRole::Heading, lk.palette.text);
-  ui.add_space(12.0F);
+  ui.add_space(kit::kSpaceM);
 }
 
 }  // namespace
@@ -87,7 +88,7 @@ void LibraryScreen::folders_dialog(ui::Ui& ui, App& app, FoldersDialog& dialog) 
               const ui::Rect rest{row.max_rect().min, {row.cursor().x - row.spacing().x, row.max_rect().max.y}};
               ui::Ui left(row.context(), row.painter(), rest, ui::Layout::left_to_right(ui::Align::Center),
                           row.make_id("#root" + std::to_string(i)));
-              left.set_spacing({8.0F, 0.0F});
+              left.set_spacing({kit::kSpaceS, 0.0F});
               kit::icon_glyph(left, theme::Icon::folder, 18.0F, lk.palette.text_muted);
               const float w = std::max(0.0F, left.available_width());
               const std::string shown = kit::truncate_to_width(left.painter(), theme::TextRole::Body, root, w);
@@ -102,9 +103,9 @@ void LibraryScreen::folders_dialog(ui::Ui& ui, App& app, FoldersDialog& dialog) 
     } else {
       kit::spinner(d);
     }
-    d.add_space(12.0F);
+    d.add_space(kit::kSpaceM);
     d.label(tr(lang, Text::folder_path), theme::TextRole::Body, lk.palette.text_muted);
-    d.add_space(8.0F);
+    d.add_space(kit::kSpaceS);
     const bool can_add = !trimmed(dialog.path_text).empty() && !dialog.add_task;
     d.horizontal([&](ui::Ui& row0) {
       ui::Ui row(row0.context(), row0.painter(), row0.max_rect(), ui::Layout::right_to_left(ui::Align::Center),
@@ -125,10 +126,10 @@ void LibraryScreen::folders_dialog(ui::Ui& ui, App& app, FoldersDialog& dialog) 
       row0.allocate_rect(row0.max_rect());
     });
     if (dialog.status) {
-      d.add_space(8.0F);
+      d.add_space(kit::kSpaceS);
       d.label(tr(lang, *dialog.status), theme::TextRole::Body, lk.palette.error);
     }
-    d.add_space(16.0F);
+    d.add_space(kit::kSpaceL);
     d.horizontal([&](ui::Ui& row0) {
       ui::Ui row(row0.context(), row0.painter(), row0.max_rect(), ui::Layout::right_to_left(ui::Align::Center),
                  row0.make_id("#buttons"));
@@ -171,15 +172,15 @@ void LibraryScreen::errors_dialog(ui::Ui& ui, App& app, ErrorsModal& dialog) {
       options.max_height = 320.0F;
       if (std::exchange(dialog.from_top, false)) options.offset = 0.0F;
       ui::list_scroll(d, "library_error_rows", {d.available_width(), 320.0F}, options, [&](ui::Ui& list) {
-        list.set_spacing({list.spacing().x, 2.0F});
+        list.set_spacing({list.spacing().x, kit::kSpace2xs});
         for (const auto& e : *errors) {
           list.label(e.message, theme::TextRole::Body, lk.palette.text);
           list.label(e.path, theme::TextRole::Secondary, lk.palette.text_muted);
-          list.add_space(8.0F);
+          list.add_space(kit::kSpaceS);
         }
       });
     }
-    d.add_space(16.0F);
+    d.add_space(kit::kSpaceL);
     d.horizontal([&](ui::Ui& row0) {
       ui::Ui row(row0.context(), row0.painter(), row0.max_rect(), ui::Layout::right_to_left(ui::Align::Center),
                  row0.make_id("#buttons"));

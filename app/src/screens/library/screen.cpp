@@ -7,6 +7,7 @@
 
 #include "app/app.hpp"
 #include "kit/format.hpp"
+#include "kit/metrics.hpp"
 #include "kit/widget_support.hpp"
 #include "kit/widgets/header.hpp"
 #include "tarlumen/core/text.hpp"
@@ -102,7 +103,7 @@ void LibraryScreen::draw(ui::Ui& ui, App& app, ActionSlot& action) {
   header.status_chip = app.status_chip();
   header.compact = ui.available_width() < 720.0F;
   if (kit::screen_header(ui, header).audio_settings) action = LibraryAction{LibraryAction::Kind::OpenAudioSettings};
-  ui.add_space(16.0F);
+  ui.add_space(kit::kSpaceL);
   // The body's parts sit edge to edge; the gaps between them are explicit.
   ui.set_spacing({ui.spacing().x, 0.0F});
 
@@ -114,7 +115,7 @@ void LibraryScreen::draw(ui::Ui& ui, App& app, ActionSlot& action) {
   } else {
     reveal_list = false;
     toolbar(ui, app, action);
-    ui.add_space(8.0F);
+    ui.add_space(kit::kSpaceS);
     const ui::Vec2 avail = ui.available_size();
     list_area(ui, app, {avail.x, std::max(avail.y - kFooterHeight, 0.0F)}, keys_enabled,
               action);
@@ -134,9 +135,9 @@ void LibraryScreen::compact_body(ui::Ui& ui, App& app, bool keys_enabled, Action
   options.offset = std::exchange(reveal_offset_, std::nullopt);
   ui::list_scroll(ui, "library_compact", avail, options, [&](ui::Ui& body) {
     body.set_spacing({body.spacing().x, 0.0F});
-    body.add_space(4.0F);
+    body.add_space(kit::kSpaceXs);
     toolbar(body, app, action);
-    body.add_space(8.0F);
+    body.add_space(kit::kSpaceS);
     const float top = body.cursor().y;
     list_area(body, app, avail, keys_enabled, action);
     if (std::exchange(reveal_list, false)) reveal_offset_ = std::max(0.0F, top - body.max_rect().min.y);

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "app/app.hpp"
+#include "kit/metrics.hpp"
 #include "kit/widgets/access.hpp"
 #include "kit/widgets/buttons.hpp"
 #include "kit/widgets/chips.hpp"
@@ -106,7 +107,7 @@ void LibraryScreen::footer(ui::Ui& ui, App& app, ActionSlot& action) {
   ui.painter().line({box.min.x, box.min.y + 0.5F}, {box.max.x, box.min.y + 0.5F}, {1.0F, lk.palette.border});
   const ui::Rect inner{{box.min.x, box.min.y + 8.0F}, {box.max.x, box.max.y - 8.0F}};
   ui::Ui right(ui.context(), ui.painter(), inner, ui::Layout::right_to_left(ui::Align::Center), ui.make_id("#footer"));
-  right.set_spacing({8.0F, 0.0F});
+  right.set_spacing({kit::kSpaceS, 0.0F});
   const auto* errors = app.library.scan_errors.value();
   if (errors != nullptr && !errors->empty()) {
     const std::string text = std::string(tr(lang, Text::errors)) + " (" + std::to_string(errors->size()) + ")";
@@ -122,11 +123,11 @@ void LibraryScreen::footer(ui::Ui& ui, App& app, ActionSlot& action) {
     right.focus_ring(link, 4.0F);
     if (link.clicked) action = LibraryAction{LibraryAction::Kind::OpenErrors};
     kit::icon_glyph(right, theme::Icon::triangle_alert, 18.0F, lk.palette.warning);
-    right.add_space(16.0F);
+    right.add_space(kit::kSpaceL);
   }
   const ui::Rect rest{inner.min, {std::max(inner.min.x, right.cursor().x - (errors != nullptr && !errors->empty() ? 8.0F : 0.0F)), inner.max.y}};
   ui::Ui left(ui.context(), ui.painter(), rest, ui::Layout::left_to_right(ui::Align::Center), ui.make_id("#status"));
-  left.set_spacing({8.0F, 0.0F});
+  left.set_spacing({kit::kSpaceS, 0.0F});
   footer_status(left, app, action);
 }
 
@@ -140,11 +141,11 @@ void LibraryScreen::footer_status(ui::Ui& ui, App& app, ActionSlot& action) {
     kit::tag(ui, "↑");
     kit::tag(ui, "↓");
     label(tr(lang, Text::select_song), lk.palette.text);
-    ui.add_space(16.0F);
+    ui.add_space(kit::kSpaceL);
     kit::tag(ui, "Enter");
     label(tr(lang, Text::open), lk.palette.text);
     if (app.library.last_scan && app.library.last_scan->cancelled) {
-      ui.add_space(16.0F);
+      ui.add_space(kit::kSpaceL);
       label(tr(lang, Text::scanning_stopped), lk.palette.text_muted);
     }
     return;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kit/metrics.hpp"
 #include "ui/behind.hpp"
 #include "ui/layout_probe.hpp"
 
@@ -16,7 +17,7 @@ ui::Rect card_frame(ui::Ui& ui, std::string_view id, const CardFrame& frame, con
     const ui::Rect inner_rect{{m.min.x + frame.left, m.min.y + frame.top},
                               {std::max(m.max.x - frame.right, m.min.x + frame.left), std::max(m.max.y, m.min.y + frame.top)}};
     ui::Ui inner(outer.context(), outer.painter(), inner_rect, ui::Layout::top_down(), outer.make_id(id));
-    inner.set_spacing({12.0F, frame.spacing});
+    inner.set_spacing({kit::kSpaceM, frame.spacing});
     ui::ProbeHolder holder({m.min, {m.max.x, m.min.y + 1.0e6F}}, id);
     if (!outer.enabled()) {
       inner.disabled(true, body);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "kit/metrics.hpp"
 #include "theme/palette.hpp"
 #include "ui/ui.hpp"
 
@@ -14,13 +15,13 @@ namespace tarlumen::app::screens::main_menu {
 struct CardFrame {
   theme::Colour fill;
   std::optional<theme::Stroke> outline;
-  float radius = 16.0F;
-  float left = 24.0F;
-  float top = 24.0F;
-  float right = 24.0F;
-  float bottom = 24.0F;
+  float radius = kit::kCardRadius;
+  float left = kit::kCardPadding;
+  float top = kit::kCardPadding;
+  float right = kit::kCardPadding;
+  float bottom = kit::kCardPadding;
   float min_height = 0.0F;
-  float spacing = 8.0F;  // vertical item spacing inside
+  float spacing = kit::kSpaceS;  // vertical item spacing inside
 };
 
 // A card as wide as the space left; `behind` paints over the fill and under the content

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "kit/metrics.hpp"
 #include "kit/widgets/access.hpp"
 #include "kit/widgets/buttons.hpp"
 #include "kit/widgets/chips.hpp"
@@ -25,13 +26,13 @@ void stat_row(ui::Ui& ui, theme::Icon code_point, theme::Colour glyph_colour, fl
               const std::function<void(ui::Ui&)>& lines) {
   const float width = std::min(ui.available_width(), max_width);
   ui.scope(ui::Layout::left_to_right(), [&](ui::Ui& row) {
-    row.set_spacing({16.0F, 4.0F});
+    row.set_spacing({kit::kSpaceL, kit::kSpaceXs});
     kit::icon_glyph(row, code_point, 30.0F, glyph_colour);
     const float rest = std::max(width - 30.0F - 16.0F, 0.0F);
     row.scope(ui::Layout::top_down(), [&](ui::Ui& col) {
       ui::Ui inner(col.context(), col.painter(), ui::Rect::from_min_size(col.max_rect().min, {rest, col.max_rect().height()}),
                    ui::Layout::top_down(), col.make_id("lines"));
-      inner.set_spacing({8.0F, 4.0F});
+      inner.set_spacing({kit::kSpaceS, kit::kSpaceXs});
       lines(inner);
       col.allocate_rect(ui::Rect{col.max_rect().min, {col.max_rect().min.x + rest, inner.min_rect().max.y}});
     });
@@ -60,7 +61,7 @@ void freeze_row(ui::Ui& ui, Language lang, const theme::Palette& palette) {
   const float text_w = ui.painter().text_size(TextRole::Secondary, text).x;
   const ui::Response row = ui.horizontal(
       [&](ui::Ui& r) {
-        r.set_spacing({8.0F, 0.0F});
+        r.set_spacing({kit::kSpaceS, 0.0F});
         r.add_space(kit::round_to_32nd(std::max(0.0F, r.available_width() - text_w - 16.0F - 8.0F)));
         kit::icon_glyph(r, theme::Icon::snowflake, 16.0F, palette.text_muted);
         r.label(text, TextRole::Secondary, palette.text_muted);
@@ -91,7 +92,7 @@ void practice_card(ui::Ui& ui, Language lang, const workers::RequestState<double
     }
     col.horizontal(
         [&](ui::Ui& row) {
-          row.set_spacing({8.0F, 0.0F});
+          row.set_spacing({kit::kSpaceS, 0.0F});
           row.label(practice_line(lang, kit::practice_minutes(*seconds)), TextRole::Secondary, palette.text_muted);
           if (std::isfinite(*seconds) && *seconds >= kDailyGoalSeconds) {
             kit::chip(row, tr(lang, Text::daily_goal_reached), kit::ChipStyle::Strong);

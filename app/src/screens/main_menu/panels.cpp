@@ -37,7 +37,7 @@ ui::Response list_row(ui::Ui& ui, std::string_view id, std::string_view label, c
   ui.painter().line({r.rect.min.x + 12.0F, y}, {r.rect.max.x - 12.0F, y}, {1.0F, p.border});
   ui::Ui inner(ui.context(), ui.painter(), {{r.rect.min.x + 12.0F, r.rect.min.y}, {r.rect.max.x - 12.0F, r.rect.max.y}},
                ui::Layout::left_to_right(ui::Align::Center), ui.make_id(std::string(id) + "#content"));
-  inner.set_spacing({16.0F, 0.0F});
+  inner.set_spacing({kit::kSpaceL, 0.0F});
   content(inner);
   kit::register_access({kit::Role::Button, std::string(label), ui.enabled(), std::nullopt, std::nullopt, {}, r.rect});
   if (kit::shows_focus(ui, r)) kit::paint_focus_ring(ui.painter(), r.rect, 12.0F, kit::look(ui).selection_outline);
@@ -55,20 +55,20 @@ bool songs_panel(ui::Ui& ui, App& app, const MainMenuScreen& screen, bool focus,
   separator(ui, p);
   const std::vector<storage::SongRow>* songs = app.library.songs.value();
   if (songs == nullptr) {
-    ui.add_space(16.0F);
+    ui.add_space(kit::kSpaceL);
     kit::place_label(ui, {std::string(tr(lang, Text::loading_library)), TextRole::Body, p.text_muted});
     return false;
   }
   if (screen.song_rows.empty()) {
     bool placed = false;
     ui.scope(ui::Layout::top_down(ui::Align::Center), [&](ui::Ui& col) {
-      col.set_spacing({8.0F, 0.0F});
-      col.add_space(24.0F);
+      col.set_spacing({kit::kSpaceS, 0.0F});
+      col.add_space(kit::kSpaceXl);
       kit::icon_glyph(col, theme::Icon::music_notes, 32.0F, p.text_muted);
-      col.add_space(4.0F);
+      col.add_space(kit::kSpaceXs);
       kit::place_label(col, {std::string(tr(lang, Text::no_songs_yet)), TextRole::Body, p.text_muted},
                        kit::Overflow::Wrap);
-      col.add_space(8.0F);
+      col.add_space(kit::kSpaceS);
       const ui::Response add =
           kit::icon_button(col, {std::nullopt, tr(lang, Text::add_folder), 0.0F, std::nullopt, true, false}, "add_folder");
       if (focus && add.id != 0) {

@@ -7,6 +7,7 @@
 
 #include "app/app.hpp"
 #include "kit/current_palette.hpp"
+#include "kit/metrics.hpp"
 #include "kit/widgets/buttons.hpp"
 #include "kit/widgets/labels.hpp"
 #include "screens/main_menu/card_frame.hpp"
@@ -97,7 +98,8 @@ bool quick_start_card(ui::Ui& ui, App& app, MainMenuScreen& screen, bool focus, 
   const theme::Palette& p = lk.palette;
   const Language lang = app.settings.lang;
   const Colour fill = lk.high_contrast() ? p.bg : p.accent2_soft;
-  CardFrame frame{fill, std::nullopt, 16.0F, 32.0F, 32.0F, 32.0F, 32.0F, 148.0F, 8.0F};
+  CardFrame frame{fill, std::nullopt, kit::kCardRadius, kit::kSpace2xl, kit::kSpace2xl, kit::kSpace2xl, kit::kSpace2xl,
+                  148.0F, kit::kSpaceS};
   if (lk.high_contrast()) frame.outline = lk.inactive_outline;
   bool placed = false;
   const Theme theme = ui.context() != nullptr ? ui::current_theme(*ui.context()) : Theme::Dark;
@@ -117,14 +119,14 @@ bool quick_start_card(ui::Ui& ui, App& app, MainMenuScreen& screen, bool focus, 
         if (warning) {
           col.horizontal(
               [&](ui::Ui& row) {
-                row.set_spacing({8.0F, 0.0F});
+                row.set_spacing({kit::kSpaceS, 0.0F});
                 kit::icon_glyph(row, theme::Icon::triangle_alert, 16.0F, p.warning);
                 kit::place_label(row, {std::string(tr(lang, *warning)), TextRole::Notice, p.text},
                                  kit::Overflow::Truncate);
               },
               24.0F);
         }
-        col.add_space(12.0F);
+        col.add_space(kit::kSpaceM);
         const bool ready = cache.exercise() != nullptr;
         // A disabled button is drawn at half strength: a plain card under it keeps the card's
         // waves from showing through.

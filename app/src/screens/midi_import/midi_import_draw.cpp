@@ -20,7 +20,7 @@ using theme::TextRole;
 
 constexpr float kRowHeight = kit::kControlHeight;  // fields and buttons
 constexpr float kTrackRow = 32.0F;    // one selectable track
-constexpr float kColumnGap = 12.0F;   // between the label and the control column
+constexpr float kColumnGap = kit::kSpaceM;   // between the label and the control column
 constexpr std::string_view kNothingRead = "—";
 
 // The grid's label cell: the text centred on a control row, in a column `width` wide.
@@ -36,7 +36,7 @@ void grid_row(ui::Ui& ui, std::string_view label, float label_width, const theme
     row.set_spacing({kColumnGap, 0.0F});
     grid_label(row, label, label_width, p);
     row.scope(ui::Layout::left_to_right(ui::Align::Min), [&](ui::Ui& cell) {
-      cell.set_spacing({8.0F, 8.0F});
+      cell.set_spacing({kit::kSpaceS, kit::kSpaceS});
       controls(cell);
     });
   });
@@ -82,8 +82,8 @@ FormRequests MidiImportScreen::draw(ui::Ui& ui, Language lang, NoteNames names, 
     const theme::Palette p = kit::look(d).palette;
     ui::Painter& painter = d.painter();
     d.label(tr(lang, Text::import_song_from_midi), TextRole::Heading, p.text);
-    d.add_space(12.0F);
-    d.set_spacing({8.0F, 8.0F});
+    d.add_space(kit::kSpaceM);
+    d.set_spacing({kit::kSpaceS, kit::kSpaceS});
 
     // The label column is as wide as its widest label.
     float label_width = 0.0F;
@@ -98,7 +98,7 @@ FormRequests MidiImportScreen::draw(ui::Ui& ui, Language lang, NoteNames names, 
     const float field_width = std::max(0.0F, std::min(kFieldWidth, controls_width - browse_width - 8.0F));
 
     d.id_scope("midi_import_fields", [&](ui::Ui& grid) {
-      grid.set_spacing({8.0F, 8.0F});
+      grid.set_spacing({kit::kSpaceS, kit::kSpaceS});
       grid_row(grid, tr(lang, Text::midi_file), label_width, p, [&](ui::Ui& cell) {
         const auto field = kit::text_field(cell, {"midi_import_midi", midi_path, field_width, {}, focus_request});
         focus_request = false;
@@ -122,7 +122,7 @@ FormRequests MidiImportScreen::draw(ui::Ui& ui, Language lang, NoteNames names, 
       grid_row(grid, tr(lang, Text::vocal_track), label_width, p, [&](ui::Ui& cell) {
         if (tracks.is_waiting()) {
           cell.scope_sized({controls_width, kRowHeight}, ui::Layout::left_to_right(ui::Align::Center), [&](ui::Ui& row) {
-            row.set_spacing({8.0F, 0.0F});
+            row.set_spacing({kit::kSpaceS, 0.0F});
             kit::spinner(row, 20.0F);
             row.label(tr(lang, Text::reading_file), TextRole::Body, p.text_muted);
           });
@@ -139,7 +139,7 @@ FormRequests MidiImportScreen::draw(ui::Ui& ui, Language lang, NoteNames names, 
           if (track.note_count > 0) shown.push_back(&track);
         }
         cell.scope(ui::Layout::top_down(), [&](ui::Ui& column) {
-          column.set_spacing({0.0F, 2.0F});
+          column.set_spacing({0.0F, kit::kSpace2xs});
           if (shown.empty()) {
             column.scope_sized({controls_width, kRowHeight}, ui::Layout::left_to_right(ui::Align::Center), [&](ui::Ui& row) {
               row.label(tr(lang, Text::no_tracks_with_notes), TextRole::Body, p.text_muted);
@@ -151,7 +151,7 @@ FormRequests MidiImportScreen::draw(ui::Ui& ui, Language lang, NoteNames names, 
           // A list that scrolls ends in half a row, which shows that more follow.
           list_height = whole <= list_cap ? whole : (std::floor((list_cap + 2.0F) / pitch - 0.5F) + 0.5F) * pitch;
           column.scroll_area("midi_import_tracks", {controls_width, list_height}, [&](ui::Ui& list) {
-            list.set_spacing({0.0F, 2.0F});
+            list.set_spacing({0.0F, kit::kSpace2xs});
             for (const MidiTrackInfo* track : shown) {
               if (track_row(list, track_row_text(*track, lang, names), selected_track == track->index, track->index, p)) {
                 selected_track = track->index;
@@ -175,10 +175,10 @@ FormRequests MidiImportScreen::draw(ui::Ui& ui, Language lang, NoteNames names, 
     });
 
     if (error) d.label(tr(lang, *error), TextRole::Body, p.error);
-    d.add_space(16.0F - d.spacing().y);
+    d.add_space(kit::kSpaceL - d.spacing().y);
 
     d.scope_sized({d.available_width(), kRowHeight}, ui::Layout::right_to_left(ui::Align::Center), [&](ui::Ui& row) {
-      row.set_spacing({12.0F, 0.0F});
+      row.set_spacing({kit::kSpaceM, 0.0F});
       const bool importing = import_task.has_value();
       const bool ready = selected_track.has_value() && !text::trim(audio_path).empty() && !text::trim(title).empty();
       row.disabled(!ready || importing, [&](ui::Ui& off) {

@@ -7,6 +7,7 @@
 #include "app/app.hpp"
 #include "app/error_text.hpp"
 #include "kit/format.hpp"
+#include "kit/metrics.hpp"
 #include "kit/paint/cover_tile.hpp"
 #include "kit/paint/keyboard.hpp"
 #include "kit/widget_support.hpp"
@@ -101,7 +102,7 @@ void best_block(ui::Ui& ui, Frame& f) {
   const float height = painter.row_height(TextRole::Body) + painter.row_height(TextRole::Heading);
   const auto& best = f.data.best_scores.at(static_cast<std::size_t>(f.screen.difficulty));
   ui.scope_sized({220.0F, height}, ui::Layout::left_to_right(ui::Align::Center), [&](ui::Ui& row) {
-    row.set_spacing({16.0F, row.spacing().y});
+    row.set_spacing({kit::kSpaceL, row.spacing().y});
     kit::icon_glyph(row, theme::Icon::trophy, 32.0F, f.p().text);
     row.scope(ui::Layout::top_down(), [&](ui::Ui& col) {
       col.set_spacing({col.spacing().x, 0.0F});
@@ -114,12 +115,12 @@ void best_block(ui::Ui& ui, Frame& f) {
 void info_strip(ui::Ui& ui, Frame& f) {
   const storage::SongRow& row = f.data.song;
   ui.horizontal([&](ui::Ui& strip) {
-    strip.set_spacing({8.0F, strip.spacing().y});
+    strip.set_spacing({kit::kSpaceS, strip.spacing().y});
     kit::icon_glyph(strip, theme::Icon::clock, 18.0F, f.p().text_muted);
     strip.label(kit::duration_text(row.duration), TextRole::BodyMedium, f.p().text);
-    strip.add_space(8.0F);
+    strip.add_space(kit::kSpaceS);
     vertical_divider(strip, 18.0F, f.p());
-    strip.add_space(8.0F);
+    strip.add_space(kit::kSpaceS);
     strip.label(f.t(Text::song_difficulty), TextRole::Body, f.p().text_muted);
     const ui::Response dots = strip.allocate_exact_size({53.6F, 26.0F}, ui::Sense::Hover, "song-difficulty");
     kit::difficulty_dots(strip.painter(), dots.rect, row.difficulty, f.p());
@@ -133,19 +134,19 @@ void song_row(ui::Ui& ui, Frame& f, bool wide) {
   const bool best = f.screen.shows_best(f.app);
   ui.scope_sized({ui.available_width(), std::max(info_h, 128.0F)}, ui::Layout::left_to_right(ui::Align::Center),
                  [&](ui::Ui& r) {
-                   r.set_spacing({24.0F, r.spacing().y});
+                   r.set_spacing({kit::kSpaceXl, r.spacing().y});
                    const ui::Response cover = r.allocate_exact_size({128.0F, 128.0F});
                    kit::cover_tile(r, cover.rect, 16, &f.app.covers, row.id,
                                    row.cover_path ? std::optional<std::string_view>(*row.cover_path) : std::nullopt,
                                    f.p());
                    r.scope(ui::Layout::right_to_left(ui::Align::Center), [&](ui::Ui& rest) {
-                     rest.set_spacing({24.0F, rest.spacing().y});
+                     rest.set_spacing({kit::kSpaceXl, rest.spacing().y});
                      if (wide && best) {
                        best_block(rest, f);
                        vertical_divider(rest, 0.7F * info_h, f.p());
                      }
                      rest.scope_sized({rest.available_width(), info_h}, ui::Layout::top_down(), [&](ui::Ui& col) {
-                       col.set_spacing({col.spacing().x, 8.0F});
+                       col.set_spacing({col.spacing().x, kit::kSpaceS});
                        kit::place_label(col, {row.title, kSongTitle, f.p().text}, kit::Overflow::Truncate);
                        kit::place_label(col, {row.artist, kSongArtist, f.p().text_muted},
                                         kit::Overflow::Truncate);
@@ -154,7 +155,7 @@ void song_row(ui::Ui& ui, Frame& f, bool wide) {
                    });
                  });
   if (best && !wide) {
-    ui.add_space(12.0F);
+    ui.add_space(kit::kSpaceM);
     ui.horizontal([&](ui::Ui& r) { best_block(r, f); },
                   ui.painter().row_height(TextRole::Body) + ui.painter().row_height(TextRole::Heading));
   }
@@ -163,12 +164,12 @@ void song_row(ui::Ui& ui, Frame& f, bool wide) {
 void controls(ui::Ui& ui, Frame& f, bool wide) {
   if (!wide) {
     f.screen.difficulty_selector(ui, f.lang);
-    ui.add_space(12.0F);
+    ui.add_space(kit::kSpaceM);
     f.screen.octave_toggle(ui, f.app);
     return;
   }
   ui.scope(ui::Layout::left_to_right(ui::Align::Min), [&](ui::Ui& row) {
-    row.set_spacing({32.0F, row.spacing().y});
+    row.set_spacing({kit::kSpace2xl, row.spacing().y});
     const float column = std::max(0.55F * row.available_width(), 420.0F);
     // The selector's column is as high as its content: drawn first, then allocated.
     const ui::Vec2 origin = row.max_rect().min;
@@ -194,23 +195,23 @@ bool range_card(ui::Ui& ui, Frame& f) {
   return card(ui, "prestart-range", f.look, [&](ui::Ui& c) {
     c.label(f.t(Text::range), TextRole::Heading, f.p().text);
     c.horizontal([&](ui::Ui& legend) {
-      legend.set_spacing({8.0F, legend.spacing().y});
+      legend.set_spacing({kit::kSpaceS, legend.spacing().y});
       if (row.range) {
         kit::legend_row(legend, f.p().accent2, f.t(Text::song_chip),
                         kit::note_range_text(names, row.range->low, row.range->high));
-        legend.add_space(24.0F);
+        legend.add_space(kit::kSpaceXl);
       }
       if (voice) {
         kit::legend_row(legend, f.p().accent, f.t(Text::voice), kit::note_range_text(names, voice->low, voice->high));
       }
     }, 28.0F);
     if (row.range) {
-      c.add_space(8.0F);
+      c.add_space(kit::kSpaceS);
       std::optional<kit::VoiceRange> keys_voice;
       if (voice) keys_voice = kit::VoiceRange{voice->low, voice->high};
       kit::range_comparison_keys(c, row.range->low, row.range->high, keys_voice, f.p());
       if (voice) {
-        c.add_space(4.0F);
+        c.add_space(kit::kSpaceXs);
         const int below = static_cast<int>(voice->low) - static_cast<int>(row.range->low);
         const int above = static_cast<int>(row.range->high) - static_cast<int>(voice->high);
         kit::RangeFit fit = kit::RangeFit::fits();
@@ -224,7 +225,7 @@ bool range_card(ui::Ui& ui, Frame& f) {
         }
         const bool fits = fit.kind == kit::RangeFit::Kind::Fits;
         c.horizontal([&](ui::Ui& line) {
-          line.set_spacing({8.0F, line.spacing().y});
+          line.set_spacing({kit::kSpaceS, line.spacing().y});
           kit::icon_glyph(line, fits ? theme::Icon::check : theme::Icon::triangle_alert, 18.0F, fits ? f.p().success : f.p().warning);
           // Both sentences together are wider than a stacked card: they wrap under each other.
           kit::place_label(line, {kit::range_fit_text(f.lang, fit), TextRole::Body, f.p().text},
@@ -233,7 +234,7 @@ bool range_card(ui::Ui& ui, Frame& f) {
       }
     }
     if (!voice) {
-      c.add_space(4.0F);
+      c.add_space(kit::kSpaceXs);
       // The button moves under the notice where the card is too narrow for both.
       ui::wrap_row(c, "prestart-no-range", {8.0F, 8.0F}, 0.0F, [&](ui::WrapRow& line) {
         line.item([&](ui::Ui& cell) {
@@ -241,7 +242,7 @@ bool range_card(ui::Ui& ui, Frame& f) {
           cell.label(f.t(Text::vocal_range_not_measured), TextRole::Body, f.p().text);
         });
         line.item([&](ui::Ui& cell) {
-          cell.add_space(4.0F);  // 12 px after the notice
+          cell.add_space(kit::kSpaceXs);  // 12 px after the notice
           kit::IconButton button;
           button.label = f.t(Text::take_range_test);
           button.secondary = true;
@@ -255,10 +256,10 @@ bool range_card(ui::Ui& ui, Frame& f) {
 bool records_card(ui::Ui& ui, Frame& f) {
   const auto& board = f.data.leaderboards.at(static_cast<std::size_t>(f.screen.difficulty));
   if (board.empty()) return false;
-  ui.add_space(16.0F);
+  ui.add_space(kit::kSpaceL);
   return card(ui, "prestart-records", f.look, [&](ui::Ui& c) {
     kit::semibold_label(c, f.t(Text::profile_records), f.p().text);
-    c.add_space(4.0F);
+    c.add_space(kit::kSpaceXs);
     const std::size_t rows = std::min(board.size(), kRecordRows);
     // Every rank takes the width of the widest, so the names line up.
     const float rank_width = c.painter().text_size(TextRole::Body, std::to_string(rows) + ".").x;
@@ -282,11 +283,11 @@ bool records_card(ui::Ui& ui, Frame& f) {
 void body(ui::Ui& ui, Frame& f) {
   const bool wide = ui.available_width() >= kPrestartWideFrom;
   song_row(ui, f, wide);
-  ui.add_space(8.0F);
+  ui.add_space(kit::kSpaceS);
   horizontal_divider(ui, f.p());
-  ui.add_space(8.0F);
+  ui.add_space(kit::kSpaceS);
   controls(ui, f, wide);
-  ui.add_space(12.0F);
+  ui.add_space(kit::kSpaceM);
   bool resized = range_card(ui, f);
   resized = records_card(ui, f) || resized;
   if (resized) f.app.host().request_repaint();  // the cards' fills follow their new heights
@@ -295,7 +296,7 @@ void body(ui::Ui& ui, Frame& f) {
 // One status line: the warning glyph in the line's colour and the text.
 void status_line(ui::Ui& ui, float height, Text text, theme::Colour glyph, Frame& f) {
   ui.horizontal([&](ui::Ui& line) {
-    line.set_spacing({8.0F, line.spacing().y});
+    line.set_spacing({kit::kSpaceS, line.spacing().y});
     kit::icon_glyph(line, theme::Icon::triangle_alert, 16.0F, glyph);
     // One line each: in a narrow bar the text ends with "…" before the Start button.
     kit::place_label(line, {std::string(f.t(text)), TextRole::Secondary, f.p().text}, kit::Overflow::Truncate);
@@ -349,15 +350,15 @@ void start_bar(ui::Ui& ui, Frame& f) {
       }
       if (enabled && pressed.clicked) f.ask(PrestartRequest::Start);
     });
-    row.add_space(16.0F);
+    row.add_space(kit::kSpaceL);
     const StatusLines lines = status_lines(f);
     const float line_h = std::max(row.painter().row_height(TextRole::Secondary), 18.0F);
     row.scope_sized({row.available_width(), line_h * static_cast<float>(lines.count())}, ui::Layout::top_down(),
                     [&](ui::Ui& col) {
-                      col.set_spacing({8.0F, 0.0F});
+                      col.set_spacing({kit::kSpaceS, 0.0F});
                       if (lines.loading) {
                         col.horizontal([&](ui::Ui& line) {
-                          line.set_spacing({8.0F, 0.0F});
+                          line.set_spacing({kit::kSpaceS, 0.0F});
                           kit::spinner(line, 16.0F);
                           line.label(f.t(Text::loading), TextRole::Secondary, f.p().text);
                         }, line_h);
@@ -374,7 +375,7 @@ void start_bar(ui::Ui& ui, Frame& f) {
 void PrestartScreen::difficulty_selector(ui::Ui& ui, Language lang) {
   const theme::Palette p = kit::look(ui).palette;
   kit::semibold_label(ui, tr(lang, Text::exercise_difficulty), p.text);
-  ui.add_space(4.0F);
+  ui.add_space(kit::kSpaceXs);
   auto value = static_cast<std::uint8_t>(difficulty);
   const kit::SegmentedToggle toggle{tr(lang, Text::exercise_difficulty),
                                     value,
@@ -384,7 +385,7 @@ void PrestartScreen::difficulty_selector(ui::Ui& ui, Language lang) {
     difficulty = static_cast<core::Difficulty>(value);
     log::debug(kPrestartLogTarget, "difficulty changed", {{"song", song_id}, {"difficulty", difficulty_log_name(difficulty)}});
   }
-  ui.add_space(4.0F);
+  ui.add_space(kit::kSpaceXs);
   const int cents = sat_round<int>(scoring::tolerance(difficulty).notes);
   ui.label(std::string(tr(lang, Text::tolerance)) + std::to_string(cents) + " " + std::string(tr(lang, Text::cents_unit)), TextRole::Body,
            p.text_muted);
@@ -396,7 +397,7 @@ void PrestartScreen::octave_toggle(ui::Ui& ui, const App& app) {
   bool on = ignore_octave(app);
   bool flipped = false;
   ui.horizontal([&](ui::Ui& row) {
-    row.set_spacing({12.0F, row.spacing().y});
+    row.set_spacing({kit::kSpaceM, row.spacing().y});
     flipped = kit::toggle_switch(row, on, "prestart-octave").changed;
     const ui::Response label = row.allocate_exact_size(
         row.painter().text_size(TextRole::Subheading, tr(lang, Text::ignore_octave)), ui::Sense::Click, "octave-label");
@@ -428,7 +429,7 @@ PrestartRequest draw_prestart(ui::Ui& ui, App& app, PrestartScreen& screen) {
   const kit::ScreenHeaderResult top = kit::screen_header(ui, header);
   if (top.audio_settings) request = later_request(request, PrestartRequest::AudioSettings);
   if (top.back_clicked) request = later_request(request, PrestartRequest::Back);
-  ui.add_space(16.0F);
+  ui.add_space(kit::kSpaceL);
 
   const workers::PrestartData* data = screen.data.value();
   if (data == nullptr) {

@@ -30,7 +30,8 @@ constexpr float kTallFrom = 400.0F;
 
 // The card colour; in high contrast (where cards are the background) with the theme's outline.
 main_menu::CardFrame page_card(const kit::Look& look) {
-  main_menu::CardFrame frame{look.palette.card, std::nullopt, 16.0F, 24.0F, 24.0F, 24.0F, 24.0F, 0.0F, 8.0F};
+  main_menu::CardFrame frame{look.palette.card, std::nullopt, kit::kCardRadius, kit::kCardPadding, kit::kCardPadding,
+                                 kit::kCardPadding, kit::kCardPadding, 0.0F, kit::kSpaceS};
   if (look.high_contrast()) frame.outline = look.inactive_outline;
   return frame;
 }
@@ -38,7 +39,7 @@ main_menu::CardFrame page_card(const kit::Look& look) {
 void error_line(ui::Ui& ui, std::string_view text, const theme::Palette& p) {
   ui.horizontal(
       [&](ui::Ui& row) {
-        row.set_spacing({8.0F, 0.0F});
+        row.set_spacing({kit::kSpaceS, 0.0F});
         kit::icon_glyph(row, theme::Icon::triangle_alert, 18.0F, p.error);
         kit::place_label(row, {std::string(text), TextRole::Notice, p.error}, kit::Overflow::Truncate);
       },
@@ -74,7 +75,7 @@ void profile_row(ui::Ui& ui, App& app, ProfilesScreen& screen, const storage::Pr
 
       ui::Ui content(d.context(), d.painter(), {{r.rect.min.x + 15.0F, r.rect.min.y}, {r.rect.max.x - 15.0F, r.rect.max.y}},
                      ui::Layout::right_to_left(ui::Align::Center), d.make_id("content"));
-      content.set_spacing({8.0F, 0.0F});
+      content.set_spacing({kit::kSpaceS, 0.0F});
       bool rename = false;
       bool remove = false;
       content.disabled(!d.enabled(), [&](ui::Ui& c) {
@@ -86,13 +87,13 @@ void profile_row(ui::Ui& ui, App& app, ProfilesScreen& screen, const storage::Pr
         rename = kit::icon_square_button(c, theme::Icon::pencil, tr(lang, Text::rename)).clicked;
         const float text_w = std::max(std::min(r.rect.width() - 88.0F, c.available_width()), 0.0F);
         c.scope_sized({text_w, kRowHeight}, ui::Layout::top_down(), [&](ui::Ui& col) {
-          col.set_spacing({8.0F, 2.0F});
+          col.set_spacing({kit::kSpaceS, kit::kSpace2xs});
           const float title_h = col.painter().row_height(TextRole::ItemTitle);
           const float body_h = col.painter().row_height(TextRole::Secondary);
           col.add_space(std::max((kRowHeight - title_h - body_h - 2.0F) / 2.0F, 0.0F));
           col.horizontal(
               [&](ui::Ui& top) {
-                top.set_spacing({8.0F, 0.0F});
+                top.set_spacing({kit::kSpaceS, 0.0F});
                 if (active) kit::chip(top, tr(lang, Text::active), kit::ChipStyle::Strong);
                 kit::place_label(top, {profile.name, TextRole::ItemTitle, p.text}, kit::Overflow::Truncate);
               },
@@ -118,7 +119,7 @@ void name_form(ui::Ui& ui, App& app, ProfilesScreen& screen, std::string& text, 
   if (!rows) {
     kit::place_label(ui, {std::string(tr(lang, Text::no_profiles_yet)), TextRole::Body, p.text_muted},
                      kit::Overflow::Wrap);
-    ui.add_space(12.0F);
+    ui.add_space(kit::kSpaceM);
   }
   main_menu::card_frame(ui, "name_form", page_card(kit::look(ui)), [&](ui::Ui& card) {
     kit::place_label(card, {std::string(tr(lang, Text::profile_name)), TextRole::Secondary, p.text_muted});
@@ -137,9 +138,9 @@ void name_form(ui::Ui& ui, App& app, ProfilesScreen& screen, std::string& text, 
       }
     }
     if (screen.error_text >= 0) error_line(card, tr(lang, static_cast<Text>(screen.error_text)), p);
-    card.add_space(12.0F);
+    card.add_space(kit::kSpaceM);
     card.scope(ui::Layout::left_to_right(), [&](ui::Ui& row) {
-      row.set_spacing({8.0F, 0.0F});
+      row.set_spacing({kit::kSpaceS, 0.0F});
       row.disabled(!can_confirm, [&](ui::Ui& d) {
         const ui::Response confirm = kit::icon_button(
             d, {std::string_view("Enter"), tr(lang, create ? Text::create : Text::save), 0.0F, std::nullopt, false, false},
@@ -168,9 +169,9 @@ void delete_dialog(ui::Ui& ui, App& app, ProfilesScreen& screen, std::int64_t id
     kit::section_title(card, kit::one_line(name));
     kit::place_label(card, {std::string(tr(lang, Text::delete_profile_question)), TextRole::Body, p.text},
                      kit::Overflow::Wrap);
-    card.add_space(12.0F);
+    card.add_space(kit::kSpaceM);
     card.scope(ui::Layout::left_to_right(), [&](ui::Ui& row) {
-      row.set_spacing({8.0F, 0.0F});
+      row.set_spacing({kit::kSpaceS, 0.0F});
       const ui::Response cancel =
           kit::icon_button(row, {std::nullopt, tr(lang, Text::cancel), 0.0F, std::nullopt, true, false}, "cancel");
       take_focus(screen, cancel);
@@ -196,12 +197,12 @@ void list_page(ui::Ui& ui, App& app, ProfilesScreen& screen, std::optional<Profi
     area.scope(ui::Layout::left_to_right(), [&](ui::Ui& row) {
       row.add_space(std::max((avail - width) / 2.0F, 0.0F));
       main_menu::fixed_column(row, width, "profiles_page", [&](ui::Ui& col) {
-        col.set_spacing({16.0F, 0.0F});
+        col.set_spacing({kit::kSpaceL, 0.0F});
         kit::ScreenHeader header;
         if (screen.dialog.is_none() && app.active_profile) header.back_label = tr(lang, Text::back);
         header.title = tr(lang, Text::profiles);
         if (kit::screen_header(col, header).back_clicked) set_action(action, ProfileAction{ProfileAction::Back{}});
-        col.add_space(16.0F);
+        col.add_space(kit::kSpaceL);
 
         if (auto* create = std::get_if<ProfilesDialog::Create>(&screen.dialog.value)) {
           name_form(col, app, screen, create->text, true, action);
@@ -226,22 +227,22 @@ void list_page(ui::Ui& ui, App& app, ProfilesScreen& screen, std::optional<Profi
         const std::vector<storage::Profile>& rows = *screen.rows();
         kit::place_label(col, {std::string(tr(lang, Text::choose_or_create_profile)), TextRole::Body,
                                p.text_muted});
-        col.add_space(12.0F);
+        col.add_space(kit::kSpaceM);
         main_menu::card_frame(col, "profile_list", page_card(kit::look(ui)), [&](ui::Ui& card) {
           const float max_h = tall ? std::max(col.available_size().y - 108.0F, 72.0F)
                                    : std::numeric_limits<float>::infinity();
           const float list_h = std::min(max_h, 8.0F + kRowHeight * static_cast<float>(rows.size()));
           card.scroll_area("profile_rows", {card.available_width(), list_h}, [&](ui::Ui& list) {
-            list.set_spacing({8.0F, 0.0F});
-            list.add_space(4.0F);
+            list.set_spacing({kit::kSpaceS, 0.0F});
+            list.add_space(kit::kSpaceXs);
             for (std::size_t i = 0; i < rows.size(); ++i) {
               const std::string_view line = i < screen.lines.size() ? std::string_view(screen.lines[i]) : "";
               profile_row(list, app, screen, rows[i], line, i == 0, action);
             }
-            list.add_space(4.0F);
+            list.add_space(kit::kSpaceXs);
           });
         });
-        col.add_space(12.0F);
+        col.add_space(kit::kSpaceM);
         col.disabled(screen.action_pending(), [&](ui::Ui& d) {
           d.scope(ui::Layout::left_to_right(), [&](ui::Ui& r) {
             const ui::Response b = kit::icon_button(

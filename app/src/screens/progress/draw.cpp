@@ -8,6 +8,7 @@
 #include "app/app.hpp"
 #include "app/error_text.hpp"
 #include "kit/current_palette.hpp"
+#include "kit/metrics.hpp"
 #include "ui/layout_probe.hpp"
 #include "kit/widgets/buttons.hpp"
 #include "kit/widgets/chips.hpp"
@@ -106,14 +107,14 @@ void summary_row(ui::Ui& ui, const ProgressScreen& screen, Language lang, const 
 
 void summary_column(ui::Ui& ui, const ProgressScreen& screen, Language lang) {
   ui.scope(ui::Layout::top_down(), [&](ui::Ui& col) {
-    col.set_spacing({col.spacing().x, 12.0F});
+    col.set_spacing({col.spacing().x, kit::kSpaceM});
     for (const SummaryItem& item : summary_items(screen)) kit::badge_row(col, item.glyph, tr(lang, item.caption), *item.value);
   });
 }
 
 void loading_row(ui::Ui& ui, Language lang, const Palette& palette) {
   ui.horizontal([&](ui::Ui& row) {
-    row.set_spacing({8.0F, 0.0F});
+    row.set_spacing({kit::kSpaceS, 0.0F});
     kit::spinner(row, 18.0F);
     kit::place_label(row, {std::string(tr(lang, Text::loading)), TextRole::Body, palette.text_muted});
   });
@@ -122,11 +123,11 @@ void loading_row(ui::Ui& ui, Language lang, const Palette& palette) {
 bool error_row(ui::Ui& ui, const workers::WorkerError& error, Language lang, const Palette& palette) {
   bool retry = false;
   ui.scope(ui::Layout::top_down(), [&](ui::Ui& col) {
-    col.set_spacing({col.spacing().x, 4.0F});
+    col.set_spacing({col.spacing().x, kit::kSpaceXs});
     kit::icon_label(col, theme::Icon::triangle_alert, tr(lang, Text::could_not_load_data), palette.error);
     kit::place_label(col, {std::string(tr(lang, error_text_key(error))), TextRole::Body, palette.text_muted},
                      kit::Overflow::Wrap);
-    col.add_space(8.0F);
+    col.add_space(kit::kSpaceS);
     retry = kit::icon_button(col, {std::nullopt, tr(lang, Text::retry), 0.0F, theme::Icon::rotate_ccw, true, false}).clicked;
   });
   return retry;
@@ -143,7 +144,7 @@ FrameResult draw_screen(ui::Ui& ui, ProgressScreen& screen, App& app) {
   header.status_chip = app.status_chip();
   header.compact = ui.available_width() < 720.0F;
   const bool audio_settings = kit::screen_header(ui, header).audio_settings;
-  ui.add_space(16.0F);
+  ui.add_space(kit::kSpaceL);
 
   if (!app.active_profile) {
     kit::empty_state(ui, theme::Icon::user, tr(lang, Text::progress_needs_profile), std::nullopt);
@@ -155,9 +156,9 @@ FrameResult draw_screen(ui::Ui& ui, ProgressScreen& screen, App& app) {
     } else {
       summary_column(ui, screen, lang);
     }
-    ui.add_space(16.0F);
+    ui.add_space(kit::kSpaceL);
     const ui::Response tabs = tab_bar(ui, screen, lang);
-    ui.add_space(12.0F);
+    ui.add_space(kit::kSpaceM);
     ui.set_spacing(spacing);
 
     if (const workers::WorkerError* error = screen.load_state.error(); error != nullptr) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/metrics.hpp"
 #include "kit/widgets/chips.hpp"
 #include "kit/widgets/labels.hpp"
 #include "screens/progress/draw.hpp"
@@ -123,7 +124,7 @@ bool history_page(ui::Ui& ui, ProgressScreen& screen, Language lang, const Palet
   screen.list_offset = std::clamp(screen.history_view.offset, 0.0F, screen.history_view.max_offset);
   screen.list_view_height = screen.history_view.visible_height;
 
-  ui.add_space(4.0F);
+  ui.add_space(kit::kSpaceXs);
   kit::place_label(ui, {screen.page ? std::string(tr(lang, Text::loading)) : screen.history_footer, TextRole::Body, palette.text_muted});
   ui.set_spacing(spacing);
   return range.end >= rows;

@@ -2,6 +2,7 @@
 // saved range with its voice type, the way to the range test, the measurements newest first).
 #include <algorithm>
 
+#include "kit/metrics.hpp"
 #include "kit/widgets/buttons.hpp"
 #include "kit/widgets/chips.hpp"
 #include "kit/widgets/labels.hpp"
@@ -16,12 +17,12 @@ using theme::TextRole;
 
 namespace {
 
-constexpr float kCardGap = 12.0F;
-constexpr float kCardMargin = 16.0F;
+constexpr float kCardGap = kit::kCardGap;
+constexpr float kCardMargin = kit::kSpaceL;
 constexpr float kBadge = 36.0F;
 constexpr float kTwoColumns = 760.0F;
 constexpr float kRangeColumn = 640.0F;
-constexpr float kRangeMargin = 24.0F;
+constexpr float kRangeMargin = kit::kCardPadding;
 
 // The text column of a card: title, description and status with 4 px between them.
 float card_text_height(ui::Painter& painter, const AchievementInfo& info, const AchievementCard& card, Language lang,
@@ -69,10 +70,10 @@ void achievement_card(ui::Ui& ui, const AchievementInfo& info, const Achievement
                       const Palette& palette, float width, float min_inner_height) {
   card_frame(ui, width, min_inner_height, kCardMargin, palette, [&](ui::Ui& inner) {
     inner.scope(ui::Layout::left_to_right(ui::Align::Min), [&](ui::Ui& row) {
-      row.set_spacing({12.0F, 0.0F});
+      row.set_spacing({kit::kSpaceM, 0.0F});
       paint_badge(row, row.allocate_exact_size({kBadge, kBadge}).rect, card.unlocked, palette);
       row.scope(ui::Layout::top_down(), [&](ui::Ui& col) {
-        col.set_spacing({col.spacing().x, 4.0F});
+        col.set_spacing({col.spacing().x, kit::kSpaceXs});
         kit::place_label(col, {std::string(tr(lang, info.title)), TextRole::Strong,
                                card.unlocked ? palette.text : palette.text_muted},
                          kit::Overflow::Wrap);
@@ -90,7 +91,7 @@ void achievements_page(ui::Ui& ui, const ProgressScreen& screen, Language lang, 
   ui::scroll_view(ui, "achievement_cards", ui.available_size(), view, [&](ui::Ui& area) {
     area.set_spacing({kCardGap, 0.0F});
     kit::place_label(area, {screen.achievements_summary, TextRole::Body, palette.text_muted});
-    area.add_space(8.0F);
+    area.add_space(kit::kSpaceS);
     area.set_spacing({kCardGap, kCardGap});
     const float available = area.available_width();
     const std::size_t columns = available >= kTwoColumns ? 2 : 1;
@@ -133,7 +134,7 @@ bool range_card(ui::Ui& ui, const ProgressScreen& screen, Language lang, const P
   inner += 8.0F + 8.0F + 36.0F;  // the spacing, the space and the button
   bool clicked = false;
   card_frame(ui, width, inner, kRangeMargin, palette, [&](ui::Ui& col) {
-    col.set_spacing({col.spacing().x, 8.0F});
+    col.set_spacing({col.spacing().x, kit::kSpaceS});
     if (!screen.range_text.empty()) {
       kit::place_label(col, {std::string(tr(lang, Text::your_range)), TextRole::Body, palette.text_muted});
       kit::place_label(col, {screen.range_text, TextRole::Title, palette.text});
@@ -141,7 +142,7 @@ bool range_card(ui::Ui& ui, const ProgressScreen& screen, Language lang, const P
     } else {
       kit::icon_label(col, theme::Icon::triangle_alert, tr(lang, Text::vocal_range_not_measured), palette.warning);
     }
-    col.add_space(8.0F);
+    col.add_space(kit::kSpaceS);
     clicked = kit::icon_button(col, {std::nullopt, tr(lang, Text::take_range_test), 0.0F, theme::Icon::mic, true, false}).clicked;
   });
   return clicked;
@@ -157,8 +158,8 @@ bool range_page(ui::Ui& ui, const ProgressScreen& screen, Language lang, const P
       col.set_spacing({col.spacing().x, 0.0F});
       clicked = range_card(col, screen, lang, palette, width);
       if (screen.measurement_rows.empty()) return;
-      col.add_space(16.0F);
-      col.set_spacing({col.spacing().x, 8.0F});
+      col.add_space(kit::kSpaceL);
+      col.set_spacing({col.spacing().x, kit::kSpaceS});
       kit::section_header_link(col, tr(lang, Text::measurements), std::nullopt);
       col.set_spacing({col.spacing().x, 0.0F});
       for (const MeasurementRow& row : screen.measurement_rows) measurement_row(col, row, width, palette);

@@ -5,6 +5,7 @@
 #include "app/app.hpp"
 #include "kit/current_palette.hpp"
 #include "kit/format.hpp"
+#include "kit/metrics.hpp"
 #include "kit/paint/keyboard.hpp"
 #include "kit/widgets/buttons.hpp"
 #include "kit/widgets/chips.hpp"
@@ -108,7 +109,7 @@ void RangeCapture::ui(ui::Ui& ui, App& app, bool large) {
   ui.set_spacing({spacing.x, 0.0F});
   kit::place_label(ui, {std::string(tr(lang, Text::sing_lowest_then_highest)), theme::TextRole::Body, p.text},
                    kit::Overflow::Wrap);
-  ui.add_space(8.0F);
+  ui.add_space(kit::kSpaceS);
   if (live) {
     body(ui, app, large);
   } else {
@@ -123,23 +124,23 @@ void RangeCapture::body(ui::Ui& ui, App& app, bool large) {
   const Language lang = app.settings.lang;
   // The hold block: the note being held, and how far towards the second it is.
   ui.scope(ui::Layout::top_down(), [&](ui::Ui& block) {
-    block.set_spacing({8.0F, 6.0F});
+    block.set_spacing({kit::kSpaceS, 6.0F});
     kit::place_label(block, {texts.current, large ? kCurrentNote : theme::TextRole::BigValue, p.text});
     kit::place_label(block, {std::string(tr(lang, Text::hold_note)), theme::TextRole::Body, p.text_muted});
     const double held = tracker.in_run ? std::clamp(tracker.run_last - tracker.run_start, 0.0, 1.0) : 0.0;
     kit::progress_bar(block, static_cast<float>(held), tr(lang, Text::hold_note));
   });
-  ui.add_space(12.0F);
+  ui.add_space(kit::kSpaceM);
   std::optional<kit::VoiceRange> marked;
   if (const auto c = captured()) marked = kit::VoiceRange{c->low, c->high};
   std::optional<std::int32_t> current;
   if (const auto n = tracker.current_note()) current = *n;
   kit::range_capture_keys(ui, kKeysLow, kKeysHigh, marked, current, large ? 88.0F : 56.0F, p);
-  ui.add_space(4.0F);
+  ui.add_space(kit::kSpaceXs);
   if (tracker.lowest && tracker.highest) {
     ui.horizontal(
         [&](ui::Ui& row) {
-          row.set_spacing({24.0F, row.spacing().y});
+          row.set_spacing({kit::kSpaceXl, row.spacing().y});
           kit::place_label(row, {texts.lowest, theme::TextRole::Body, p.text});
           kit::place_label(row, {texts.highest, theme::TextRole::Body, p.text});
         },
@@ -150,7 +151,7 @@ void RangeCapture::body(ui::Ui& ui, App& app, bool large) {
   } else {
     kit::place_label(ui, {std::string(tr(lang, Text::no_notes_found)), theme::TextRole::Body, p.text_muted});
   }
-  ui.add_space(12.0F);
+  ui.add_space(kit::kSpaceM);
   bool reset_clicked = false;
   bool done_clicked = false;
   ui.horizontal(
@@ -175,11 +176,11 @@ void RangeCapture::body(ui::Ui& ui, App& app, bool large) {
     range_summary(*this, app);
   }
   if (just_saved) {
-    ui.add_space(8.0F);
+    ui.add_space(kit::kSpaceS);
     kit::icon_label(ui, theme::Icon::check, texts.saved, p.success);
     kit::muted_label(ui, texts.voice);
   } else if (!texts.profile.empty()) {
-    ui.add_space(8.0F);
+    ui.add_space(kit::kSpaceS);
     kit::muted_label(ui, texts.profile);
   }
 }

@@ -5,6 +5,7 @@
 
 #include "app/app.hpp"
 #include "kit/current_palette.hpp"
+#include "kit/metrics.hpp"
 #include "kit/widgets/buttons.hpp"
 #include "kit/widgets/header.hpp"
 #include "screens/card.hpp"
@@ -37,7 +38,7 @@ Navigation RangeTestScreen::ui(ScreenRegion& region, App& app) {
   header.status_chip = app.status_chip();
   header.compact = ui.available_width() < 720.0F;
   const kit::ScreenHeaderResult top = kit::screen_header(ui, header);
-  ui.add_space(16.0F);
+  ui.add_space(kit::kSpaceL);
   if (top.back_clicked) return Navigation::close();
   bool open_settings = top.audio_settings;
   const ui::Vec2 area = ui.available_size();
@@ -50,7 +51,7 @@ Navigation RangeTestScreen::ui(ScreenRegion& region, App& app) {
     screens::card(inner, "range_card", card_height_, {}, [&](ui::Ui& body) {
       capture.ui(body, app, true);
       if (!live_input(app)) {
-        body.add_space(12.0F);
+        body.add_space(kit::kSpaceM);
         kit::IconButton button;
         button.label = tr(lang, Text::open_settings);
         button.icon = theme::Icon::settings;

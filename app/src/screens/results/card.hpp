@@ -5,14 +5,15 @@
 #include <functional>
 #include <optional>
 
+#include "kit/metrics.hpp"
 #include "kit/widget_support.hpp"
 #include "ui/layout_probe.hpp"
 #include "ui/ui.hpp"
 
 namespace tarlumen::app::screens::results {
 
-inline constexpr float kCardMargin = 24.0F;
-inline constexpr float kCardRadius = 16.0F;
+inline constexpr float kCardMargin = kit::kCardPadding;
+inline constexpr float kCardRadius = kit::kCardRadius;
 
 struct CardMargin {
   float left = kCardMargin;

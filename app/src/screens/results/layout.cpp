@@ -7,6 +7,7 @@
 
 #include "app/app.hpp"
 #include "kit/current_palette.hpp"
+#include "kit/metrics.hpp"
 #include "kit/paint/charts.hpp"
 #include "kit/paint/cover_tile.hpp"
 #include "kit/paint/pictogram.hpp"
@@ -31,7 +32,7 @@ namespace {
 constexpr float kBottomBar = 56.0F;
 constexpr float kBreakdownWidth = 360.0F;
 constexpr float kNarrowPlot = 180.0F;
-constexpr float kGap = 16.0F;
+constexpr float kGap = kit::kSpaceL;
 
 std::string_view grade_name(Language lang, std::size_t index) {
   static constexpr std::array<Text, 5> kNames = {Text::judge_perfect, Text::judge_great, Text::judge_good,
@@ -55,7 +56,7 @@ float breakdown_natural_height(ui::Painter& painter) { return painter.row_height
 void value_text(ui::Ui& ui, const BiasView& view, const Palette& palette) {
   if (view.look == ValueLook::Warning) {
     kit::place_label(ui, {view.text, TextRole::Strong, palette.warning});
-    ui.add_space(4.0F);
+    ui.add_space(kit::kSpaceXs);
     if (view.glyph) kit::icon_glyph(ui, *view.glyph, 16.0F, palette.warning);
     return;
   }
@@ -151,15 +152,15 @@ ResultsAction draw_screen(ui::Ui& ui, const ResultsState& state, App& app, doubl
   const float width = ui.available_width();
   const bool narrow = is_narrow(width);
   ResultsAction action = ResultsAction::None;
-  ui.set_spacing({16.0F, 0.0F});
+  ui.set_spacing({kit::kSpaceL, 0.0F});
 
   // Header: back button, then from the right the title column, the picture and "Results".
   ui.horizontal(
       [&](ui::Ui& row) {
-        row.set_spacing({16.0F, 0.0F});
+        row.set_spacing({kit::kSpaceL, 0.0F});
         if (kit::icon_square_button(row, theme::Icon::chevron_left, tr(lang, Text::back)).clicked) action = ResultsAction::Back;
         row.scope(ui::Layout::right_to_left(ui::Align::Center), [&](ui::Ui& right) {
-          right.set_spacing({12.0F, 0.0F});
+          right.set_spacing({kit::kSpaceM, 0.0F});
           header_info(right, state, app, palette);
         });
       },
@@ -178,7 +179,7 @@ ResultsAction draw_screen(ui::Ui& ui, const ResultsState& state, App& app, doubl
   ui.painter().line({bar.rect.min.x, line_y}, {bar.rect.max.x, line_y}, {1.0F, palette.border});
   ui::Ui row(ui.context(), ui.painter(), {{bar.rect.min.x, bar.rect.min.y + 12.0F}, bar.rect.max},
              ui::Layout::right_to_left(ui::Align::Center), ui.make_id("results_bottom_bar"));
-  row.set_spacing({12.0F, 0.0F});
+  row.set_spacing({kit::kSpaceM, 0.0F});
   const ResultsAction b = bottom_bar(row, state, lang, narrow, focus_again);
   if (b != ResultsAction::None) action = b;
   return action;
@@ -189,7 +190,7 @@ ResultsAction body(ui::Ui& ui, const ResultsState& state, App& app, const Palett
   const Language lang = app.settings.lang;
   const scoring::SessionResult& result = *state.result;
   ResultsAction action = ResultsAction::None;
-  ui.set_spacing({8.0F, kGap});
+  ui.set_spacing({kit::kSpaceS, kGap});
   const float width = ui.available_width();
 
   if (narrow && (too_short(state.active_s) || state.save_state.is_saving() || state.save_state.failure() != nullptr)) {
@@ -197,7 +198,7 @@ ResultsAction body(ui::Ui& ui, const ResultsState& state, App& app, const Palett
       row.set_spacing({0.0F, 0.0F});
       if (ResultsScreen::save_status(row, state.save_state, state.active_s, lang)) action = ResultsAction::RetrySave;
     });
-    ui.add_space(8.0F - kGap);
+    ui.add_space(kit::kSpaceS - kGap);
   }
 
   // The score card.
@@ -234,7 +235,7 @@ ResultsAction body(ui::Ui& ui, const ResultsState& state, App& app, const Palett
     float rows = 0.0F;
     wrap_rects({}, std::max(width - 50.0F, 0.0F), phrase_sizes(ui.painter(), cells, lang), 8.0F, rows);
     CardStyle phrases = standard;
-    phrases.margin = {24.0F, 24.0F, 12.0F, 12.0F};
+    phrases.margin = {kit::kSpaceXl, kit::kSpaceXl, kit::kSpaceM, kit::kSpaceM};
     card(ui, width, rows, phrases, [&](ui::Ui& inner) { phrase_counts(inner, result, lang, palette); });
   }
 
@@ -260,11 +261,11 @@ void chart_card(ui::Ui& ui, const ResultsState& state, Language lang, const Pale
 }
 
 void chart_content(ui::Ui& ui, const ResultsState& state, Language lang, const Palette& palette, float plot_height) {
-  ui.set_spacing({8.0F, 0.0F});
+  ui.set_spacing({kit::kSpaceS, 0.0F});
   kit::semibold_label(ui, tr(lang, Text::deviation_over_song), palette.text);
-  ui.add_space(2.0F);
+  ui.add_space(kit::kSpace2xs);
   kit::place_label(ui, {std::string(tr(lang, Text::in_cents)), TextRole::Small, palette.text_muted});
-  ui.add_space(2.0F + 12.0F);
+  ui.add_space(kit::kSpace2xs + kit::kSpaceM);
   const float tolerance = scoring::tolerance(state.spec->difficulty).notes;
   std::vector<kit::DeviationPoint> points;
   points.reserve(state.result->deviations.size());
@@ -281,9 +282,9 @@ void breakdown_card(ui::Ui& ui, const scoring::SessionResult& result, Language l
 }
 
 void breakdown_content(ui::Ui& ui, const scoring::SessionResult& result, Language lang, const Palette& palette) {
-  ui.set_spacing({8.0F, 0.0F});
+  ui.set_spacing({kit::kSpaceS, 0.0F});
   kit::semibold_label(ui, tr(lang, Text::performance_breakdown), palette.text);
-  ui.add_space(8.0F);
+  ui.add_space(kit::kSpaceS);
   const struct {
     Text label;
     BiasView value;
@@ -442,7 +443,7 @@ ResultsAction bottom_left(ui::Ui& ui, const ResultsState& state, Language lang, 
   menu.icon = theme::Icon::home;
   menu.secondary = true;
   if (kit::icon_button(ui, menu).clicked) action = ResultsAction::ToMenu;
-  ui.add_space(8.0F);
+  ui.add_space(kit::kSpaceS);
   if (ResultsScreen::save_status(ui, state.save_state, state.active_s, lang)) action = ResultsAction::RetrySave;
   return action;
 }
@@ -463,15 +464,15 @@ bool ResultsScreen::save_status(ui::Ui& ui, const SaveState& save, double active
   }
   if (save.is_saving()) {
     kit::spinner(ui, 16.0F);
-    ui.add_space(8.0F);
+    ui.add_space(kit::kSpaceS);
     kit::place_label(ui, {std::string(tr(lang, Text::saving_result)), TextRole::Secondary, palette.text_muted});
     return false;
   }
   if (save.failure() != nullptr) {
     kit::icon_glyph(ui, theme::Icon::triangle_alert, 16.0F, palette.warning);
-    ui.add_space(8.0F);
+    ui.add_space(kit::kSpaceS);
     kit::place_label(ui, {std::string(tr(lang, Text::result_not_saved)), TextRole::Secondary, palette.text});
-    ui.add_space(12.0F);
+    ui.add_space(kit::kSpaceM);
     kit::IconButton retry;
     retry.label = tr(lang, Text::retry_saving);
     retry.secondary = true;

@@ -6,6 +6,7 @@
 
 #include "app/app.hpp"
 #include "kit/format.hpp"
+#include "kit/metrics.hpp"
 #include "kit/widgets/buttons.hpp"
 #include "kit/widgets/access.hpp"
 #include "kit/widgets/chips.hpp"
@@ -72,7 +73,7 @@ void score_row(ui::Ui& ui, const scoring::SessionResult& result, App& app, const
     const ui::Vec2 s = painter.text_size(kGradeLetter, letter);
     painter.text({c.x - s.x / 2.0F, c.y - s.y / 2.0F}, kGradeLetter, palette.text, letter);
   }
-  ui.add_space(24.0F);
+  ui.add_space(kit::kSpaceXl);
   ui.scope_sized({250.0F, kRowHeight}, ui::Layout::top_down(), [&](ui::Ui& column) {
     score_column(column, result, lang, palette, state.save_state);
   });
@@ -96,13 +97,13 @@ void score_column(ui::Ui& ui, const scoring::SessionResult& result, Language lan
   kit::place_label(ui, {std::to_string(result.score), TextRole::BigValue, palette.text});
   kit::place_label(ui, {std::string(tr(lang, Text::score)), TextRole::Body, palette.text_muted});
   if (!record) return;
-  ui.add_space(4.0F);
+  ui.add_space(kit::kSpaceXs);
   ui.scope_sized({ui.available_width(), record_row}, ui::Layout::left_to_right(ui::Align::Center),
                  [&](ui::Ui& line) { record_line(line, *save.outcome(), *record, palette); });
 }
 
 void record_line(ui::Ui& ui, const finish::SaveOutcome& outcome, std::string_view text, const Palette& palette) {
-  ui.set_spacing({8.0F, 0.0F});
+  ui.set_spacing({kit::kSpaceS, 0.0F});
   if (outcome.is_record) kit::icon_glyph(ui, theme::Icon::trophy, 16.0F, palette.accent);
   kit::place_label(ui, {std::string(text), TextRole::Tag, outcome.is_record ? palette.accent : palette.text_muted},
                    kit::Overflow::Truncate);
@@ -124,7 +125,7 @@ void level_block(ui::Ui& ui, const LevelView& view, const finish::SaveOutcome* o
     block.add_space(kit::round_to_32nd(std::max(height - content, 0.0F) / 2.0F));
     block.scope_sized({w, row_height}, ui::Layout::left_to_right(ui::Align::Center),
                       [&](ui::Ui& row) { level_label_row(row, view, outcome, lang, palette, row_height); });
-    block.add_space(12.0F);
+    block.add_space(kit::kSpaceM);
     const ui::Rect bar = block.allocate_exact_size({w, 10.0F}).rect;
     kit::paint_progress_bar(block.painter(), bar, view.fraction, false, palette);
     kit::register_access({kit::Role::ProgressIndicator,
@@ -136,11 +137,11 @@ void level_block(ui::Ui& ui, const LevelView& view, const finish::SaveOutcome* o
 void level_label_row(ui::Ui& ui, const LevelView& view, const finish::SaveOutcome* outcome, Language lang,
                      const Palette& palette, float row_height) {
   (void)row_height;
-  ui.set_spacing({8.0F, 0.0F});
+  ui.set_spacing({kit::kSpaceS, 0.0F});
   const std::string level = std::string(tr(lang, Text::level)) + " " + std::to_string(view.level);
   kit::place_label(ui, {level, TextRole::Lead, palette.text});
   if (outcome == nullptr) return;
-  ui.add_space(8.0F);
+  ui.add_space(kit::kSpaceS);
   kit::chip(ui, xp_gained_text(lang, outcome->xp), kit::ChipStyle::Soft);
   if (outcome->level_after > outcome->level_before) kit::chip(ui, tr(lang, Text::level_up), kit::ChipStyle::Strong);
 }

@@ -3,6 +3,7 @@
 
 #include "kit/current_palette.hpp"
 #include "kit/format.hpp"
+#include "kit/metrics.hpp"
 #include "kit/widgets/buttons.hpp"
 #include "kit/widgets/chips.hpp"
 #include "kit/widgets/labels.hpp"
@@ -84,7 +85,7 @@ void saved_range_section(ui::Ui& ui, std::string_view summary, std::optional<sto
   } else {
     kit::icon_label(ui, theme::Icon::triangle_alert, tr(english, Text::vocal_range_not_measured), warning);
   }
-  ui.add_space(8.0F);
+  ui.add_space(kit::kSpaceS);
   range_buttons(ui, english, navigation);
 }
 

@@ -42,7 +42,7 @@ void setting_row(ui::Ui& ui, std::string_view label, std::optional<std::string_v
       if (description) kit::muted_label(scoped, *description);
     } else {
       scoped.scope(ui::Layout::left_to_right(ui::Align::Min), [&](ui::Ui& row) {
-        row.set_spacing({16.0F, row.spacing().y});
+        row.set_spacing({kit::kSpaceL, row.spacing().y});
         kit::setting_label_cell(row, false, label, ui::Sense::Hover);
         row.scope(ui::Layout::top_down(), [&](ui::Ui& column) {
           column.horizontal([&](ui::Ui& line) { control(line); }, kit::kControlHeight);
@@ -51,7 +51,7 @@ void setting_row(ui::Ui& ui, std::string_view label, std::optional<std::string_v
       });
     }
   });
-  ui.add_space(8.0F);
+  ui.add_space(kit::kSpaceS);
 }
 
 }  // namespace tarlumen::app::screens::settings

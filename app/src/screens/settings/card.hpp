@@ -8,13 +8,14 @@
 #include <string>
 #include <string_view>
 
+#include "kit/metrics.hpp"
 #include "ui/ui.hpp"
 
 namespace tarlumen::app::screens::settings {
 
-inline constexpr float kCardMargin = 24.0F;
-inline constexpr float kCardRadius = 16.0F;
-inline constexpr float kCardGap = 12.0F;
+inline constexpr float kCardMargin = kit::kCardPadding;
+inline constexpr float kCardRadius = kit::kCardRadius;
+inline constexpr float kCardGap = kit::kCardGap;
 
 // The content heights of the cards of one page, by key. The fill is painted before the
 // content, so each card takes the height its content had in the previous frame.

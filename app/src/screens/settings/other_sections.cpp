@@ -2,6 +2,7 @@
 #include <string>
 
 #include "kit/current_palette.hpp"
+#include "kit/metrics.hpp"
 #include "kit/widgets/buttons.hpp"
 #include "kit/widgets/collapsing.hpp"
 #include "kit/widgets/labels.hpp"
@@ -118,7 +119,7 @@ void language_profile_section(ui::Ui& ui, bool english, ProfileSettings& s, bool
     english = s.lang == Language::En;  // the rows below already speak the new language
   }
   setting_row(ui, tr(english, Text::profile), std::nullopt, [&](ui::Ui& line) {
-    line.set_spacing({12.0F, line.spacing().y});
+    line.set_spacing({kit::kSpaceM, line.spacing().y});
     if (profile) {
       kit::place_label(line, {std::string(*profile), theme::TextRole::Strong, std::nullopt});
     } else {

@@ -7,6 +7,7 @@
 
 #include "app/app.hpp"
 #include "kit/current_palette.hpp"
+#include "kit/metrics.hpp"
 #include "kit/widget_support.hpp"
 #include "kit/widgets/header.hpp"
 #include "kit/widgets/labels.hpp"
@@ -90,14 +91,14 @@ Navigation SettingsScreen::ui(ScreenRegion& region, App& app) {
   header.status_chip = app.status_chip();
   header.compact = ui.available_width() < 720.0F;
   const bool chip = kit::screen_header(ui, header).audio_settings;
-  ui.add_space(16.0F);
+  ui.add_space(kit::kSpaceL);
 
   const bool focus = std::exchange(just_shown, false);
   std::optional<SettingsSection> chosen;
   const bool selector_above = content_height >= kSelectorAboveMinHeight;
   if (selector_above) {
     chosen = settings::section_cards(ui, section, english, focus);
-    ui.add_space(12.0F);
+    ui.add_space(kit::kSpaceM);
   }
 
   Navigation navigation;
@@ -106,7 +107,7 @@ Navigation SettingsScreen::ui(ScreenRegion& region, App& app) {
   ui.scroll_area("settings_body", ui.available_size(), [&](ui::Ui& scroll) {
     if (!selector_above) {
       chosen = settings::section_cards(scroll, section, english, focus);
-      scroll.add_space(12.0F);
+      scroll.add_space(kit::kSpaceM);
     }
     const float width = std::min(scroll.available_width(), kBodyMaxWidth);
     ui::Ui column(scroll.context(), scroll.painter(),

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "kit/format.hpp"
+#include "kit/metrics.hpp"
 #include "kit/paint/charts.hpp"
 #include "kit/paint/keyboard.hpp"
 #include "kit/paint/lane.hpp"
@@ -166,7 +167,7 @@ void paint_trace(const TraceRing& trace, ui::Painter& painter, ui::Rect plot, do
 
 void note_readout(ui::Ui& ui, const TunerState& state, const PitchViewInput& input) {
   const theme::Palette p = kit::look(ui).palette;
-  ui.set_spacing({ui.spacing().x, 8.0F});
+  ui.set_spacing({ui.spacing().x, kit::kSpaceS});
   if (!state.current) {
     text_item(ui, "\xe2\x80\x94", {Family::Regular, input.readout_size}, p.text_muted);
     text_item(ui, tr(input.lang, Text::sing_note), kReading, p.text_muted);
@@ -210,13 +211,13 @@ void note_readout(ui::Ui& ui, const TunerState& state, const PitchViewInput& inp
 }
 
 bool pitch_view(ui::Ui& ui, TunerState& state, const PitchViewInput& input) {
-  ui.set_spacing({ui.spacing().x, 12.0F});
+  ui.set_spacing({ui.spacing().x, kit::kSpaceM});
   ui.scope(ui::Layout::top_down(ui::Align::Center), [&](ui::Ui& col) { note_readout(col, state, input); });
   if (input.level) {
     ui.scope(ui::Layout::top_down(ui::Align::Center),
              [&](ui::Ui& col) { kit::level_meter_row(col, input.level->peak, input.level->dbfs, false, 0.0F); });
   }
-  ui.add_space(8.0F);
+  ui.add_space(kit::kSpaceS);
   // Everything above the card, its spacing included, so the card ends at the panel's bottom.
   const float used = ui.cursor().y - ui.max_rect().min.y + ui.spacing().y;
   const float height = std::max(input.panel_height - used, 200.0F);

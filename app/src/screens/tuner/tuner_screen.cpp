@@ -1,6 +1,7 @@
 #include "screens/tuner/tuner_screen.hpp"
 
 #include "app/app.hpp"
+#include "kit/metrics.hpp"
 #include "kit/widgets/chips.hpp"
 #include "kit/widgets/header.hpp"
 #include "screens/tuner/pitch_view.hpp"
@@ -48,7 +49,7 @@ Navigation TunerScreen::ui(ScreenRegion& region, App& app) {
   header.status_chip = app.status_chip();
   header.compact = ui.available_width() < 720.0F;
   bool open_settings = kit::screen_header(ui, header).audio_settings;
-  ui.add_space(16.0F);
+  ui.add_space(kit::kSpaceL);
 
   if (live) {
     app.audio->stamp_level_view(now);

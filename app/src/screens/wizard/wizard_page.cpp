@@ -6,6 +6,7 @@
 
 #include "app/app.hpp"
 #include "kit/current_palette.hpp"
+#include "kit/metrics.hpp"
 #include "kit/widget_support.hpp"
 #include "kit/widgets/buttons.hpp"
 #include "kit/widgets/chips.hpp"
@@ -72,19 +73,19 @@ void step_indicator(ui::Ui& ui, WizardStep step, std::string_view title, Languag
         centred_text(painter, c, theme::TextRole::Small, p.text_muted, number);
       }
     }
-    ui.add_space(12.0F);
+    ui.add_space(kit::kSpaceM);
   }
   if (!title.empty()) kit::muted_label(ui, title);
   kit::place_label(ui, {std::string(tr(lang, kHeadings[static_cast<std::size_t>(step)])), theme::TextRole::Title,
                         std::nullopt},
                    kit::Overflow::Wrap);
-  ui.add_space(12.0F);
+  ui.add_space(kit::kSpaceM);
 }
 
 std::optional<WizardAction> bottom_nav(ui::Ui& ui, WizardStep step, bool back_enabled, Language lang, bool focus) {
   std::optional<WizardAction> action;
   ui.scope_sized({ui.available_width(), kFooterHeight}, ui::Layout::left_to_right(ui::Align::Center), [&](ui::Ui& row) {
-    row.set_spacing({8.0F, 0.0F});
+    row.set_spacing({kit::kSpaceS, 0.0F});
     if (step != WizardStep::Done) {
       row.disabled(!back_enabled, [&](ui::Ui& b) {
         kit::IconButton back;
@@ -95,7 +96,7 @@ std::optional<WizardAction> bottom_nav(ui::Ui& ui, WizardStep step, bool back_en
       });
     }
     row.scope(ui::Layout::right_to_left(ui::Align::Center), [&](ui::Ui& right) {
-      right.set_spacing({8.0F, 0.0F});
+      right.set_spacing({kit::kSpaceS, 0.0F});
       kit::IconButton main;
       main.label = tr(lang, step == WizardStep::Done ? Text::done : Text::next);
       main.hint = "Enter";
@@ -118,7 +119,7 @@ void WizardScreen::level_step(ui::Ui& ui, App& app) {
   const Language lang = app.settings.lang;
   kit::place_label(ui, {std::string(tr(lang, Text::sing_loudly)), theme::TextRole::Body, std::nullopt},
                    kit::Overflow::Wrap);
-  ui.add_space(8.0F);
+  ui.add_space(kit::kSpaceS);
   const theme::Palette p = kit::current_palette(ui);
   if (!microphone_available(app)) {
     kit::icon_label(ui, theme::Icon::mic_off, tr(lang, Text::microphone_unavailable), p.warning);
@@ -176,7 +177,7 @@ void WizardScreen::page(ui::Ui& ui, App& app, std::optional<WizardAction>& actio
             },
             std::max(0.0F, card_min - 2.0F * settings::kCardMargin), false);
       });
-      column.add_space(16.0F);
+      column.add_space(kit::kSpaceL);
       const bool back_enabled = step != WizardStep::Microphone || app.settings.wizard_done;
       const bool focus = just_shown;
       action = wizard::bottom_nav(column, step, back_enabled, lang, focus);
