@@ -93,7 +93,7 @@ TEST(AddRootJob, OnlyExistingFoldersBecomeNormalisedRoots) {
     app::library::RootCheck expected;
     const char* why;
   };
-  const auto missing = std::unexpected(std::string("folder not found"));
+  const auto missing = std::unexpected(app::library::RootError::FolderNotFound);
   const Case cases[] = {
       {music, music, "an absolute folder stays as it is"},
       {music + "///", music, "trailing separators are cut"},
@@ -120,7 +120,7 @@ TEST(AddRootJob, AFolderWhosePathIsNotUtf8IsNotFound) {
   tarlumen::testing::TempDir dir;
   const testing::SongTree tree(dir.path());
   tree.folder("bad\xff");
-  EXPECT_EQ(app::library::add_root_job(tree.at("bad\xff")), std::unexpected(std::string("folder not found")));
+  EXPECT_EQ(app::library::add_root_job(tree.at("bad\xff")), std::unexpected(app::library::RootError::FolderNotFound));
   EXPECT_EQ(app::library::root_path_text(tree.at("bad\xff")), std::nullopt);
 }
 

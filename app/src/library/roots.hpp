@@ -2,10 +2,12 @@
 // thread and becomes the normalised root text that the library_roots table keeps.
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "workers/db.hpp"
@@ -14,10 +16,15 @@
 namespace tarlumen::app::library {
 
 inline constexpr const char* kRootsLogTarget = "tarlumen_app::screens::library";
-inline constexpr const char* kFolderNotFound = "folder not found";
 
-// The normalised root text, or the error text (always kFolderNotFound).
-using RootCheck = std::expected<std::string, std::string>;
+// Why a folder cannot be added: it is missing, is not a folder, or has no root text.
+enum class RootError : std::uint8_t { FolderNotFound };
+
+// The words of a failure in the logs ("task failed" error).
+constexpr std::string_view error_words(RootError) { return "folder not found"; }
+
+// The normalised root text, or why there is none.
+using RootCheck = std::expected<std::string, RootError>;
 
 // A folder path as a root text: absolute (relative paths join the current folder, normalised
 // without resolving links), valid UTF-8, and without trailing separators unless nothing but
