@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/error_text.hpp"
 #include "library/roots.hpp"
 #include "library_fixtures.hpp"
 #include "screens/library/search.hpp"
@@ -122,6 +123,10 @@ TEST(AddRootJob, AFolderWhosePathIsNotUtf8IsNotFound) {
   tree.folder("bad\xff");
   EXPECT_EQ(app::library::add_root_job(tree.at("bad\xff")), std::unexpected(app::library::RootError::FolderNotFound));
   EXPECT_EQ(app::library::root_path_text(tree.at("bad\xff")), std::nullopt);
+}
+
+TEST(AddRootJob, EveryFailureShowsFolderNotFound) {
+  EXPECT_EQ(app::root_error_text(app::library::RootError::FolderNotFound), Text::folder_not_found);
 }
 
 }  // namespace

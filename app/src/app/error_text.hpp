@@ -5,7 +5,7 @@
 
 #include "game/start_failure.hpp"
 #include "library/import_error.hpp"
-#include "library/roots.hpp"
+#include "library/root_error.hpp"
 #include "theme/texts.hpp"
 #include "workers/error.hpp"
 

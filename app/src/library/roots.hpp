@@ -2,26 +2,19 @@
 // thread and becomes the normalised root text that the library_roots table keeps.
 #pragma once
 
-#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "library/root_error.hpp"
 #include "workers/db.hpp"
 #include "workers/pool.hpp"
 
 namespace tarlumen::app::library {
 
 inline constexpr const char* kRootsLogTarget = "tarlumen_app::screens::library";
-
-// Why a folder cannot be added: it is missing, is not a folder, or has no root text.
-enum class RootError : std::uint8_t { FolderNotFound };
-
-// The words of a failure in the logs ("task failed" error).
-constexpr std::string_view error_words(RootError) { return "folder not found"; }
 
 // The normalised root text, or why there is none.
 using RootCheck = std::expected<std::string, RootError>;
