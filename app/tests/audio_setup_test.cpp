@@ -45,7 +45,7 @@ TEST(DeviceListing, OutputsAreRequiredInputsAreNot) {
   const Devices outs{device("sdl:Speakers", "Speakers")};
   const auto no_outputs = as::list_devices(lister(Devices{}, std::nullopt));
   ASSERT_FALSE(no_outputs.has_value());
-  EXPECT_EQ(no_outputs.error(), "cannot list audio devices");
+  EXPECT_EQ(no_outputs.error(), as::DeviceListError::Unreadable);
   EXPECT_EQ(logs.count("cannot list output devices"), 1u);
 
   const auto no_inputs = as::list_devices(lister(std::nullopt, outs));
@@ -68,7 +68,13 @@ TEST(DeviceListing, AJobThatEndsWithoutAReplyIsAnInternalError) {
   { auto dropped = std::move(sender); }
   as::poll_listing(slot);
   ASSERT_TRUE(std::holds_alternative<as::DeviceTaskSlot::Failed>(slot.value));
-  EXPECT_EQ(std::get<as::DeviceTaskSlot::Failed>(slot.value).error, "internal error");
+  EXPECT_EQ(std::get<as::DeviceTaskSlot::Failed>(slot.value).error, as::DeviceListError::Internal);
+}
+
+TEST(DeviceListing, EveryFailureShowsTheUnreadableLine) {
+  for (const auto error : {as::DeviceListError::Unreadable, as::DeviceListError::Internal}) {
+    EXPECT_EQ(as::device_list_error_text(error), Text::device_list_unreadable) << as::error_words(error);
+  }
 }
 
 TEST(DeviceCombo, AnUnlistedSavedNameShowsTheDefaultAndNothingIsMarked) {

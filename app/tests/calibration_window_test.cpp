@@ -67,7 +67,7 @@ void set_scene(std::string_view name, CalibrationHost& host, Props& props) {
     host.devices.value = as::DeviceLists{{}, {device("sdl:Speakers", "Built-in Audio Analog Stereo"),
                                               device("sdl:HDMI", "HDMI Output")}};
   } else if (name == "devices_unreadable") {
-    host.devices.value = as::DeviceTaskSlot::Failed{"cannot list audio devices"};
+    host.devices.value = as::DeviceTaskSlot::Failed{as::DeviceListError::Unreadable};
   } else if (name == "devices_looking") {
     auto [sender, receiver] = workers::make_reply<as::ListResult>();
     props.pending.emplace(std::move(sender));

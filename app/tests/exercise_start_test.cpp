@@ -2,11 +2,11 @@
 // octave rule and latency, and the notification for each load failure.
 #include <gtest/gtest.h>
 
+#include "app/error_text.hpp"
 #include "fake_session_audio.hpp"
 #include "practice_fixtures.hpp"
 #include "screens/exercises/screen.hpp"
 #include "screens/exercises/start.hpp"
-#include "screens/start_errors.hpp"
 #include "tarlumen/testing/log_capture.hpp"
 
 namespace tarlumen::app::screens::exercises {
@@ -102,7 +102,7 @@ TEST(ExerciseStartRules, ErrorTextsAndTheOctaveRule) {
       {game::StartFailure::SourceFailed, Text::could_not_play_audio_file},
       {game::StartFailure::StreamFailed, Text::audio_unavailable},
       {game::StartFailure::AudioNotRunning, Text::audio_not_running_check_devices}};
-  for (const auto& [error, text] : texts) EXPECT_EQ(screens::start_error_text(error), text) << game::failure_words(error);
+  for (const auto& [error, text] : texts) EXPECT_EQ(app::start_error_text(error), text) << game::failure_words(error);
 
   const struct {
     std::optional<bool> setting;

@@ -42,7 +42,7 @@ TEST(LibraryInTheApp, AddTouchRescanAndRemoveAFolder) {
   std::optional<std::expected<library::RootCheck, workers::WorkerError>> checked;
   ASSERT_TRUE(pump_until(app, [&] { return (checked = dialog.add_task->poll()).has_value(); }));
   ASSERT_TRUE(*checked);
-  ASSERT_TRUE(**checked) << (*checked)->error();
+  ASSERT_TRUE(**checked) << error_words((*checked)->error());
   EXPECT_EQ(***checked, tree.root().native());
 
   FoldersDialog::apply_added_root(***checked, dialog.roots, app);
@@ -92,7 +92,7 @@ TEST(LibraryInTheApp, AnotherProfileReloadsALoadedListAndAFailedCheckIsFolderNot
   dialog.start_add((h.dir.path() / "nothing").native(), app);
   std::optional<std::expected<library::RootCheck, workers::WorkerError>> checked;
   ASSERT_TRUE(pump_until(app, [&] { return (checked = dialog.add_task->poll()).has_value(); }));
-  EXPECT_EQ(**checked, std::unexpected(std::string("folder not found")));
+  EXPECT_EQ(**checked, std::unexpected(library::RootError::FolderNotFound));
   EXPECT_EQ(capture.once("task failed").field("error"), "folder not found");
 }
 

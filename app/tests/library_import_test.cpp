@@ -76,17 +76,17 @@ TEST(ImportReadMidiFile, ReadsUpToTheLimitAndRefusesOneByteMore) {
   tarlumen::testing::LogCapture logs;
   EXPECT_EQ(read_midi_file(at_limit).value().size(), kMidiSizeLimit);
   EXPECT_EQ(read_tracks(at_limit).value().size(), 2u);
-  EXPECT_EQ(read_midi_file(above).error(), kMidiDamaged);
+  EXPECT_EQ(read_midi_file(above).error(), ImportError::MidiDamaged);
   const auto warn = logs.once("midi file is too large");
   EXPECT_EQ(warn.target, kLogTarget);
   EXPECT_EQ(warn.field("size"), std::to_string(kMidiSizeLimit + 1));
   EXPECT_EQ(warn.field("limit"), "10485760");
 
-  EXPECT_EQ(read_tracks(dir.path() / "missing.mid").error(), kMidiUnreadable);
+  EXPECT_EQ(read_tracks(dir.path() / "missing.mid").error(), ImportError::MidiUnreadable);
   EXPECT_EQ(logs.count("midi file cannot be read"), 1u);
-  EXPECT_EQ(read_tracks(dir.write("bad.mid", "RIFF not a midi file")).error(), kMidiDamaged);
+  EXPECT_EQ(read_tracks(dir.write("bad.mid", "RIFF not a midi file")).error(), ImportError::MidiDamaged);
   EXPECT_EQ(logs.count("midi file cannot be parsed"), 1u);
-  EXPECT_EQ(read_tracks(dir.path()).error(), kMidiUnreadable) << "a folder is not a file";
+  EXPECT_EQ(read_tracks(dir.path()).error(), ImportError::MidiUnreadable) << "a folder is not a file";
 }
 
 TEST(ImportReadTracks, ListsEveryTrackInFileOrder) {
@@ -116,41 +116,41 @@ TEST(ImportChecks, FirstFailureInTheOrderOfTheChecks) {
   const struct {
     const char* name;
     Setup setup;
-    std::string_view expected;
+    ImportError expected;
     const char* log;
   } cases[] = {
       {"blank title, before the MIDI file is opened",
-       [](auto& f, auto& r) { r.title = " \t\u3000", r.midi_path = f.dir.path() / "none.mid"; }, kTitleEmpty, nullptr},
-      {"MIDI file missing", [](auto& f, auto& r) { r.midi_path = f.dir.path() / "none.mid"; }, kMidiUnreadable,
+       [](auto& f, auto& r) { r.title = " \t\u3000", r.midi_path = f.dir.path() / "none.mid"; }, ImportError::TitleEmpty, nullptr},
+      {"MIDI file missing", [](auto& f, auto& r) { r.midi_path = f.dir.path() / "none.mid"; }, ImportError::MidiUnreadable,
        "midi file cannot be read"},
       {"MIDI file one byte too large",
        [](auto& f, auto& r) {
          r.midi_path = write_bytes(f.dir.path() / "big.mid",
                                    app::testing::padded_to(midi_bytes({{"L", 2}}), kMidiSizeLimit + 1));
        },
-       kMidiDamaged, "midi file is too large"},
-      {"not a MIDI file", [](auto& f, auto& r) { r.midi_path = f.dir.write("x.mid", "MThd"); }, kMidiDamaged,
+       ImportError::MidiDamaged, "midi file is too large"},
+      {"not a MIDI file", [](auto& f, auto& r) { r.midi_path = f.dir.write("x.mid", "MThd"); }, ImportError::MidiDamaged,
        "midi track import failed"},
       {"track index past the end, before the bad audio",
-       [](auto& f, auto& r) { r.track = 7, r.audio_path = f.dir.write("x.aac", "a"); }, kTrackMissing,
+       [](auto& f, auto& r) { r.track = 7, r.audio_path = f.dir.write("x.aac", "a"); }, ImportError::TrackMissing,
        "midi track import failed"},
-      {"track without notes", [](auto&, auto& r) { r.track = 0; }, kTrackWithoutNotes, "midi track import failed"},
-      {"aac", [](auto& f, auto& r) { r.audio_path = f.dir.write("x.aac", "a"); }, kAudioTypeUnsupported, nullptr},
-      {"a file named .mp3", [](auto& f, auto& r) { r.audio_path = f.dir.write(".mp3", "a"); }, kAudioTypeUnsupported,
+      {"track without notes", [](auto&, auto& r) { r.track = 0; }, ImportError::TrackWithoutNotes, "midi track import failed"},
+      {"aac", [](auto& f, auto& r) { r.audio_path = f.dir.write("x.aac", "a"); }, ImportError::AudioTypeUnsupported, nullptr},
+      {"a file named .mp3", [](auto& f, auto& r) { r.audio_path = f.dir.write(".mp3", "a"); }, ImportError::AudioTypeUnsupported,
        nullptr},
       {"a folder named x.mp3",
-       [](auto& f, auto& r) { fs::create_directory(r.audio_path = f.dir.path() / "x.mp3"); }, kAudioNotFound, nullptr},
-      {"audio missing", [](auto& f, auto& r) { r.audio_path = f.dir.path() / "gone.ogg"; }, kAudioNotFound,
+       [](auto& f, auto& r) { fs::create_directory(r.audio_path = f.dir.path() / "x.mp3"); }, ImportError::AudioNotFound, nullptr},
+      {"audio missing", [](auto& f, auto& r) { r.audio_path = f.dir.path() / "gone.ogg"; }, ImportError::AudioNotFound,
        "import audio file cannot be read"},
       {"audio one byte too large",
        [](auto& f, auto& r) { r.audio_path = app::testing::sized_file(f.dir.path() / "big.wav", kAudioSizeLimit + 1); },
-       kAudioTooLarge, "import audio file is too large"},
+       ImportError::AudioTooLarge, "import audio file is too large"},
       {"audio of exactly the limit passes on to the songs folder, which is a file here",
        [](auto& f, auto& r) {
          r.audio_path = app::testing::sized_file(f.dir.path() / "max.wav", kAudioSizeLimit);
          f.dir.write("data", "a plain file where the data folder should be");
        },
-       kWriteFailed, "import cannot write song files"},
+       ImportError::WriteFailed, "import cannot write song files"},
   };
   for (const auto& c : cases) {
     ImportFixture f;
@@ -180,7 +180,7 @@ TEST(ImportWrites, TheSongFolderWithExactlyTheAudioAndTheSongFile) {
   request.artist = " AC/DC ";
   tarlumen::testing::LogCapture logs;
   const auto result = import_midi(request);
-  ASSERT_TRUE(result) << result.error();
+  ASSERT_TRUE(result) << error_words(result.error());
   const fs::path folder = f.songs / "AC-DC-Back-in-Black";
   EXPECT_EQ(*result, folder / "song.tarlumen.json");
   EXPECT_EQ(names_in(folder), (std::vector<std::string>{"audio.mp3", "song.tarlumen.json"}));
@@ -218,7 +218,7 @@ TEST(ImportWrites, NoTempoMeansNoBpm) {
   request.midi_path = write_bytes(f.dir.path() / "plain.mid", w.bytes());
   request.track = 0;
   const auto result = import_midi(request);
-  ASSERT_TRUE(result) << result.error();
+  ASSERT_TRUE(result) << error_words(result.error());
   EXPECT_EQ(formats::source::load_song(*result).value().meta().bpm, std::nullopt);
 }
 
@@ -228,7 +228,7 @@ TEST(ImportWrites, AllNamesTakenIsAWriteFailure) {
   std::ofstream(f.songs / "AC-DC-Back-in-Black") << "a plain file";
   for (int n = 2; n <= 1000; ++n) fs::create_directory(f.songs / ("AC-DC-Back-in-Black-" + std::to_string(n)));
   tarlumen::testing::LogCapture logs;
-  EXPECT_EQ(import_midi(f.request()).error(), kWriteFailed);
+  EXPECT_EQ(import_midi(f.request()).error(), ImportError::WriteFailed);
   EXPECT_EQ(logs.once("import cannot write song files").field("error"), "no free directory name");
 }
 
@@ -259,7 +259,7 @@ TEST(ImportWrites, AudioThatCannotBeCopiedAfterTheChecksLeavesNoFolder) {
   request.audio_path = f.dir.path() / "vanishing.ogg";
   fs::create_symlink(*unreadable, request.audio_path);
   tarlumen::testing::LogCapture logs;
-  EXPECT_EQ(import_midi(request).error(), kWriteFailed);
+  EXPECT_EQ(import_midi(request).error(), ImportError::WriteFailed);
   EXPECT_EQ(logs.count("import cannot write song files"), 1u);
   EXPECT_EQ(logs.count("partial import directory cannot be removed"), 0u);
   EXPECT_TRUE(fs::is_directory(f.songs));
@@ -281,7 +281,7 @@ TEST(ImportWrites, AFullDiskIsLoggedAsSuchAndLeavesNoFolder) {
       request.songs_dir = run / "songs";
       tarlumen::testing::LogCapture logs;
       const auto result = import_midi(request);
-      seen += (result ? std::string("imported") : result.error()) + "|";
+      seen += (result ? std::string("imported") : std::string(error_words(result.error()))) + "|";
       seen += logs.count("import cannot write song files") == 1 ? logs.once("import cannot write song files").field("error")
                                                                 : std::string("no write warning");
       seen += "|" + std::to_string(names_in(request.songs_dir).size()) + "\n";
@@ -303,7 +303,7 @@ TEST(ImportWrites, WriteSongFileReportsAMissingSource) {
   auto converted = formats::midi::import_track(bytes, 1).value();
   const NewSong song{"T", "", converted.track, std::nullopt, 1, f.dir.path() / "gone.mp3", "mp3"};
   tarlumen::testing::LogCapture logs;
-  EXPECT_EQ(write_song_file(folder, song).error(), kWriteFailed);
+  EXPECT_EQ(write_song_file(folder, song).error(), ImportError::WriteFailed);
   EXPECT_EQ(logs.count("import cannot write song files"), 1u);
 }
 
@@ -312,24 +312,24 @@ TEST(ImportJobs, LogAFailureAsTaskFailed) {
   tarlumen::testing::LogCapture logs;
   auto request = f.request();
   request.title = "";
-  EXPECT_EQ(import_midi_job(request)().error(), kTitleEmpty);
-  EXPECT_EQ(read_tracks_job(f.dir.path() / "none.mid")().error(), kMidiUnreadable);
+  EXPECT_EQ(import_midi_job(request)().error(), ImportError::TitleEmpty);
+  EXPECT_EQ(read_tracks_job(f.dir.path() / "none.mid")().error(), ImportError::MidiUnreadable);
   const auto failed = logs.with_message("task failed");
   ASSERT_EQ(failed.size(), 2u);
   EXPECT_EQ(failed[0].target, "tarlumen_app::workers::pool");
-  EXPECT_EQ(failed[0].field("error"), kTitleEmpty);
+  EXPECT_EQ(failed[0].field("error"), "song title is empty");
   EXPECT_EQ(read_tracks_job(f.midi)().value().size(), 2u);
   EXPECT_EQ(logs.count("task failed"), 2u);
 }
 
 TEST(ImportFormatErrorText, ConverterErrorsByVariant) {
   using E = formats::FormatError;
-  EXPECT_EQ(format_error_text(E::Read{"x"}), kMidiUnreadable);
-  EXPECT_EQ(format_error_text(E::NoNotes{}), kTrackWithoutNotes);
-  EXPECT_EQ(format_error_text(E::MidiTrackMissing{3}), kTrackMissing);
-  EXPECT_EQ(format_error_text(E::InvalidMidi{"x"}), kMidiDamaged);
-  EXPECT_EQ(format_error_text(E::TooLarge{1, 0}), kMidiDamaged);
-  EXPECT_EQ(format_error_text(E::Song{core::SongError{}}), kMidiDamaged);
+  EXPECT_EQ(format_error_kind(E::Read{"x"}), ImportError::MidiUnreadable);
+  EXPECT_EQ(format_error_kind(E::NoNotes{}), ImportError::TrackWithoutNotes);
+  EXPECT_EQ(format_error_kind(E::MidiTrackMissing{3}), ImportError::TrackMissing);
+  EXPECT_EQ(format_error_kind(E::InvalidMidi{"x"}), ImportError::MidiDamaged);
+  EXPECT_EQ(format_error_kind(E::TooLarge{1, 0}), ImportError::MidiDamaged);
+  EXPECT_EQ(format_error_kind(E::Song{core::SongError{}}), ImportError::MidiDamaged);
 }
 
 }  // namespace

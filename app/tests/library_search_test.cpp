@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/error_text.hpp"
 #include "library/roots.hpp"
 #include "library_fixtures.hpp"
 #include "screens/library/search.hpp"
@@ -93,7 +94,7 @@ TEST(AddRootJob, OnlyExistingFoldersBecomeNormalisedRoots) {
     app::library::RootCheck expected;
     const char* why;
   };
-  const auto missing = std::unexpected(std::string("folder not found"));
+  const auto missing = std::unexpected(app::library::RootError::FolderNotFound);
   const Case cases[] = {
       {music, music, "an absolute folder stays as it is"},
       {music + "///", music, "trailing separators are cut"},
@@ -120,8 +121,12 @@ TEST(AddRootJob, AFolderWhosePathIsNotUtf8IsNotFound) {
   tarlumen::testing::TempDir dir;
   const testing::SongTree tree(dir.path());
   tree.folder("bad\xff");
-  EXPECT_EQ(app::library::add_root_job(tree.at("bad\xff")), std::unexpected(std::string("folder not found")));
+  EXPECT_EQ(app::library::add_root_job(tree.at("bad\xff")), std::unexpected(app::library::RootError::FolderNotFound));
   EXPECT_EQ(app::library::root_path_text(tree.at("bad\xff")), std::nullopt);
+}
+
+TEST(AddRootJob, EveryFailureShowsFolderNotFound) {
+  EXPECT_EQ(app::root_error_text(app::library::RootError::FolderNotFound), Text::folder_not_found);
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ TEST(MidiImportInTheApp, ImportsIntoARelativeDataFolderAndScansIt) {
   auto task = app.pool.spawn(library::import::import_midi_job(request));
   std::optional<std::expected<library::import::ImportResult, workers::WorkerError>> imported;
   ASSERT_TRUE(pump_until(app, [&] { return (imported = task.poll()).has_value(); }));
-  ASSERT_TRUE(*imported && **imported) << (*imported ? (*imported)->error() : workers::reply_text(imported->error()));
+  ASSERT_TRUE(*imported && **imported) << (*imported ? std::string(error_words((*imported)->error())) : workers::reply_text(imported->error()));
 
   screens::midi_import::finish_import(app);
   ASSERT_TRUE(app.library.scan_task) << "the scan restarts at once";

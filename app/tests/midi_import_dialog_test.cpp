@@ -2,6 +2,7 @@
 // the track rows and the file dialog's filter.
 #include <gtest/gtest.h>
 
+#include "app/error_text.hpp"
 #include "screens/midi_import/midi_import.hpp"
 
 namespace tarlumen::app::screens::midi_import {
@@ -52,19 +53,21 @@ TEST(MidiImportDefaultTitle, ArtistAndTitleFromTheFileName) {
   }
 }
 
-TEST(MidiImportErrorText, EveryJobTextHasItsLineAndTheRestIsInternal) {
-  namespace import = library::import;
-  EXPECT_EQ(MidiImportScreen::error_text(import::kMidiUnreadable), Text::midi_file_unreadable);
-  EXPECT_EQ(MidiImportScreen::error_text(import::kMidiDamaged), Text::midi_file_damaged);
-  EXPECT_EQ(MidiImportScreen::error_text(import::kTrackMissing), Text::selected_track_not_in_file);
-  EXPECT_EQ(MidiImportScreen::error_text(import::kTrackWithoutNotes), Text::selected_track_has_no_notes);
-  EXPECT_EQ(MidiImportScreen::error_text(import::kAudioNotFound), Text::audio_file_not_found);
-  EXPECT_EQ(MidiImportScreen::error_text(import::kAudioTypeUnsupported), Text::unsupported_audio_format);
-  EXPECT_EQ(MidiImportScreen::error_text(import::kAudioTooLarge), Text::audio_file_too_large);
-  EXPECT_EQ(MidiImportScreen::error_text(import::kTitleEmpty), Text::enter_song_title);
-  EXPECT_EQ(MidiImportScreen::error_text(import::kWriteFailed), Text::song_files_not_writable);
-  EXPECT_EQ(MidiImportScreen::error_text("internal error"), Text::internal_error);
-  EXPECT_EQ(MidiImportScreen::error_text("audio file not found "), Text::internal_error) << "whole texts only";
+TEST(MidiImportErrorText, EveryJobErrorHasItsLineAndTheRestIsInternal) {
+  using library::import::ImportError;
+  const std::pair<ImportError, Text> cases[] = {
+      {ImportError::MidiUnreadable, Text::midi_file_unreadable},
+      {ImportError::MidiDamaged, Text::midi_file_damaged},
+      {ImportError::TrackMissing, Text::selected_track_not_in_file},
+      {ImportError::TrackWithoutNotes, Text::selected_track_has_no_notes},
+      {ImportError::AudioNotFound, Text::audio_file_not_found},
+      {ImportError::AudioTypeUnsupported, Text::unsupported_audio_format},
+      {ImportError::AudioTooLarge, Text::audio_file_too_large},
+      {ImportError::TitleEmpty, Text::enter_song_title},
+      {ImportError::WriteFailed, Text::song_files_not_writable},
+      {ImportError::Internal, Text::internal_error},
+  };
+  for (const auto& [error, text] : cases) EXPECT_EQ(app::import_error_text(error), text) << error_words(error);
 }
 
 TEST(MidiImportTrackRow, NameNotesRangeAndLyrics) {

@@ -10,6 +10,7 @@
 #include <thread>
 #include <tuple>
 
+#include "app/error_text.hpp"
 #include "fake_session_audio.hpp"
 #include "kit/format.hpp"
 #include "library_fixtures.hpp"
@@ -161,7 +162,7 @@ TEST(PrestartRules, StartErrors) {
       {game::StartFailure::StreamFailed, Text::audio_unavailable},
       {game::StartFailure::AudioNotRunning, Text::audio_not_running_check_devices},
   };
-  for (const auto& [error, id] : errors) EXPECT_EQ(screens::start_error_text(error), id) << game::failure_words(error);
+  for (const auto& [error, id] : errors) EXPECT_EQ(app::start_error_text(error), id) << game::failure_words(error);
 }
 
 TEST(PrestartScreen, DataArrivesStartOpensTheGameAndComingBackReloads) {

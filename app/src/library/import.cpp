@@ -19,29 +19,29 @@ std::string path_text(const fs::path& path) { return text::to_valid_utf8(path.st
 
 }  // namespace
 
-std::string log_write_error(std::string_view error) {
+ImportError log_write_error(std::string_view error) {
   log::warn(kLogTarget, "import cannot write song files", {{"error", error}});
-  return std::string(kWriteFailed);
+  return ImportError::WriteFailed;
 }
 
-std::string log_midi_read_error(std::string_view error) {
+ImportError log_midi_read_error(std::string_view error) {
   log::warn(kLogTarget, "midi file cannot be read", {{"error", error}});
-  return std::string(kMidiUnreadable);
+  return ImportError::MidiUnreadable;
 }
 
-std::string format_error_text(const formats::FormatError& error) {
-  if (error.is<formats::FormatError::Read>()) return std::string(kMidiUnreadable);
-  if (error.is<formats::FormatError::NoNotes>()) return std::string(kTrackWithoutNotes);
-  if (error.is<formats::FormatError::MidiTrackMissing>()) return std::string(kTrackMissing);
-  return std::string(kMidiDamaged);
+ImportError format_error_kind(const formats::FormatError& error) {
+  if (error.is<formats::FormatError::Read>()) return ImportError::MidiUnreadable;
+  if (error.is<formats::FormatError::NoNotes>()) return ImportError::TrackWithoutNotes;
+  if (error.is<formats::FormatError::MidiTrackMissing>()) return ImportError::TrackMissing;
+  return ImportError::MidiDamaged;
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> read_midi_file(const fs::path& path) {
+std::expected<std::vector<std::uint8_t>, ImportError> read_midi_file(const fs::path& path) {
   auto bytes = formats::source::read_file(path, kMidiSizeLimit);
   if (bytes) return std::move(*bytes);
   if (const auto* too_large = bytes.error().get<formats::FormatError::TooLarge>()) {
     log::warn(kLogTarget, "midi file is too large", {{"size", too_large->size}, {"limit", kMidiSizeLimit}});
-    return std::unexpected(std::string(kMidiDamaged));
+    return std::unexpected(ImportError::MidiDamaged);
   }
   return std::unexpected(log_midi_read_error(bytes.error().message()));
 }
@@ -52,7 +52,7 @@ TracksResult read_tracks(const fs::path& midi_path) {
   auto tracks = formats::midi::list_tracks(*bytes);
   if (!tracks) {
     log::warn(kLogTarget, "midi file cannot be parsed", {{"error", tracks.error().message()}});
-    return std::unexpected(format_error_text(tracks.error()));
+    return std::unexpected(format_error_kind(tracks.error()));
   }
   return std::move(*tracks);
 }
@@ -75,7 +75,7 @@ ImportResult import_midi(const MidiImportRequest& request) {
   // 1. Title and artist; nothing is touched before this.
   const std::string title(text::trim(request.title));
   const std::string artist(text::trim(request.artist));
-  if (title.empty()) return std::unexpected(std::string(kTitleEmpty));
+  if (title.empty()) return std::unexpected(ImportError::TitleEmpty);
 
   // 2-3. The MIDI file and its track come before anything about the audio.
   auto bytes = read_midi_file(request.midi_path);
@@ -84,29 +84,29 @@ ImportResult import_midi(const MidiImportRequest& request) {
   if (!converted) {
     log::warn(kLogTarget, "midi track import failed",
               {{"error", converted.error().message()}, {"track", request.track}});
-    return std::unexpected(format_error_text(converted.error()));
+    return std::unexpected(format_error_kind(converted.error()));
   }
 
   // 4. The audio's type, by name.
   auto extension = audio_extension(request.audio_path);
-  if (!extension) return std::unexpected(std::string(kAudioTypeUnsupported));
+  if (!extension) return std::unexpected(ImportError::AudioTypeUnsupported);
 
   // 5-6. The audio's metadata, links followed; only its size is read, never its content.
   std::error_code ec;
   const auto status = fs::status(request.audio_path, ec);
   if (ec) {
     log::warn(kLogTarget, "import audio file cannot be read", {{"error", ec.message()}});
-    return std::unexpected(std::string(kAudioNotFound));
+    return std::unexpected(ImportError::AudioNotFound);
   }
-  if (!fs::is_regular_file(status)) return std::unexpected(std::string(kAudioNotFound));
+  if (!fs::is_regular_file(status)) return std::unexpected(ImportError::AudioNotFound);
   const auto audio_bytes = fs::file_size(request.audio_path, ec);
   if (ec) {
     log::warn(kLogTarget, "import audio file cannot be read", {{"error", ec.message()}});
-    return std::unexpected(std::string(kAudioNotFound));
+    return std::unexpected(ImportError::AudioNotFound);
   }
   if (audio_bytes > kAudioSizeLimit) {
     log::warn(kLogTarget, "import audio file is too large", {{"size", audio_bytes}, {"limit", kAudioSizeLimit}});
-    return std::unexpected(std::string(kAudioTooLarge));
+    return std::unexpected(ImportError::AudioTooLarge);
   }
 
   // 7-8. The songs folder, then a folder of our own inside it.
@@ -135,7 +135,7 @@ ImportResult import_midi(const MidiImportRequest& request) {
 std::move_only_function<TracksResult()> read_tracks_job(fs::path midi_path) {
   return [midi_path = std::move(midi_path)]() {
     auto result = read_tracks(midi_path);
-    if (!result) log_task_failure(result.error());
+    if (!result) log_task_failure(error_words(result.error()));
     return result;
   };
 }
@@ -143,7 +143,7 @@ std::move_only_function<TracksResult()> read_tracks_job(fs::path midi_path) {
 std::move_only_function<ImportResult()> import_midi_job(MidiImportRequest request) {
   return [request = std::move(request)]() {
     auto result = import_midi(request);
-    if (!result) log_task_failure(result.error());
+    if (!result) log_task_failure(error_words(result.error()));
     return result;
   };
 }

@@ -1,7 +1,7 @@
 // Importing one track of a Standard MIDI file as a new song: reading the file's track list for
 // the user to choose from, and the import itself, which checks the request, converts the track,
 // reserves a new folder inside the songs folder and writes the backing audio's copy and the song
-// file there. Both run as task-pool jobs; errors cross the thread as the fixed texts below.
+// file there. Both run as task-pool jobs; errors cross the thread as an ImportError.
 #pragma once
 
 #include <array>
@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "library/import_error.hpp"
 #include "tarlumen/core/song.hpp"
 #include "tarlumen/formats/error.hpp"
 #include "tarlumen/formats/midi.hpp"
@@ -32,17 +33,6 @@ inline constexpr int kLastNumberedName = 1000;
 
 inline constexpr std::string_view kSongFileName = "song.tarlumen.json";
 
-// The error texts of both jobs; the dialog compares them whole.
-inline constexpr std::string_view kTitleEmpty = "song title is empty";
-inline constexpr std::string_view kMidiUnreadable = "MIDI file cannot be read";
-inline constexpr std::string_view kMidiDamaged = "MIDI file is damaged or not supported";
-inline constexpr std::string_view kTrackMissing = "the selected MIDI track does not exist";
-inline constexpr std::string_view kTrackWithoutNotes = "the selected MIDI track has no notes";
-inline constexpr std::string_view kAudioTypeUnsupported = "audio file type is not supported";
-inline constexpr std::string_view kAudioNotFound = "audio file not found";
-inline constexpr std::string_view kAudioTooLarge = "audio file is too large";
-inline constexpr std::string_view kWriteFailed = "song files cannot be written";
-
 // What the dialog asks for; every text already trimmed.
 struct MidiImportRequest {
   std::filesystem::path midi_path;
@@ -53,8 +43,8 @@ struct MidiImportRequest {
   std::filesystem::path songs_dir;
 };
 
-using ImportResult = std::expected<std::filesystem::path, std::string>;  // the written song file
-using TracksResult = std::expected<std::vector<formats::midi::MidiTrackInfo>, std::string>;
+using ImportResult = std::expected<std::filesystem::path, ImportError>;  // the written song file
+using TracksResult = std::expected<std::vector<formats::midi::MidiTrackInfo>, ImportError>;
 
 // A failed file-system step: its text for the log and whether the name was already taken.
 struct FileError {
@@ -81,7 +71,7 @@ ImportResult import_midi(const MidiImportRequest& request);
 TracksResult read_tracks(const std::filesystem::path& midi_path);
 
 // The whole MIDI file, at most kMidiSizeLimit bytes, regular files only.
-std::expected<std::vector<std::uint8_t>, std::string> read_midi_file(const std::filesystem::path& path);
+std::expected<std::vector<std::uint8_t>, ImportError> read_midi_file(const std::filesystem::path& path);
 
 // The canonical audio extension of the path's last component, or none when it has none that
 // the import accepts.
@@ -97,14 +87,14 @@ std::expected<std::filesystem::path, FileError> free_dir(const std::filesystem::
                                                          const std::string& name);
 
 // Copies the audio as "audio.<ext>" into the folder and writes the song file beside it;
-// the song file's path, or the error text.
+// the song file's path, or the error.
 ImportResult write_song_file(const std::filesystem::path& folder, const NewSong& song);
 
-// Log helpers, each returning the job's error text.
-std::string log_write_error(std::string_view error);
-std::string log_midi_read_error(std::string_view error);
-// The converter's error as a job error text.
-std::string format_error_text(const formats::FormatError& error);
+// Log helpers, each returning the job's error.
+ImportError log_write_error(std::string_view error);
+ImportError log_midi_read_error(std::string_view error);
+// The converter's error as a job error.
+ImportError format_error_kind(const formats::FormatError& error);
 
 // The two task-pool jobs: the bodies, with a failure logged as "task failed".
 std::move_only_function<TracksResult()> read_tracks_job(std::filesystem::path midi_path);

@@ -13,7 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The song through the model's own checks, so that a file we write is one the library can load.
-std::expected<core::Song, std::string> build_song(const fs::path& audio, const NewSong& song) {
+std::expected<core::Song, ImportError> build_song(const fs::path& audio, const NewSong& song) {
   core::SongMeta meta;
   meta.title = song.title;
   meta.artist = song.artist;
@@ -22,7 +22,7 @@ std::expected<core::Song, std::string> build_song(const fs::path& audio, const N
   if (!built) {
     const formats::FormatError error = formats::FormatError::Song{built.error()};
     log::warn(kLogTarget, "midi track import failed", {{"error", error.message()}, {"track", song.track_index}});
-    return std::unexpected(std::string(kMidiDamaged));
+    return std::unexpected(ImportError::MidiDamaged);
   }
   return std::move(*built);
 }
@@ -40,7 +40,7 @@ ImportResult write_song_file(const fs::path& folder, const NewSong& song) {
   auto json = formats::json::write_song(*built, folder);
   if (!json) {
     log::warn(kLogTarget, "imported song cannot be serialized", {{"error", json.error().message()}});
-    return std::unexpected(std::string(kWriteFailed));
+    return std::unexpected(ImportError::WriteFailed);
   }
 
   // Written exactly as returned: the file ends with the object's closing brace.

@@ -26,7 +26,7 @@ std::optional<std::string> root_path_text(const std::filesystem::path& path) {
 
 RootCheck add_root_job(const std::filesystem::path& path) {
   const auto info = path.empty() ? std::nullopt : platform::target_info(path);
-  if (!info || info->kind != platform::EntryKind::Directory) return std::unexpected(std::string(kFolderNotFound));
+  if (!info || info->kind != platform::EntryKind::Directory) return std::unexpected(RootError::FolderNotFound);
   auto text = root_path_text(path);
   // The lexical form can name another folder than the one just checked ("link/.." is the
   // target's parent on the disk, the link's own parent on paper): then the folder checked is
@@ -36,7 +36,7 @@ RootCheck add_root_job(const std::filesystem::path& path) {
     const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, ec);
     text = ec ? std::nullopt : root_path_text(resolved);
   }
-  if (!text) return std::unexpected(std::string(kFolderNotFound));
+  if (!text) return std::unexpected(RootError::FolderNotFound);
   return std::move(*text);
 }
 
@@ -47,7 +47,7 @@ workers::DbReply<std::vector<std::string>> request_roots(workers::DbWorker& db) 
 workers::TaskHandle<RootCheck> spawn_add_root(workers::TaskPool& pool, std::filesystem::path path) {
   return pool.spawn([path = std::move(path)]() -> RootCheck {
     RootCheck checked = add_root_job(path);
-    if (!checked) log_task_failure(checked.error());
+    if (!checked) log_task_failure(error_words(checked.error()));
     return checked;
   });
 }

@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "library/root_error.hpp"
 #include "workers/db.hpp"
 #include "workers/pool.hpp"
 
 namespace tarlumen::app::library {
 
 inline constexpr const char* kRootsLogTarget = "tarlumen_app::screens::library";
-inline constexpr const char* kFolderNotFound = "folder not found";
 
-// The normalised root text, or the error text (always kFolderNotFound).
-using RootCheck = std::expected<std::string, std::string>;
+// The normalised root text, or why there is none.
+using RootCheck = std::expected<std::string, RootError>;
 
 // A folder path as a root text: absolute (relative paths join the current folder, normalised
 // without resolving links), valid UTF-8, and without trailing separators unless nothing but

@@ -2,15 +2,6 @@
 
 namespace tarlumen::app::screens {
 
-Text start_error_text(app::game::StartFailure error) {
-  switch (error) {
-    case app::game::StartFailure::SourceFailed: return Text::could_not_play_audio_file;
-    case app::game::StartFailure::StreamFailed: return Text::audio_unavailable;
-    case app::game::StartFailure::AudioNotRunning: return Text::audio_not_running_check_devices;
-  }
-  return Text::could_not_start_attempt_audio;
-}
-
 Text exercise_error_text(const core::ExerciseError& error) {
   switch (error.kind) {
     case core::ExerciseError::Kind::ParameterOutOfRange: return Text::value_not_allowed;

@@ -1,11 +1,13 @@
 // The slot in which a screen keeps one background request it shows as loading: idle, waiting
 // (on a database reply or on a task-pool handle), loaded (the value) or failed (its error).
-// A reply channel that closed without an answer arrives as Kind::Internal.
+// A reply channel that closed without an answer arrives as Kind::Internal. A task-pool job
+// with errors of its own names their type as E, which then needs an Internal kind for that case.
 #pragma once
 
 #include <cstdint>
 #include <expected>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -14,12 +16,12 @@
 
 namespace tarlumen::app::workers {
 
-template <typename T>
+template <typename T, typename E = WorkerError>
 class RequestState {
  public:
   enum class Kind : std::uint8_t { Idle = 0, Waiting = 1, Loaded = 2, Failed = 3 };
   // A task-pool job that answers with a value or an error.
-  using Task = TaskHandle<Reply<T>>;
+  using Task = TaskHandle<std::expected<T, E>>;
 
   Kind kind() const {
     switch (slot_.index()) {
@@ -48,15 +50,20 @@ class RequestState {
 
   // A waiting slot takes its reply when it has come; otherwise nothing changes.
   void poll() {
-    if (auto* reply = std::get_if<1>(&slot_)) {
-      if (auto result = reply->poll()) settle(*result);
-    } else if (auto* task = std::get_if<2>(&slot_)) {
+    // Only a slot of the workers' own error type is started with a database reply.
+    if constexpr (std::is_same_v<E, WorkerError>) {
+      if (auto* reply = std::get_if<1>(&slot_)) {
+        if (auto result = reply->poll()) settle(*result);
+        return;
+      }
+    }
+    if (auto* task = std::get_if<2>(&slot_)) {
       // The outer level is the pool's (a job that never answered), the inner one the job's.
       if (auto result = task->poll()) {
         if (*result) {
           settle(**result);
         } else {
-          slot_.template emplace<4>(Failed{std::move(result->error())});
+          slot_.template emplace<4>(Failed{unanswered(std::move(result->error()))});
         }
       }
     }
@@ -70,7 +77,7 @@ class RequestState {
     auto* loaded = std::get_if<3>(&slot_);
     return loaded ? &loaded->value : nullptr;
   }
-  const WorkerError* error() const {
+  const E* error() const {
     const auto* failed = std::get_if<4>(&slot_);
     return failed ? &failed->error : nullptr;
   }
@@ -80,10 +87,18 @@ class RequestState {
     T value;
   };
   struct Failed {
-    WorkerError error;
+    E error;
   };
 
-  void settle(Reply<T>& result) {
+  static E unanswered(WorkerError error) {
+    if constexpr (std::is_same_v<E, WorkerError>) {
+      return error;
+    } else {
+      return E::Internal;
+    }
+  }
+
+  void settle(std::expected<T, E>& result) {
     if (result) {
       slot_.template emplace<3>(Loaded{std::move(*result)});
     } else {

@@ -30,11 +30,20 @@ std::expected<std::vector<tarlumen::audio::device::DeviceInfo>, tarlumen::audio:
 
 }  // namespace
 
+Text device_list_error_text(DeviceListError error) {
+  switch (error) {
+    case DeviceListError::Unreadable:
+    case DeviceListError::Internal:
+      break;
+  }
+  return Text::device_list_unreadable;
+}
+
 ListResult list_devices(const DeviceLister& lister) {
   auto outputs = list_one(lister, dev::Direction::Output);
   if (!outputs) {
     log::warn(kAudioSetupLogTarget, "cannot list output devices", {{"error", outputs.error().message()}});
-    return std::unexpected(std::string("cannot list audio devices"));
+    return std::unexpected(DeviceListError::Unreadable);
   }
   DeviceLists lists;
   lists.outputs = std::move(*outputs);
@@ -51,7 +60,7 @@ ListResult list_devices(const DeviceLister& lister) {
 std::function<ListResult()> list_devices_task(DeviceLister lister) {
   return [lister = std::move(lister)] {
     ListResult result = list_devices(lister);
-    if (!result) library::log_task_failure(result.error());
+    if (!result) library::log_task_failure(error_words(result.error()));
     return result;
   };
 }
@@ -66,7 +75,7 @@ void poll_listing(DeviceTaskSlot& slot) {
   auto reply = pending->handle.poll();
   if (!reply) return;
   if (!*reply) {
-    slot.value = DeviceTaskSlot::Failed{workers::reply_text(reply->error())};
+    slot.value = DeviceTaskSlot::Failed{DeviceListError::Internal};
   } else if (!**reply) {
     slot.value = DeviceTaskSlot::Failed{(*reply)->error()};
   } else {
@@ -141,8 +150,8 @@ void device_picker(DeviceTaskSlot& slot, ui::Ui& ui, App& app) {
     input = device_combo(ui, app, "input_device", Text::input_device, lists->inputs, app.settings.input_device);
     output = device_combo(ui, app, "output_device", Text::output_device, lists->outputs, app.settings.output_device);
     if (lists->inputs.empty()) kit::icon_label(ui, theme::Icon::mic_off, tr(lang, Text::no_microphone_continue_without), p.warning);
-  } else {
-    kit::icon_label(ui, theme::Icon::triangle_alert, tr(lang, Text::device_list_unreadable), p.error);
+  } else if (const auto* failed = std::get_if<DeviceTaskSlot::Failed>(&slot.value)) {
+    kit::icon_label(ui, theme::Icon::triangle_alert, tr(lang, device_list_error_text(failed->error)), p.error);
   }
   ui.add_space(kit::kSpaceS);
   ui.disabled(slot.pending(), [&](ui::Ui& cell) {

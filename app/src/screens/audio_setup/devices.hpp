@@ -3,6 +3,7 @@
 // choice by restarting the audio with it (the previous devices come back when it fails).
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <functional>
 #include <optional>
@@ -31,19 +32,30 @@ struct DeviceLists {
   std::vector<tarlumen::audio::device::DeviceInfo> outputs;
 };
 
-using ListResult = std::expected<DeviceLists, std::string>;
+// Why there are no lists: the outputs cannot be listed, or the task never answered.
+enum class DeviceListError : std::uint8_t { Unreadable, Internal };
+
+// The words of a failure in the logs ("task failed" error).
+constexpr std::string_view error_words(DeviceListError error) {
+  return error == DeviceListError::Unreadable ? "cannot list audio devices" : "internal error";
+}
+
+// The picker's line for a listing that failed.
+Text device_list_error_text(DeviceListError error);
+
+using ListResult = std::expected<DeviceLists, DeviceListError>;
 // The audio layer's listing of one direction; tests put their own in.
 using DeviceLister = std::function<std::expected<std::vector<tarlumen::audio::device::DeviceInfo>, tarlumen::audio::AudioError>(
     tarlumen::audio::device::Direction)>;
 
 // The host's slot for the listing: nothing started, the task's handle while it runs, then its
-// lists or its error text. Once answered it polls no more.
+// lists or its error. Once answered it polls no more.
 struct DeviceTaskSlot {
   struct Pending {
     workers::TaskHandle<ListResult> handle;
   };
   struct Failed {
-    std::string error;
+    DeviceListError error;
   };
   std::variant<std::monostate, Pending, DeviceLists, Failed> value;
   DeviceLister lister;  // empty: the audio layer's own listing

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "app/app.hpp"
+#include "app/error_text.hpp"
 #include "game/session.hpp"
-#include "screens/start_errors.hpp"
 #include "tarlumen/core/log.hpp"
 
 namespace tarlumen::app::screens::exercises {
@@ -66,7 +66,7 @@ Navigation start_exercise(App& app, const core::ExerciseSong& exercise, const co
   const std::expected<void, app::game::StartFailure> loaded =
       audio != nullptr ? session.load_source(*audio) : std::unexpected(app::game::StartFailure::AudioNotRunning);
   if (!loaded) {
-    app.host().toast(ToastLevel::Error, tr(lang, screens::start_error_text(loaded.error())));
+    app.host().toast(ToastLevel::Error, tr(lang, app::start_error_text(loaded.error())));
     return Navigation::none();
   }
   app.handover.prepared.emplace(std::move(session));

@@ -3,12 +3,12 @@
 
 #include <algorithm>
 
+#include "app/error_text.hpp"
 #include "kit/current_palette.hpp"
 #include "kit/metrics.hpp"
 #include "kit/widget_support.hpp"
 #include "kit/widgets/buttons.hpp"
 #include "kit/widgets/modal_dialog.hpp"
-#include "screens/start_errors.hpp"
 #include "ui/toolkit.hpp"
 
 namespace tarlumen::app::screens::game {
@@ -140,7 +140,7 @@ PauseDialogOutput pause_frame(ui::Ui& ui, const PauseDialogInput& input) {
 }
 
 Text failure_detail(const std::optional<app::game::StartFailure>& reason) {
-  return reason ? screens::start_error_text(*reason) : Text::could_not_start_attempt_audio;
+  return reason ? app::start_error_text(*reason) : Text::could_not_start_attempt_audio;
 }
 
 std::optional<PauseAction> failure_buttons(ui::Ui& ui, bool& focus, bool audio_present, Language lang) {

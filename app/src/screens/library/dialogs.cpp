@@ -56,9 +56,9 @@ void LibraryScreen::folders_dialog(ui::Ui& ui, App& app, FoldersDialog& dialog) 
   if (dialog.add_task) {
     if (auto result = dialog.add_task->poll()) {
       dialog.add_task.reset();
-      const app::library::RootCheck check = result->has_value() ? std::move(**result) : std::unexpected(workers::reply_text(result->error()));
+      const app::library::RootCheck check = result->has_value() ? std::move(**result) : std::unexpected(app::library::RootError::FolderNotFound);
       if (!check) {
-        dialog.status = Text::folder_not_found;
+        dialog.status = app::root_error_text(check.error());
       } else {
         dialog.path_text.clear();
         ui::empty_edited_text(dialog.path_field);  // a field being edited again shows it empty too

@@ -2,6 +2,7 @@
 #include "screens/midi_import/midi_import.hpp"
 
 #include "app/app.hpp"
+#include "app/error_text.hpp"
 #include "screens/midi_import/completion.hpp"
 #include "tarlumen/core/text.hpp"
 
@@ -30,7 +31,7 @@ bool MidiImportScreen::ui(ui::Ui& ui, App& app) {
   tracks.poll();
   if (!tracks.is_waiting() && result_pending) {
     result_pending = false;
-    if (const auto* failed = tracks.error()) error = error_text(workers::reply_text(*failed));
+    if (const auto* failed = tracks.error()) error = app::import_error_text(*failed);
     if (const auto* loaded = tracks.value()) selected_track = default_track(*loaded);
   }
 
@@ -38,12 +39,12 @@ bool MidiImportScreen::ui(ui::Ui& ui, App& app) {
   if (import_task) {
     if (auto reply = import_task->poll()) {
       import_task.reset();
-      const auto result = reply->has_value() ? std::move(**reply) : app::library::import::ImportResult(std::unexpected(workers::reply_text(reply->error())));
+      const auto result = reply->has_value() ? std::move(**reply) : app::library::import::ImportResult(std::unexpected(app::library::import::ImportError::Internal));
       if (result) {
         finish_import(app);
         return true;
       }
-      error = error_text(result.error());
+      error = app::import_error_text(result.error());
     }
   }
 
@@ -70,12 +71,7 @@ void MidiImportScreen::start_read(App& app) {
   error.reset();
   selected_track.reset();
   result_pending = true;
-  // The read's failure texts are the import's own; they reach the dialog as the job's detail.
-  tracks.start(app.pool.spawn([read = app::library::import::read_tracks_job(path)]() mutable -> workers::Reply<std::vector<MidiTrackInfo>> {
-    auto read_tracks = read();
-    if (!read_tracks) return std::unexpected(workers::job_error(std::move(read_tracks.error())));
-    return std::move(*read_tracks);
-  }));
+  tracks.start(app.pool.spawn(app::library::import::read_tracks_job(path)));
 }
 
 void MidiImportScreen::start_import(App& app) {

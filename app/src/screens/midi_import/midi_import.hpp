@@ -33,7 +33,7 @@ class Ui;
 namespace tarlumen::app::screens::midi_import {
 
 using formats::midi::MidiTrackInfo;
-using TracksState = workers::RequestState<std::vector<MidiTrackInfo>>;
+using TracksState = workers::RequestState<std::vector<MidiTrackInfo>, app::library::import::ImportError>;
 
 inline constexpr std::array<std::string_view, 2> kMidiExtensions{"mid", "midi"};
 inline constexpr float kDialogWidth = 620.0F;
@@ -94,8 +94,6 @@ struct MidiImportScreen {
 
   // Artist and title from a MIDI file name "Artist - Title.mid"; the artist is empty otherwise.
   static std::pair<std::string, std::string> default_title(std::string_view midi_path);
-  // The UI text for a job's error text; Text::internal_error for any text not known.
-  static Text error_text(std::string_view job_error);
   // The track with notes that has lyrics and the most notes (the later on a tie); none when no
   // track has notes.
   static std::optional<std::size_t> default_track(std::span<const MidiTrackInfo> tracks);

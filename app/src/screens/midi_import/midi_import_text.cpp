@@ -1,4 +1,4 @@
-// The dialog's pure parts: titles from file names, error texts, the default track, row texts
+// The dialog's pure parts: titles from file names, the default track, row texts
 // and the file-dialog filter.
 #include <algorithm>
 
@@ -18,25 +18,6 @@ std::pair<std::string, std::string> MidiImportScreen::default_title(std::string_
     if (!artist.empty() && !title.empty()) return {std::string(artist), std::string(title)};
   }
   return {std::string(), std::string(text::trim(name))};
-}
-
-Text MidiImportScreen::error_text(std::string_view job_error) {
-  namespace import = app::library::import;
-  const std::pair<std::string_view, Text> known[] = {
-      {import::kMidiUnreadable, Text::midi_file_unreadable},
-      {import::kMidiDamaged, Text::midi_file_damaged},
-      {import::kTrackMissing, Text::selected_track_not_in_file},
-      {import::kTrackWithoutNotes, Text::selected_track_has_no_notes},
-      {import::kAudioNotFound, Text::audio_file_not_found},
-      {import::kAudioTypeUnsupported, Text::unsupported_audio_format},
-      {import::kAudioTooLarge, Text::audio_file_too_large},
-      {import::kTitleEmpty, Text::enter_song_title},
-      {import::kWriteFailed, Text::song_files_not_writable},
-  };
-  for (const auto& [job_text, id] : known) {
-    if (job_text == job_error) return id;
-  }
-  return Text::internal_error;
 }
 
 std::optional<std::size_t> MidiImportScreen::default_track(std::span<const MidiTrackInfo> tracks) {

@@ -98,7 +98,7 @@ bool PrestartScreen::start(App& app) {
   const auto loaded = audio != nullptr ? session.load_source(*audio)
                                        : std::expected<void, app::game::StartFailure>(std::unexpected(app::game::StartFailure::AudioNotRunning));
   if (!loaded) {
-    app.host().toast(ToastLevel::Error, tr(app.settings.lang, start_error_text(loaded.error())));
+    app.host().toast(ToastLevel::Error, tr(app.settings.lang, app::start_error_text(loaded.error())));
     return false;
   }
   log::info(kPrestartLogTarget, "song started",

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/error_text.hpp"
 #include "app/navigation.hpp"
-#include "screens/start_errors.hpp"
 #include "tarlumen/core/song.hpp"
 #include "theme/choices.hpp"
 #include "workers/db_jobs.hpp"

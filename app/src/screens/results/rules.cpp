@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/error_text.hpp"
 #include "kit/format.hpp"
 #include "screens/results/results.hpp"
-#include "screens/start_errors.hpp"
 #include "tarlumen/core/numeric.hpp"
 #include "tarlumen/goals/xp.hpp"
 #include "theme/texts.hpp"
@@ -178,6 +178,6 @@ BiasView cents_view(Language lang, std::optional<float> cents) {
           present ? ValueLook::Emphasised : ValueLook::Plain, std::nullopt};
 }
 
-Text again_failure_text(app::game::StartFailure error) { return screens::start_error_text(error); }
+Text again_failure_text(app::game::StartFailure error) { return app::start_error_text(error); }
 
 }  // namespace tarlumen::app::screens::results
