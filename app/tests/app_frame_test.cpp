@@ -304,16 +304,16 @@ TEST(SavedCalibration, AppliedRoundedOrIgnored) {
     r.frame();
     r.frame();  // audio runs
     auto [sender, reply] = calibration_slot();
-    r.app->calibration_reply.emplace(std::move(reply));
-    r.app->calibration_received = false;
+    r.app->calibration.reply.emplace(std::move(reply));
+    r.app->calibration.received = false;
     r.frame();
-    EXPECT_FALSE(r.app->calibration_received);  // not answered yet: waits
+    EXPECT_FALSE(r.app->calibration.received);  // not answered yet: waits
     sender.send(workers::Reply<workers::Calibration>(c.reply));
     r.frame();
-    EXPECT_TRUE(r.app->calibration_received);
-    EXPECT_FALSE(r.app->calibration_reply.has_value());
-    EXPECT_EQ(r.app->latency_ms, c.latency);
-    EXPECT_EQ(r.app->latency_calibrated, c.calibrated);
+    EXPECT_TRUE(r.app->calibration.received);
+    EXPECT_FALSE(r.app->calibration.reply.has_value());
+    EXPECT_EQ(r.app->calibration.latency_ms, c.latency);
+    EXPECT_EQ(r.app->calibration.latency_saved, c.calibrated);
     EXPECT_EQ(r.audio->gates, c.gates);
     EXPECT_TRUE(r.host->toasts.empty());
   }
@@ -324,11 +324,11 @@ TEST(SavedCalibration, ARestartDropsThePendingReply) {
   r.frame();
   r.frame();
   auto [old_sender, old_reply] = calibration_slot();
-  r.app->calibration_reply.emplace(std::move(old_reply));
+  r.app->calibration.reply.emplace(std::move(old_reply));
   r.app->restart_audio();
   old_sender.send(workers::Calibration{-30.0F, 100.0});
   r.frame();
-  EXPECT_EQ(r.app->latency_ms, 0.0);
+  EXPECT_EQ(r.app->calibration.latency_ms, 0.0);
   EXPECT_TRUE(r.audio->gates.empty());
 }
 
@@ -337,9 +337,9 @@ TEST(SavedCalibration, RequestedForTheProfileAndTheOpenDevices) {
   ASSERT_TRUE(r.app->active_profile.has_value());
   r.frame();
   r.frame();  // audio runs: the request is on its way (or already answered)
-  ASSERT_TRUE(r.app->calibration_reply.has_value() || r.app->calibration_received);
-  ASSERT_TRUE(wait_until("the saved calibration", [&] { return r.app->calibration_received; }, [&] { r.frame(); }));
-  EXPECT_FALSE(r.app->latency_calibrated);  // nothing stored yet
+  ASSERT_TRUE(r.app->calibration.reply.has_value() || r.app->calibration.received);
+  ASSERT_TRUE(wait_until("the saved calibration", [&] { return r.app->calibration.received; }, [&] { r.frame(); }));
+  EXPECT_FALSE(r.app->calibration.latency_saved);  // nothing stored yet
 }
 
 TEST(MicStatus, FollowsTheAudioService) {

@@ -123,7 +123,7 @@ TEST(LatencyCalibration, ClapsOnTheScoredClicksGiveTheirLatency) {
   EXPECT_FALSE(rig.test.manual());
   rig.test.save(rig.app());
   EXPECT_EQ(saved_manual_field(logs), "false");
-  EXPECT_EQ(rig.app().latency_ms, 120);
+  EXPECT_EQ(rig.app().calibration.latency_ms, 120);
   EXPECT_TRUE(rig.test.saved(rig.app()));
   rig.test.manual_ms = 125;
   EXPECT_TRUE(rig.test.manual());
@@ -242,11 +242,11 @@ TEST(LatencyCalibration, ATrackThatCannotLoadKeepsThePreviousResult) {
 TEST(LatencyCalibration, TheManualValueStartsAtTheAppsLatencyAndSavesAsManualFromIdle) {
   tarlumen::testing::LogCapture logs;
   Rig rig;
-  rig.app().latency_ms = -35;
+  rig.app().calibration.latency_ms = -35;
   rig.test.advance(rig.app());
   EXPECT_EQ(rig.test.manual_ms, -35);
   EXPECT_FALSE(rig.test.saved(rig.app()));  // no latency stored for these devices
-  rig.app().latency_ms = 50;                // a later change does not overwrite the edit
+  rig.app().calibration.latency_ms = 50;                // a later change does not overwrite the edit
   rig.test.advance(rig.app());
   EXPECT_EQ(rig.test.manual_ms, -35);
   EXPECT_TRUE(rig.test.manual());

@@ -114,6 +114,16 @@ struct ExerciseMemory {
   std::optional<core::Difficulty> last_difficulty;
 };
 
+// The devices' saved calibration: the read asked for when audio starts, and the latency
+// applied to judging. `latency_saved` says a latency is saved for the devices in use (set when
+// the save is asked for, cleared when the newest save for these devices fails).
+struct CalibrationState {
+  std::optional<workers::DbReply<workers::Calibration>> reply;
+  bool received = false;
+  double latency_ms = 0.0;
+  bool latency_saved = false;
+};
+
 // Everything App::create needs; empty functions take their defaults.
 struct AppDeps {
   std::shared_ptr<AppHost> host;
@@ -177,8 +187,7 @@ class App {
   workers::TaskPool pool;
   library::LibraryState library;
   library::CoverCache covers;  // built before host_ is moved in: members start in this order
-  std::optional<workers::DbReply<workers::Calibration>> calibration_reply;
-  bool calibration_received = false;
+  CalibrationState calibration;
   paths::DataPaths paths;
   ProfileSettings settings;
   AudioPollResult audio_poll;
@@ -188,10 +197,8 @@ class App {
   std::vector<workers::DbReply<void>> pending_replies;
   std::optional<storage::Profile> active_profile;
   std::optional<std::string> audio_error;
-  double latency_ms = 0.0;
   std::uint64_t library_generation_seen = 0;
   RunConfig run;
-  bool latency_calibrated = false;
   bool perf_visible = false;
   bool audio_wanted = false;
   MicStatus mic_status = MicStatus::Off;

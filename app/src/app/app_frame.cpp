@@ -238,16 +238,16 @@ void App::pump() {
 }
 
 void App::take_calibration() {
-  if (!calibration_reply || calibration_received) return;
-  auto reply = calibration_reply->poll();
+  if (!calibration.reply || calibration.received) return;
+  auto reply = calibration.reply->poll();
   if (!reply) return;
-  calibration_received = true;
-  calibration_reply.reset();
+  calibration.received = true;
+  calibration.reply.reset();
   if (!*reply) return;  // a failed or missing calibration is simply not applied
   const workers::Calibration& saved = **reply;
   if (saved.noise_gate_dbfs) audio->set_noise_gate(*saved.noise_gate_dbfs);
-  latency_calibrated = saved.latency_ms.has_value();
-  latency_ms = saved.latency_ms && !std::isnan(*saved.latency_ms) ? round_latency_ms(*saved.latency_ms) : 0.0;
+  calibration.latency_saved = saved.latency_ms.has_value();
+  calibration.latency_ms = saved.latency_ms && !std::isnan(*saved.latency_ms) ? round_latency_ms(*saved.latency_ms) : 0.0;
   constexpr const char* kApplied = "saved calibration applied";
   if (saved.noise_gate_dbfs && saved.latency_ms) {
     log::debug(kAppLogTarget, kApplied, {{"noise_gate_dbfs", *saved.noise_gate_dbfs}, {"latency_ms", *saved.latency_ms}});
@@ -315,7 +315,7 @@ void App::poll_pending_replies() {
       log::warn(kAppLogTarget, "latency not stored", {{"value_ms", store.value_ms}, {"error", workers::reply_text(result->error())}});
       const bool newest = store.sequence == latency_store_sequence_;
       if (newest && audio && audio->input_device() == store.input && audio->output_device() == store.output) {
-        latency_calibrated = false;
+        calibration.latency_saved = false;
       }
       toast_error_text(error_text_key(result->error()));
     }

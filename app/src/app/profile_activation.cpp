@@ -67,9 +67,9 @@ void App::apply_profile(std::optional<storage::Profile> profile) {
 
 void App::restart_audio() {
   audio.reset();
-  calibration_reply.reset();
-  latency_ms = 0.0;
-  latency_calibrated = false;
+  calibration.reply.reset();
+  calibration.latency_ms = 0.0;
+  calibration.latency_saved = false;
   audio_poll = {};
   if (!audio_wanted) {
     log::debug(kAppLogTarget, "audio is disabled, devices are not opened");
@@ -88,8 +88,8 @@ void App::restart_audio() {
   audio = std::move(*started);
   const auto input = audio->input_device();
   if (input && active_profile) {
-    calibration_reply = db.request(workers::calibration_job(active_profile->id, *input, audio->output_device()));
-    calibration_received = false;
+    calibration.reply = db.request(workers::calibration_job(active_profile->id, *input, audio->output_device()));
+    calibration.received = false;
   }
 }
 
@@ -102,10 +102,10 @@ void App::save_settings() {
 
 void App::save_device_latency(double value_ms, bool manual) {
   const double value = round_latency_ms(value_ms);
-  latency_ms = value;
+  calibration.latency_ms = value;
   const auto input = audio ? audio->input_device() : std::nullopt;
   if (input && active_profile) {
-    latency_calibrated = true;
+    calibration.latency_saved = true;
     // The outcome is logged when the database thread answers ("latency stored").
     log::info(kAppLogTarget, "latency saved", {{"value_ms", value}, {"manual", manual}, {"stored", false},
                                                 {"store_requested", true}});

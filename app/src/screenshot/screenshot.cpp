@@ -148,7 +148,7 @@ ScreenshotStep ScreenshotRun::open_game(const Opening& opening, App& app, Clock:
 ScreenshotStep ScreenshotRun::open_results(App& app, Clock::time_point now) {
   SyntheticInputs inputs;
   if (app.active_profile) inputs.range = app.active_profile->range;
-  inputs.latency_ms = app.latency_ms;
+  inputs.latency_ms = app.calibration.latency_ms;
   inputs.ignore_octave = app.settings.ignore_octave;
   inputs.started_at = app.unix_time();
   auto session = synthetic_finished_session(inputs);

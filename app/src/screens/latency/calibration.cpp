@@ -98,7 +98,7 @@ void LatencyCalibration::finish(App& app) {
 
 void LatencyCalibration::advance(App& app) {
   if (!value_initialised) {
-    manual_ms = app.latency_ms;
+    manual_ms = app.calibration.latency_ms;
     value_initialised = true;
   }
   if (!running()) return;
@@ -140,7 +140,7 @@ void LatencyCalibration::advance(App& app) {
   state = playing_state(schedule, song_time_);
 }
 
-bool LatencyCalibration::saved(const App& app) const { return manual_ms == app.latency_ms && app.latency_calibrated; }
+bool LatencyCalibration::saved(const App& app) const { return manual_ms == app.calibration.latency_ms && app.calibration.latency_saved; }
 
 bool LatencyCalibration::manual() const {
   const auto* done = std::get_if<state::Done>(&state);

@@ -171,10 +171,10 @@ MicrophoneState microphone_state(const App& app) {
 std::vector<HomeNotice> notices_for(const App& app) {
   std::vector<HomeNotice> out;
   const MicrophoneState mic = microphone_state(app);
-  const bool calibration_pending = app.calibration_reply.has_value() && !app.calibration_received;
+  const bool calibration_pending = app.calibration.reply.has_value() && !app.calibration.received;
   if (!mic.usable) {
     out.push_back(HomeNotice::NoMicrophone);
-  } else if (!mic.latency_held_back && !app.latency_calibrated && !calibration_pending) {
+  } else if (!mic.latency_held_back && !app.calibration.latency_saved && !calibration_pending) {
     out.push_back(HomeNotice::LatencyNotMeasured);
   }
   if (app.active_profile && !app.saved_range) out.push_back(HomeNotice::RangeNotMeasured);

@@ -201,7 +201,7 @@ void SettingsScreen::calibration_body(ui::Ui& ui, App& app, Navigation& navigati
   std::optional<float> gate;
   if (microphone_available(app)) gate = app.audio->noise_gate();
   std::optional<double> latency;
-  if (app.latency_calibrated) latency = app.latency_ms;
+  if (app.calibration.latency_saved) latency = app.calibration.latency_ms;
   const std::string summary = settings::calibration_summary(app.settings.lang, gate, latency);
   std::optional<storage::NoteRange> range;
   if (app.active_profile) range = app.active_profile->range;

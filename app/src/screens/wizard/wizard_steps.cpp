@@ -110,7 +110,7 @@ Navigation WizardScreen::act(WizardAction action, App& app) {
       std::erase(skipped, step);
       if (step == WizardStep::Latency) {
         if (const auto result = pieces->latency_result()) {
-          const bool already = app.latency_calibrated && app.latency_ms == round_latency_ms(result->value_ms);
+          const bool already = app.calibration.latency_saved && app.calibration.latency_ms == round_latency_ms(result->value_ms);
           if (!already) app.save_device_latency(result->value_ms, result->manual);
         }
       } else if (step == WizardStep::Range) {
