@@ -37,8 +37,8 @@ struct Running : AppHarness {
         ASSERT_TRUE(storage.set_app_state("active_profile_id", std::to_string(profile->id)).has_value());
       }
     });
-    app->audio_wanted = true;
-    app->audio_restart_requested = true;
+    app->audio_status.wanted = true;
+    app->audio_status.restart_requested = true;
   }
   void frame(AppInput input = {}) {
     advance(16ms);
@@ -54,11 +54,11 @@ TEST(FirstFrames, AudioStartsOnTheSecondDrawnFrame) {
   r.frame();
   EXPECT_EQ(capture.once("first frame").field("startup_ms"), "266");
   EXPECT_EQ(r.audio->starts, 0);
-  EXPECT_EQ(r.app->mic_status, MicStatus::Starting);
+  EXPECT_EQ(r.app->audio_status.mic, MicStatus::Starting);
   EXPECT_GE(r.host->repaints, 1);
   r.frame();
   EXPECT_EQ(r.audio->starts, 1);
-  EXPECT_EQ(r.app->mic_status, MicStatus::Ready);
+  EXPECT_EQ(r.app->audio_status.mic, MicStatus::Ready);
   r.frame();
   EXPECT_EQ(r.audio->starts, 1);
 }
@@ -346,22 +346,22 @@ TEST(MicStatus, FollowsTheAudioService) {
   Running r;
   tarlumen::testing::LogCapture capture;
   r.frame();
-  EXPECT_EQ(r.app->mic_status, MicStatus::Starting);
+  EXPECT_EQ(r.app->audio_status.mic, MicStatus::Starting);
   r.frame();
-  EXPECT_EQ(r.app->mic_status, MicStatus::Ready);
+  EXPECT_EQ(r.app->audio_status.mic, MicStatus::Ready);
   r.audio->analysis_running = false;
   r.frame();
-  EXPECT_EQ(r.app->mic_status, MicStatus::NoDevice);
+  EXPECT_EQ(r.app->audio_status.mic, MicStatus::NoDevice);
   r.audio->start_error = "no audio output device";
   r.app->restart_audio();
   r.frame();
-  EXPECT_EQ(r.app->mic_status, MicStatus::Error);
-  EXPECT_EQ(r.app->audio_error, "no audio output device");
+  EXPECT_EQ(r.app->audio_status.mic, MicStatus::Error);
+  EXPECT_EQ(r.app->audio_status.error, "no audio output device");
   EXPECT_EQ(capture.once("audio start failed").field("error"), "no audio output device");
-  r.app->audio_wanted = false;
+  r.app->audio_status.wanted = false;
   r.app->restart_audio();
   r.frame();
-  EXPECT_EQ(r.app->mic_status, MicStatus::Off);  // not wanted wins over a recorded error
+  EXPECT_EQ(r.app->audio_status.mic, MicStatus::Off);  // not wanted wins over a recorded error
   Strings statuses;
   for (const auto& record : capture.with_message("microphone status changed")) statuses.push_back(record.field("status"));
   EXPECT_EQ(statuses, (Strings{"starting", "ready", "no_device", "error", "off"}));
@@ -386,7 +386,7 @@ TEST(AudioNotices, EachBecomesItsToast) {
                 {ToastLevel::Error, "Voice analysis has stopped. Restart audio in the settings"},
                 {ToastLevel::Info, "The saved audio device was not found, using the default device"},
             }));
-  EXPECT_EQ(r.app->audio_poll.notices.size(), 5u);
+  EXPECT_EQ(r.app->audio_status.poll.notices.size(), 5u);
   EXPECT_EQ(r.host->delayed_repaints.back(), 50ms);
 }
 

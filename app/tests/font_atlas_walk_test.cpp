@@ -151,7 +151,7 @@ TEST(FontAtlasWalk, NoScreenStateLanguageOrScaleRebuildsTheAtlasAfterStart) {
         {.styled = true, .start_audio = testing::seam_audio_starter(seam)});
     ASSERT_NE(opened, nullptr);
     App& app = opened->app();
-    app.audio_restart_requested = false;
+    app.audio_status.restart_requested = false;
     app.audio = testing::seam_audio_port(seam);
     ASSERT_TRUE(tarlumen::testing::wait_until("the start-up library scan", [&] { return !app.library.scan_task; },
                                               [&] { app.pump(); }));

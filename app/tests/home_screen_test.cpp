@@ -137,13 +137,13 @@ TEST(HomeScreen, NoticesFollowTheMicrophoneAndTheCalibration) {
   EXPECT_EQ(screens::main_menu::notices_for(app), (N{HomeNotice::NoMicrophone, HomeNotice::RangeNotMeasured}));
   // Audio switched off: not wanted, not started.
   app.audio.reset();
-  app.audio_wanted = false;
+  app.audio_status.wanted = false;
   EXPECT_EQ(screens::main_menu::notices_for(app), (N{HomeNotice::NoMicrophone, HomeNotice::RangeNotMeasured}));
   // Wanted but not started yet: usable, the latency notice held back.
-  app.audio_wanted = true;
+  app.audio_status.wanted = true;
   EXPECT_EQ(screens::main_menu::notices_for(app), (N{HomeNotice::RangeNotMeasured}));
   // A recorded start failure.
-  app.audio_error = "no device";
+  app.audio_status.error = "no device";
   EXPECT_EQ(screens::main_menu::notices_for(app), (N{HomeNotice::NoMicrophone, HomeNotice::RangeNotMeasured}));
   // At most three, in order, drawn in one card with their buttons.
   r.h.frame();

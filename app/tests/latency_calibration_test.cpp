@@ -194,7 +194,7 @@ TEST(LatencyCalibration, TheTransportsFinishedEventEndsTheRun) {
   Rig rig;
   rig.play();
   rig.frame_at(9.9, scored_plus(0.0));
-  rig.app().audio_poll.finished = true;
+  rig.app().audio_status.poll.finished = true;
   rig.frame_at(9.95);
   ASSERT_TRUE(std::holds_alternative<st::Done>(rig.test.state));
   EXPECT_EQ(std::get<st::Done>(rig.test.state).estimate.offset_ms, 0);
@@ -211,7 +211,7 @@ TEST(LatencyCalibration, PreparingEndsOnASourceFailureOrAfterFiveSeconds) {
       EXPECT_TRUE(std::holds_alternative<st::Preparing>(rig.test.state));
       rig.h.advance(std::chrono::milliseconds(1));
     } else {
-      rig.app().audio_poll.notices = {AudioNoticeCode::SourceFailed};
+      rig.app().audio_status.poll.notices = {AudioNoticeCode::SourceFailed};
     }
     rig.test.advance(rig.app());
     EXPECT_TRUE(std::holds_alternative<st::Idle>(rig.test.state)) << timeout;

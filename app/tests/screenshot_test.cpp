@@ -308,7 +308,7 @@ TEST(ScreenshotRunTest, GameNeedsAudio) {
     Driver d;
     d.start(ScreenId::Game);
     d.with_profile();
-    d.h.app->audio_error = "no device";
+    d.h.app->audio_status.error = "no device";
     d.tick();
     d.tick();
     EXPECT_EQ(d.failure(log), "audio output is not available");

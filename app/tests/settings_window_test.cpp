@@ -85,7 +85,7 @@ shell::RgbaImage render(const Page& page, Theme theme, Language lang, const gall
                                                   std::move(*storage), std::chrono::steady_clock::now(), RunOptions{},
                                                   std::nullopt, cell}));
   App& app = handler.app();
-  app.audio_restart_requested = false;
+  app.audio_status.restart_requested = false;
   app.audio = testing::still_audio_port();  // no device toast in the picture
   app.calibration.latency_saved = true;
   app.calibration.latency_ms = 120.0;

@@ -124,6 +124,16 @@ struct CalibrationState {
   bool latency_saved = false;
 };
 
+// The audio service as the screens see it: whether it is wanted, a restart asked for the next
+// frame, the last start's error, the last poll, and the microphone status they add up to.
+struct AudioStatus {
+  AudioPollResult poll;
+  std::optional<std::string> error;
+  bool wanted = false;
+  MicStatus mic = MicStatus::Off;
+  bool restart_requested = false;
+};
+
 // Everything App::create needs; empty functions take their defaults.
 struct AppDeps {
   std::shared_ptr<AppHost> host;
@@ -190,18 +200,15 @@ class App {
   CalibrationState calibration;
   paths::DataPaths paths;
   ProfileSettings settings;
-  AudioPollResult audio_poll;
+  AudioStatus audio_status;
   game::Handover handover;  // the attempt on its way between screens
   ExerciseMemory exercise_memory;
   std::optional<storage::NoteRange> saved_range;  // the active profile's vocal range
   std::vector<workers::DbReply<void>> pending_replies;
   std::optional<storage::Profile> active_profile;
-  std::optional<std::string> audio_error;
   std::uint64_t library_generation_seen = 0;
   RunConfig run;
   bool perf_visible = false;
-  bool audio_wanted = false;
-  MicStatus mic_status = MicStatus::Off;
   std::shared_ptr<platform::Pickers> pickers;  // native file and folder choosers
   std::optional<ScreenshotTarget> screenshot;
   // The tool modes asked for on the command line (start_soak_mode, start_screenshot_mode),
@@ -215,7 +222,6 @@ class App {
   std::optional<std::chrono::steady_clock::time_point> last_frame_at;
   AppliedLook applied;
   Lifecycle lifecycle = Lifecycle::Starting;
-  bool audio_restart_requested = false;
   std::optional<bool> sidebar_layout;
 
  private:

@@ -91,8 +91,8 @@ void App::update(const AppInput& input) {
                 {{"presented_ms", whole_ms_since(started_at, t)}});
       host_->close_window();
     }
-  } else if (audio_restart_requested) {
-    audio_restart_requested = false;
+  } else if (audio_status.restart_requested) {
+    audio_status.restart_requested = false;
     restart_audio();
   }
 
@@ -160,8 +160,8 @@ void App::update(const AppInput& input) {
 void App::update_hidden(const AppInput& input) {
   last_frame_at.reset();
   if (lifecycle == Lifecycle::Starting || run.exit_after_first_frame) return;
-  if (audio_restart_requested) {
-    audio_restart_requested = false;
+  if (audio_status.restart_requested) {
+    audio_status.restart_requested = false;
     restart_audio();
   }
   pump();
@@ -225,10 +225,10 @@ void App::pump() {
       host_->toast(code == AudioNoticeCode::DefaultDevicesUsed ? ToastLevel::Info : ToastLevel::Error,
                    notice_text(code, settings.lang));
     }
-    audio_poll = std::move(polled);
+    audio_status.poll = std::move(polled);
     host_->request_repaint_after(std::chrono::milliseconds(50));
   } else {
-    audio_poll = {};
+    audio_status.poll = {};
   }
   update_mic_status();
   update_statistics();
@@ -262,8 +262,8 @@ void App::take_calibration() {
 
 void App::update_mic_status() {
   MicStatus status = MicStatus::Off;
-  if (audio_wanted) {
-    if (audio_error) {
+  if (audio_status.wanted) {
+    if (audio_status.error) {
       status = MicStatus::Error;
     } else if (!audio) {
       status = MicStatus::Starting;
@@ -271,8 +271,8 @@ void App::update_mic_status() {
       status = audio->has_analysis() && audio->analysis_running() ? MicStatus::Ready : MicStatus::NoDevice;
     }
   }
-  if (status != mic_status) {
-    mic_status = status;
+  if (status != audio_status.mic) {
+    audio_status.mic = status;
     log::debug(kAppLogTarget, "microphone status changed", {{"status", mic_status_name(status)}});
   }
 }

@@ -44,8 +44,8 @@ std::unique_ptr<App> create_app(shell::Shell& shell, StartupState state, AudioSt
   deps.started_at = state.started_at;
   deps.start_audio = std::move(start_audio);
   auto app = App::create(std::move(deps), std::move(state.storage));
-  app->audio_wanted = true;
-  app->audio_restart_requested = true;
+  app->audio_status.wanted = true;
+  app->audio_status.restart_requested = true;
   app->library.request_songs(app->db, app->active_profile_id());
   app->restart_library_scan();
   app->set_run_options(std::move(state.options), state.exit_code);

@@ -70,8 +70,8 @@ void App::restart_audio() {
   calibration.reply.reset();
   calibration.latency_ms = 0.0;
   calibration.latency_saved = false;
-  audio_poll = {};
-  if (!audio_wanted) {
+  audio_status.poll = {};
+  if (!audio_status.wanted) {
     log::debug(kAppLogTarget, "audio is disabled, devices are not opened");
     return;
   }
@@ -80,11 +80,11 @@ void App::restart_audio() {
                    : std::unexpected(std::string("the audio service is not available"));
   if (!started) {
     log::error(kAppLogTarget, "audio start failed", {{"error", started.error()}});
-    audio_error = started.error();
+    audio_status.error = started.error();
     host_->toast(ToastLevel::Error, tr(settings.lang, Text::audio_unavailable));
     return;
   }
-  audio_error.reset();
+  audio_status.error.reset();
   audio = std::move(*started);
   const auto input = audio->input_device();
   if (input && active_profile) {

@@ -128,7 +128,7 @@ ScreenshotStep ScreenshotRun::open_pre_start(const Opening& opening, App& app, C
 
 ScreenshotStep ScreenshotRun::open_game(const Opening& opening, App& app, Clock::time_point now) {
   if (!app.audio) {
-    if (app.audio_error) {
+    if (app.audio_status.error) {
       fail(app, "audio output is not available");
       return Navigation::none();
     }

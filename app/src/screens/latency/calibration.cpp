@@ -17,7 +17,7 @@ bool live_input(const App& app) { return app.audio && app.audio->has_analysis() 
 app::game::SessionAudio* transport_of(App& app) { return app.audio ? app.audio->session_audio() : nullptr; }
 
 bool has_notice(const App& app, AudioNoticeCode code) {
-  const auto& n = app.audio_poll.notices;
+  const auto& n = app.audio_status.poll.notices;
   return std::find(n.begin(), n.end(), code) != n.end();
 }
 
@@ -133,7 +133,7 @@ void LatencyCalibration::advance(App& app) {
   const bool flag = seam->source_finished();
   const bool flag_is_ours = flag && finished_flag_cleared_;
   if (!flag) finished_flag_cleared_ = true;
-  if (app.audio_poll.finished || flag_is_ours || song_time_ >= schedule.run_s) {
+  if (app.audio_status.poll.finished || flag_is_ours || song_time_ >= schedule.run_s) {
     finish(app);
     return;
   }

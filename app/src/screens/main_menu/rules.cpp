@@ -163,7 +163,7 @@ std::string practice_line(Language lang, std::uint64_t minutes) {
 // ---- Notices -------------------------------------------------------------------------------
 
 MicrophoneState microphone_state(const App& app) {
-  if (!app.audio && !app.audio_error) return {app.audio_wanted, true};
+  if (!app.audio && !app.audio_status.error) return {app.audio_status.wanted, true};
   if (app.audio) return {app.audio->has_analysis() && app.audio->analysis_running(), false};
   return {false, false};
 }
