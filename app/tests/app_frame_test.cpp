@@ -65,7 +65,7 @@ TEST(FirstFrames, AudioStartsOnTheSecondDrawnFrame) {
 
 TEST(FirstFrames, ExitAfterFirstFrameNeverStartsAudio) {
   Running r;
-  r.app->run.exit_after_first_frame = true;
+  r.app->run.config.exit_after_first_frame = true;
   tarlumen::testing::LogCapture capture;
   r.frame();
   r.frame();
@@ -147,8 +147,8 @@ TEST(Keys, F3TogglesTheOverlayOncePerFrame) {
 
 TEST(Look, FirstFrameAppliesThemeAndScaleAndOverridesWin) {
   Running r;
-  r.app->run.theme = Theme::Light;
-  r.app->run.ui_scale = 1.5F;
+  r.app->run.config.theme = Theme::Light;
+  r.app->run.config.ui_scale = 1.5F;
   tarlumen::testing::LogCapture capture;
   r.frame();
   EXPECT_EQ(r.host->themes, (std::vector<Theme>{Theme::Light}));
@@ -158,7 +158,7 @@ TEST(Look, FirstFrameAppliesThemeAndScaleAndOverridesWin) {
   r.app->settings.theme = Theme::HighContrast;  // the override still wins
   r.frame();
   EXPECT_EQ(r.host->themes.size(), 1u);
-  r.app->run.theme.reset();
+  r.app->run.config.theme.reset();
   r.frame();
   EXPECT_EQ(r.host->themes.back(), Theme::HighContrast);
 }

@@ -53,7 +53,7 @@ struct SoakRig : AppHarness {
   }
   const soak::Running& running() const { return std::get<soak::Running>(run().state()); }
   // The App's soak tool mode.
-  soak::SoakRun& run() const { return dynamic_cast<soak::SoakRun&>(*app->soak_run); }
+  soak::SoakRun& run() const { return dynamic_cast<soak::SoakRun&>(*app->run.soak_mode); }
 };
 
 TEST(SoakStart, TwoSecondsAfterTheFirstAudioFrameNotAfterTheRequest) {

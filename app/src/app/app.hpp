@@ -134,6 +134,17 @@ struct AudioStatus {
   bool restart_requested = false;
 };
 
+// What the command line asked of this run: its options, the screenshot to take, the tool modes
+// started for them (start_soak_mode, start_screenshot_mode; called in this order after the
+// screen) and the process's exit code they set.
+struct RunState {
+  RunConfig config;
+  std::optional<ScreenshotTarget> screenshot;
+  std::unique_ptr<ToolMode> soak_mode;  // the unattended run
+  std::unique_ptr<ToolMode> screenshot_mode;
+  std::optional<ExitCodeCell> exit_code;
+};
+
 // Everything App::create needs; empty functions take their defaults.
 struct AppDeps {
   std::shared_ptr<AppHost> host;
@@ -207,15 +218,9 @@ class App {
   std::vector<workers::DbReply<void>> pending_replies;
   std::optional<storage::Profile> active_profile;
   std::uint64_t library_generation_seen = 0;
-  RunConfig run;
   bool perf_visible = false;
   std::shared_ptr<platform::Pickers> pickers;  // native file and folder choosers
-  std::optional<ScreenshotTarget> screenshot;
-  // The tool modes asked for on the command line (start_soak_mode, start_screenshot_mode),
-  // called in this order after the screen.
-  std::unique_ptr<ToolMode> soak_run;  // the unattended run
-  std::unique_ptr<ToolMode> screenshot_run;
-  std::optional<ExitCodeCell> exit_code;
+  RunState run;
   ScreenEntry current;
   std::vector<ScreenEntry> stack;  // covered screens, bottom first
   std::chrono::steady_clock::time_point started_at;

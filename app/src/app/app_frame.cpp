@@ -84,7 +84,7 @@ void App::update(const AppInput& input) {
     lifecycle = Lifecycle::Running;
     log::info(kAppLogTarget, "first frame", {{"startup_ms", whole_ms_since(started_at, t)}});
     host_->request_repaint();
-  } else if (run.exit_after_first_frame) {
+  } else if (run.config.exit_after_first_frame) {
     if (lifecycle == Lifecycle::Running) {
       lifecycle = Lifecycle::ExitSent;
       log::info(kAppLogTarget, "first frame presented, closing the window",
@@ -159,7 +159,7 @@ void App::update(const AppInput& input) {
 
 void App::update_hidden(const AppInput& input) {
   last_frame_at.reset();
-  if (lifecycle == Lifecycle::Starting || run.exit_after_first_frame) return;
+  if (lifecycle == Lifecycle::Starting || run.config.exit_after_first_frame) return;
   if (audio_status.restart_requested) {
     audio_status.restart_requested = false;
     restart_audio();
@@ -175,14 +175,14 @@ void App::check_close(bool close_requested) {
   if (!close_requested || lifecycle == Lifecycle::Closing) return;
   lifecycle = Lifecycle::Closing;
   log::info(kAppLogTarget, "window is closing", {{"screen", screen_name(current.id)}});
-  for (ToolMode* mode : {soak_run.get(), screenshot_run.get()}) {
+  for (ToolMode* mode : {run.soak_mode.get(), run.screenshot_mode.get()}) {
     if (mode != nullptr) mode->window_closing(*this);
   }
   current.screen->on_exit(*this);
 }
 
 Navigation App::tool_modes_frame(Navigation nav, Clock::time_point t, bool hidden) {
-  for (ToolMode* mode : {soak_run.get(), screenshot_run.get()}) {
+  for (ToolMode* mode : {run.soak_mode.get(), run.screenshot_mode.get()}) {
     if (mode == nullptr || lifecycle == Lifecycle::Closing) continue;
     ToolStep step = mode->frame(nav, *this, t, hidden);
     if (auto* prepared = std::get_if<PreparedScreen>(&step)) {
@@ -196,8 +196,8 @@ Navigation App::tool_modes_frame(Navigation nav, Clock::time_point t, bool hidde
 }
 
 void App::apply_look(bool first) {
-  const Theme theme = run.theme.value_or(settings.theme);
-  const float scale = run.ui_scale.value_or(settings.ui_scale);
+  const Theme theme = run.config.theme.value_or(settings.theme);
+  const float scale = run.config.ui_scale.value_or(settings.ui_scale);
   const bool fullscreen = settings.fullscreen;
   const AppliedLook previous = std::exchange(applied, AppliedLook{scale, theme, fullscreen});
   const bool theme_changed = first || previous.theme != theme;

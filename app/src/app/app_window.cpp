@@ -51,7 +51,7 @@ std::unique_ptr<App> create_app(shell::Shell& shell, StartupState state, AudioSt
   app->set_run_options(std::move(state.options), state.exit_code);
   if (state.screenshot) app->set_screenshot_request(std::move(*state.screenshot), state.exit_code);
   // The start scale is known now: the first frame bakes the fonts at it, once.
-  shell.context().set_zoom(app->run.ui_scale.value_or(app->settings.ui_scale));
+  shell.context().set_zoom(app->run.config.ui_scale.value_or(app->settings.ui_scale));
   return app;
 }
 

@@ -130,29 +130,29 @@ std::optional<std::int64_t> App::active_profile_id() const {
 }
 
 void App::set_run_options(RunOptions options, ExitCodeCell cell) {
-  run = run_config_of(options);
-  perf_visible = run.perf;
+  run.config = run_config_of(options);
+  perf_visible = run.config.perf;
   // The soak run keeps the cell; without one this handle is let go.
-  if (run.soak_minutes) {
-    soak_run = start_soak_mode(*run.soak_minutes, cell, now());
-    exit_code = std::move(cell);
-  } else if (!screenshot) {
-    exit_code.reset();
+  if (run.config.soak_minutes) {
+    run.soak_mode = start_soak_mode(*run.config.soak_minutes, cell, now());
+    run.exit_code = std::move(cell);
+  } else if (!run.screenshot) {
+    run.exit_code.reset();
   }
-  std::string theme = run.theme ? std::string(code(*run.theme)) : std::string("None");
+  std::string theme = run.config.theme ? std::string(code(*run.config.theme)) : std::string("None");
   log::debug(kAppLogTarget, "run options set",
-             {{"run", "RunOptions { perf: " + std::string(run.perf ? "true" : "false") + ", soak_minutes: " +
-                          (run.soak_minutes ? std::to_string(*run.soak_minutes) : std::string("None")) +
-                          ", sync_test: " + (run.sync_test ? "true" : "false") +
-                          ", exit_after_first_frame: " + (run.exit_after_first_frame ? "true" : "false") +
+             {{"run", "RunOptions { perf: " + std::string(run.config.perf ? "true" : "false") + ", soak_minutes: " +
+                          (run.config.soak_minutes ? std::to_string(*run.config.soak_minutes) : std::string("None")) +
+                          ", sync_test: " + (run.config.sync_test ? "true" : "false") +
+                          ", exit_after_first_frame: " + (run.config.exit_after_first_frame ? "true" : "false") +
                           ", theme: " + theme + ", ui_scale: " +
-                          (run.ui_scale ? std::to_string(*run.ui_scale) : std::string("None")) + " }"}});
+                          (run.config.ui_scale ? std::to_string(*run.config.ui_scale) : std::string("None")) + " }"}});
 }
 
 void App::set_screenshot_request(ScreenshotRequest request, ExitCodeCell cell) {
-  screenshot = screenshot_target_of(request);
-  exit_code = cell;
-  screenshot_run = start_screenshot_mode(*screenshot, std::move(cell), now());
+  run.screenshot = screenshot_target_of(request);
+  run.exit_code = cell;
+  run.screenshot_mode = start_screenshot_mode(*run.screenshot, std::move(cell), now());
 }
 
 }  // namespace tarlumen::app

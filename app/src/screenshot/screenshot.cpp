@@ -198,8 +198,8 @@ void ScreenshotRun::tick_capturing(Capturing& capturing, App& app, Clock::time_p
         const PictureSize size = ***reply;
         phase_ = Done{};
         exit_code_.set(0);
-        const Theme theme = app.run.theme.value_or(app.settings.theme);
-        const float scale = app.run.ui_scale.value_or(app.settings.ui_scale);
+        const Theme theme = app.run.config.theme.value_or(app.settings.theme);
+        const float scale = app.run.config.ui_scale.value_or(app.settings.ui_scale);
         log::info(kScreenshotLogTarget, "screenshot saved",
                   {{"screen", name_of(target_)}, {"theme", code(theme)}, {"ui_scale", scale},
                    {"width_px", size.width}, {"height_px", size.height}});
