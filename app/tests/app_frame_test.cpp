@@ -138,10 +138,10 @@ TEST(Keys, F11TogglesFullScreenInTheSameFrameAndSaves) {
 TEST(Keys, F3TogglesTheOverlayOncePerFrame) {
   Running r;
   r.app->set_run_options(RunOptions{.perf = true}, ExitCodeCell{});
-  EXPECT_TRUE(r.app->perf_visible);
+  EXPECT_TRUE(r.app->window.perf_visible);
   tarlumen::testing::LogCapture capture;
   r.frame(AppInput{.f3_presses = 2});
-  EXPECT_FALSE(r.app->perf_visible);
+  EXPECT_FALSE(r.app->window.perf_visible);
   EXPECT_EQ(capture.once("perf overlay toggled").field("visible"), "false");
 }
 

@@ -181,7 +181,7 @@ TEST(RunOptions, LoggedAndPerfShownAtOnce) {
   options.perf = true;
   options.soak_minutes = 5;
   h.app->set_run_options(options, ExitCodeCell{});
-  EXPECT_TRUE(h.app->perf_visible);
+  EXPECT_TRUE(h.app->window.perf_visible);
   EXPECT_NE(capture.once("run options set").field("run").find("soak_minutes: 5"), std::string::npos);
 }
 

@@ -130,7 +130,7 @@ std::vector<Scene> scenes(const std::shared_ptr<testing::FakeSessionAudio>& seam
                    }});
   }
   out.push_back({"toasts and overlay", [](App& app) {
-                   app.perf_visible = true;
+                   app.window.perf_visible = true;
                    app.host().toast(ToastLevel::Error, "The audio device is unavailable");
                    app.host().toast(ToastLevel::Info, "Сохранённое аудиоустройство не найдено");
                    open_screen(app, ScreenId::MainMenu);

@@ -31,7 +31,7 @@ TEST(ScreenHarness, DrawsTheCurrentScreenInsideTheCentralPanel) {
   h.frame();
   EXPECT_EQ(h.painter.shapes.size(), shapes);
   EXPECT_EQ(h.clock_now - before, h.step);
-  EXPECT_EQ(h.app->last_frame_at, h.clock_now);
+  EXPECT_EQ(h.app->window.last_frame_at, h.clock_now);
 }
 
 TEST(ScreenHarness, WindowSizeAudioStateAndTheChipReachTheScreen) {

@@ -145,6 +145,15 @@ struct RunState {
   std::optional<ExitCodeCell> exit_code;
 };
 
+// The window's frame state: when the last drawn frame started (empty after a hidden frame),
+// the look applied to it, the sidebar's remembered layout and whether the overlay is shown.
+struct WindowState {
+  std::optional<std::chrono::steady_clock::time_point> last_frame_at;
+  AppliedLook look;
+  std::optional<bool> sidebar_layout;
+  bool perf_visible = false;
+};
+
 // Everything App::create needs; empty functions take their defaults.
 struct AppDeps {
   std::shared_ptr<AppHost> host;
@@ -218,16 +227,13 @@ class App {
   std::vector<workers::DbReply<void>> pending_replies;
   std::optional<storage::Profile> active_profile;
   std::uint64_t library_generation_seen = 0;
-  bool perf_visible = false;
   std::shared_ptr<platform::Pickers> pickers;  // native file and folder choosers
   RunState run;
   ScreenEntry current;
   std::vector<ScreenEntry> stack;  // covered screens, bottom first
   std::chrono::steady_clock::time_point started_at;
-  std::optional<std::chrono::steady_clock::time_point> last_frame_at;
-  AppliedLook applied;
+  WindowState window;
   Lifecycle lifecycle = Lifecycle::Starting;
-  std::optional<bool> sidebar_layout;
 
  private:
   App(AppDeps deps, workers::DbWorker worker, workers::TaskPool tasks);

@@ -73,7 +73,7 @@ void App::ui(const AppInput& input) {
 void App::update(const AppInput& input) {
   // 1. Frame time; a hidden gap left last_frame_at empty, so it is not counted.
   const auto t = now();
-  const auto previous = std::exchange(last_frame_at, t);
+  const auto previous = std::exchange(window.last_frame_at, t);
   if (previous) {
     const float dt = t > *previous ? std::chrono::duration<float>(t - *previous).count() : 0.0F;
     if (std::isfinite(dt) && dt > 0.0F) stats.frame_ms.push(dt * 1000.0F);
@@ -105,13 +105,13 @@ void App::update(const AppInput& input) {
     save_settings();
   }
   if (input.f3_presses > 0) {
-    perf_visible = !perf_visible;
-    log::debug(kAppLogTarget, "perf overlay toggled", {{"visible", perf_visible}});
+    window.perf_visible = !window.perf_visible;
+    log::debug(kAppLogTarget, "perf overlay toggled", {{"visible", window.perf_visible}});
   }
 
   // 5. Close, then 6. the look.
   check_close(input.close_requested);
-  apply_look(!applied.fullscreen.has_value());
+  apply_look(!window.look.fullscreen.has_value());
 
   // 7. Escape counts only when no popup is open.
   bool escape = input.escape && !input.popup_open;
@@ -119,7 +119,7 @@ void App::update(const AppInput& input) {
   // 8. Sidebar.
   std::optional<ScreenId> sidebar_target;
   if (const auto item = sidebar_item(current.id)) {
-    const std::optional<SidebarEntry> chosen = host_->sidebar(sidebar_layout, settings.lang, *item);
+    const std::optional<SidebarEntry> chosen = host_->sidebar(window.sidebar_layout, settings.lang, *item);
     if (chosen && *chosen != SidebarEntry::Quit) {
       sidebar_target = kSidebarTargets[static_cast<std::size_t>(*chosen)];
       log::info(kAppLogTarget, "sidebar item chosen",
@@ -154,11 +154,11 @@ void App::update(const AppInput& input) {
   if (lifecycle != Lifecycle::Closing) navigate(nav);
 
   // 14-15. Overlay and toasts.
-  host_->end_frame(*this, perf_visible);
+  host_->end_frame(*this, window.perf_visible);
 }
 
 void App::update_hidden(const AppInput& input) {
-  last_frame_at.reset();
+  window.last_frame_at.reset();
   if (lifecycle == Lifecycle::Starting || run.config.exit_after_first_frame) return;
   if (audio_status.restart_requested) {
     audio_status.restart_requested = false;
@@ -199,7 +199,7 @@ void App::apply_look(bool first) {
   const Theme theme = run.config.theme.value_or(settings.theme);
   const float scale = run.config.ui_scale.value_or(settings.ui_scale);
   const bool fullscreen = settings.fullscreen;
-  const AppliedLook previous = std::exchange(applied, AppliedLook{scale, theme, fullscreen});
+  const AppliedLook previous = std::exchange(window.look, AppliedLook{scale, theme, fullscreen});
   const bool theme_changed = first || previous.theme != theme;
   const bool scale_changed = first || previous.ui_scale != scale;
   const bool fullscreen_changed = first ? fullscreen : previous.fullscreen != fullscreen;

@@ -131,7 +131,7 @@ std::optional<std::int64_t> App::active_profile_id() const {
 
 void App::set_run_options(RunOptions options, ExitCodeCell cell) {
   run.config = run_config_of(options);
-  perf_visible = run.config.perf;
+  window.perf_visible = run.config.perf;
   // The soak run keeps the cell; without one this handle is let go.
   if (run.config.soak_minutes) {
     run.soak_mode = start_soak_mode(*run.config.soak_minutes, cell, now());

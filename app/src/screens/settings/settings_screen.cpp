@@ -25,7 +25,7 @@ constexpr float kSelectorAboveMinHeight = 400.0F;
 constexpr float kBodyMaxWidth = 1040.0F;
 
 std::chrono::steady_clock::time_point now_of(const App& app) {
-  return app.last_frame_at.value_or(std::chrono::steady_clock::now());
+  return app.window.last_frame_at.value_or(std::chrono::steady_clock::now());
 }
 
 // The audio service runs with a live analysis thread and an open input.

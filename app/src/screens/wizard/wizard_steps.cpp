@@ -147,7 +147,7 @@ void WizardScreen::change_step(WizardStep to, App& app) {
     case WizardStep::Range: {
       pieces->clear_range();
       if (app.audio) {
-        app.audio->stamp_level_view(app.last_frame_at.value_or(std::chrono::steady_clock::now()));
+        app.audio->stamp_level_view(app.window.last_frame_at.value_or(std::chrono::steady_clock::now()));
         std::vector<pitch::PitchFrame> stale;
         app.audio->take_frames(stale);
         log::debug(kWizardLogTarget, "range step opened", {{"stale_frames", static_cast<std::uint64_t>(stale.size())}});
