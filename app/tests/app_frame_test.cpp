@@ -37,8 +37,8 @@ struct Running : AppHarness {
         ASSERT_TRUE(storage.set_app_state("active_profile_id", std::to_string(profile->id)).has_value());
       }
     });
-    app->audio_wanted = true;
-    app->audio_restart_requested = true;
+    app->audio_status.wanted = true;
+    app->audio_status.restart_requested = true;
   }
   void frame(AppInput input = {}) {
     advance(16ms);
@@ -54,18 +54,18 @@ TEST(FirstFrames, AudioStartsOnTheSecondDrawnFrame) {
   r.frame();
   EXPECT_EQ(capture.once("first frame").field("startup_ms"), "266");
   EXPECT_EQ(r.audio->starts, 0);
-  EXPECT_EQ(r.app->mic_status, MicStatus::Starting);
+  EXPECT_EQ(r.app->audio_status.mic, MicStatus::Starting);
   EXPECT_GE(r.host->repaints, 1);
   r.frame();
   EXPECT_EQ(r.audio->starts, 1);
-  EXPECT_EQ(r.app->mic_status, MicStatus::Ready);
+  EXPECT_EQ(r.app->audio_status.mic, MicStatus::Ready);
   r.frame();
   EXPECT_EQ(r.audio->starts, 1);
 }
 
 TEST(FirstFrames, ExitAfterFirstFrameNeverStartsAudio) {
   Running r;
-  r.app->run.exit_after_first_frame = true;
+  r.app->run.config.exit_after_first_frame = true;
   tarlumen::testing::LogCapture capture;
   r.frame();
   r.frame();
@@ -138,17 +138,17 @@ TEST(Keys, F11TogglesFullScreenInTheSameFrameAndSaves) {
 TEST(Keys, F3TogglesTheOverlayOncePerFrame) {
   Running r;
   r.app->set_run_options(platform::RunOptions{.perf = true}, ExitCodeCell{});
-  EXPECT_TRUE(r.app->perf_visible);
+  EXPECT_TRUE(r.app->window.perf_visible);
   tarlumen::testing::LogCapture capture;
   r.frame(AppInput{.f3_presses = 2});
-  EXPECT_FALSE(r.app->perf_visible);
+  EXPECT_FALSE(r.app->window.perf_visible);
   EXPECT_EQ(capture.once("perf overlay toggled").field("visible"), "false");
 }
 
 TEST(Look, FirstFrameAppliesThemeAndScaleAndOverridesWin) {
   Running r;
-  r.app->run.theme = Theme::Light;
-  r.app->run.ui_scale = 1.5F;
+  r.app->run.config.theme = Theme::Light;
+  r.app->run.config.ui_scale = 1.5F;
   tarlumen::testing::LogCapture capture;
   r.frame();
   EXPECT_EQ(r.host->themes, (std::vector<Theme>{Theme::Light}));
@@ -158,7 +158,7 @@ TEST(Look, FirstFrameAppliesThemeAndScaleAndOverridesWin) {
   r.app->settings.theme = Theme::HighContrast;  // the override still wins
   r.frame();
   EXPECT_EQ(r.host->themes.size(), 1u);
-  r.app->run.theme.reset();
+  r.app->run.config.theme.reset();
   r.frame();
   EXPECT_EQ(r.host->themes.back(), Theme::HighContrast);
 }
@@ -304,16 +304,16 @@ TEST(SavedCalibration, AppliedRoundedOrIgnored) {
     r.frame();
     r.frame();  // audio runs
     auto [sender, reply] = calibration_slot();
-    r.app->calibration_reply.emplace(std::move(reply));
-    r.app->calibration_received = false;
+    r.app->calibration.reply.emplace(std::move(reply));
+    r.app->calibration.received = false;
     r.frame();
-    EXPECT_FALSE(r.app->calibration_received);  // not answered yet: waits
+    EXPECT_FALSE(r.app->calibration.received);  // not answered yet: waits
     sender.send(workers::Reply<workers::Calibration>(c.reply));
     r.frame();
-    EXPECT_TRUE(r.app->calibration_received);
-    EXPECT_FALSE(r.app->calibration_reply.has_value());
-    EXPECT_EQ(r.app->latency_ms, c.latency);
-    EXPECT_EQ(r.app->latency_calibrated, c.calibrated);
+    EXPECT_TRUE(r.app->calibration.received);
+    EXPECT_FALSE(r.app->calibration.reply.has_value());
+    EXPECT_EQ(r.app->calibration.latency_ms, c.latency);
+    EXPECT_EQ(r.app->calibration.latency_saved, c.calibrated);
     EXPECT_EQ(r.audio->gates, c.gates);
     EXPECT_TRUE(r.host->toasts.empty());
   }
@@ -324,11 +324,11 @@ TEST(SavedCalibration, ARestartDropsThePendingReply) {
   r.frame();
   r.frame();
   auto [old_sender, old_reply] = calibration_slot();
-  r.app->calibration_reply.emplace(std::move(old_reply));
+  r.app->calibration.reply.emplace(std::move(old_reply));
   r.app->restart_audio();
   old_sender.send(workers::Calibration{-30.0F, 100.0});
   r.frame();
-  EXPECT_EQ(r.app->latency_ms, 0.0);
+  EXPECT_EQ(r.app->calibration.latency_ms, 0.0);
   EXPECT_TRUE(r.audio->gates.empty());
 }
 
@@ -337,31 +337,31 @@ TEST(SavedCalibration, RequestedForTheProfileAndTheOpenDevices) {
   ASSERT_TRUE(r.app->active_profile.has_value());
   r.frame();
   r.frame();  // audio runs: the request is on its way (or already answered)
-  ASSERT_TRUE(r.app->calibration_reply.has_value() || r.app->calibration_received);
-  ASSERT_TRUE(wait_until("the saved calibration", [&] { return r.app->calibration_received; }, [&] { r.frame(); }));
-  EXPECT_FALSE(r.app->latency_calibrated);  // nothing stored yet
+  ASSERT_TRUE(r.app->calibration.reply.has_value() || r.app->calibration.received);
+  ASSERT_TRUE(wait_until("the saved calibration", [&] { return r.app->calibration.received; }, [&] { r.frame(); }));
+  EXPECT_FALSE(r.app->calibration.latency_saved);  // nothing stored yet
 }
 
 TEST(MicStatus, FollowsTheAudioService) {
   Running r;
   tarlumen::testing::LogCapture capture;
   r.frame();
-  EXPECT_EQ(r.app->mic_status, MicStatus::Starting);
+  EXPECT_EQ(r.app->audio_status.mic, MicStatus::Starting);
   r.frame();
-  EXPECT_EQ(r.app->mic_status, MicStatus::Ready);
+  EXPECT_EQ(r.app->audio_status.mic, MicStatus::Ready);
   r.audio->analysis_running = false;
   r.frame();
-  EXPECT_EQ(r.app->mic_status, MicStatus::NoDevice);
+  EXPECT_EQ(r.app->audio_status.mic, MicStatus::NoDevice);
   r.audio->start_error = "no audio output device";
   r.app->restart_audio();
   r.frame();
-  EXPECT_EQ(r.app->mic_status, MicStatus::Error);
-  EXPECT_EQ(r.app->audio_error, "no audio output device");
+  EXPECT_EQ(r.app->audio_status.mic, MicStatus::Error);
+  EXPECT_EQ(r.app->audio_status.error, "no audio output device");
   EXPECT_EQ(capture.once("audio start failed").field("error"), "no audio output device");
-  r.app->audio_wanted = false;
+  r.app->audio_status.wanted = false;
   r.app->restart_audio();
   r.frame();
-  EXPECT_EQ(r.app->mic_status, MicStatus::Off);  // not wanted wins over a recorded error
+  EXPECT_EQ(r.app->audio_status.mic, MicStatus::Off);  // not wanted wins over a recorded error
   Strings statuses;
   for (const auto& record : capture.with_message("microphone status changed")) statuses.push_back(record.field("status"));
   EXPECT_EQ(statuses, (Strings{"starting", "ready", "no_device", "error", "off"}));
@@ -386,7 +386,7 @@ TEST(AudioNotices, EachBecomesItsToast) {
                 {ToastLevel::Error, "Voice analysis has stopped. Restart audio in the settings"},
                 {ToastLevel::Info, "The saved audio device was not found, using the default device"},
             }));
-  EXPECT_EQ(r.app->audio_poll.notices.size(), 5u);
+  EXPECT_EQ(r.app->audio_status.poll.notices.size(), 5u);
   EXPECT_EQ(r.host->delayed_repaints.back(), 50ms);
 }
 

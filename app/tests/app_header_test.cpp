@@ -48,7 +48,7 @@ TEST(AudioStatusChip, SizeAndLookByStatus) {
                         {MicStatus::Starting, Text::audio_starting, p.text_muted, theme::Icon::mic}};
   for (const auto& c : cases) {
     SCOPED_TRACE(mic_status_name(c.status));
-    h.app->mic_status = c.status;
+    h.app->audio_status.mic = c.status;
     for (const bool compact : {true, false}) {
       ui::Rect chip;
       kit::AccessRecorder access;

@@ -97,8 +97,8 @@ TEST(SaveDeviceLatency, WithoutAudioIsUsedButNotStored) {
   h.start();
   tarlumen::testing::LogCapture capture;
   h.app->save_device_latency(42.0, true);
-  EXPECT_EQ(h.app->latency_ms, 40.0);
-  EXPECT_FALSE(h.app->latency_calibrated);
+  EXPECT_EQ(h.app->calibration.latency_ms, 40.0);
+  EXPECT_FALSE(h.app->calibration.latency_saved);
   const auto& record = capture.once("latency saved");
   EXPECT_EQ(record.field("value_ms"), "40");
   EXPECT_EQ(record.field("manual"), "true");
@@ -124,8 +124,8 @@ TEST(SaveDeviceLatency, TheOutcomeIsLoggedWhenTheReplyArrives) {
   h.app->audio = std::make_unique<testing::FakeAudioPort>(pair_audio());
   tarlumen::testing::LogCapture capture;
   h.app->save_device_latency(-33.0, false);
-  EXPECT_EQ(h.app->latency_ms, -35.0);
-  EXPECT_TRUE(h.app->latency_calibrated);
+  EXPECT_EQ(h.app->calibration.latency_ms, -35.0);
+  EXPECT_TRUE(h.app->calibration.latency_saved);
   // The App's own record: the database thread logs one of its own when it stores the value.
   auto saved = capture.with_message("latency saved");
   std::erase_if(saved, [](const auto& r) { return r.target != kAppLogTarget; });
@@ -150,14 +150,14 @@ TEST(SaveDeviceLatency, AFailedNewestStoreClearsTheStoredFlag) {
     h.app->db.shutdown();  // the store fails as an internal error
     tarlumen::testing::LogCapture capture;
     h.app->save_device_latency(120.0, false);
-    ASSERT_TRUE(h.app->latency_calibrated);
+    ASSERT_TRUE(h.app->calibration.latency_saved);
     if (devices_changed) audio->input = "sdl:Other";
-    h.app->latency_calibrated = true;
+    h.app->calibration.latency_saved = true;
     h.app->pump();
     EXPECT_EQ(capture.count("latency not stored"), 1u);
     ASSERT_EQ(h.host->toasts.size(), 1u);
     EXPECT_EQ(h.host->toasts[0].second, tr(Language::Ru, Text::internal_error));
-    EXPECT_EQ(h.app->latency_calibrated, devices_changed) << devices_changed;
+    EXPECT_EQ(h.app->calibration.latency_saved, devices_changed) << devices_changed;
   }
 }
 
@@ -181,7 +181,7 @@ TEST(RunOptions, LoggedAndPerfShownAtOnce) {
   options.perf = true;
   options.soak_minutes = 5;
   h.app->set_run_options(options, ExitCodeCell{});
-  EXPECT_TRUE(h.app->perf_visible);
+  EXPECT_TRUE(h.app->window.perf_visible);
   EXPECT_NE(capture.once("run options set").field("run").find("soak_minutes: 5"), std::string::npos);
 }
 

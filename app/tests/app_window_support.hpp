@@ -29,7 +29,7 @@ struct AppWindow {
 
   // A running audio service without devices in place of the start-up one: no device toast.
   void still_audio() {
-    app().audio_restart_requested = false;
+    app().audio_status.restart_requested = false;
     app().audio = testing::still_audio_port();
   }
 

@@ -65,11 +65,11 @@ shell::RgbaImage render(const char* settings_json, const std::string& png, Shot 
   if (shot.screen) app.current = ScreenEntry{*shot.screen, 0, create_screen(*shot.screen, 0, app)};
   if (shot.popup) app.current.screen = std::make_unique<PopupScreen>();
   if (shot.live_input) {
-    app.audio_restart_requested = false;
+    app.audio_status.restart_requested = false;
     app.audio = live_input();
   }
   if (shot.audio) {
-    app.audio_restart_requested = false;
+    app.audio_status.restart_requested = false;
     app.audio = std::make_unique<testing::FakeAudioPort>(shot.audio);
   }
   return opened->render(shot.width, shot.height, 4, png);

@@ -140,7 +140,7 @@ TEST(DevicePicker, ShowsTheListsOrWhatWentWrong) {
   }
   {
     PickerRig rig(lister(Devices{}, Devices{}));
-    rig.h.app->audio_wanted = false;
+    rig.h.app->audio_status.wanted = false;
     rig.h.frame();
     std::vector<std::string> words = rig.h.texts();
     std::erase_if(words, [](const std::string& t) { return t.starts_with("\xee"); });  // icon glyphs

@@ -51,11 +51,11 @@ TEST(LatencyPanel, SaveIsDisabledAtTheStoredValueAndTheButtonsStepByFive) {
   PanelRig rig(CalibrationPanel::Latency);
   // The saved calibration of the devices arrives first (none here), then the value is stored.
   rig.h.frame();
-  ASSERT_TRUE(tarlumen::testing::wait_until("the saved calibration", [&] { return rig.h.app->calibration_received; },
+  ASSERT_TRUE(tarlumen::testing::wait_until("the saved calibration", [&] { return rig.h.app->calibration.received; },
                                             [&] { rig.h.frame(); }));
   rig.h.app->current.screen = std::make_unique<CalibrationHost>(CalibrationPanel::Latency);
-  rig.h.app->latency_ms = 120;
-  rig.h.app->latency_calibrated = true;
+  rig.h.app->calibration.latency_ms = 120;
+  rig.h.app->calibration.latency_saved = true;
   rig.h.frame();
   EXPECT_EQ(rig.host().latency.manual_ms, 120);
   EXPECT_NE(rig.h.find_text("Saved for this pair of devices"), nullptr);
@@ -70,7 +70,7 @@ TEST(LatencyPanel, SaveIsDisabledAtTheStoredValueAndTheButtonsStepByFive) {
   EXPECT_EQ(rig.host().latency.manual_ms, 115);
   rig.click_text("Save");
   EXPECT_EQ(rig.app_latency_saves(logs), 1u);
-  EXPECT_EQ(rig.h.app->latency_ms, 115);
+  EXPECT_EQ(rig.h.app->calibration.latency_ms, 115);
   rig.h.frame();
   EXPECT_NE(rig.h.find_text("Saved for this pair of devices"), nullptr);
 }

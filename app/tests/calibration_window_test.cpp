@@ -110,14 +110,14 @@ shell::RgbaImage render(const Scene& scene, Theme theme, Language lang, const Si
   if (!opened) return {};
   App& app = opened->app();
   app.settings.ui_scale = size.ui_scale;
-  app.audio_restart_requested = false;
+  app.audio_status.restart_requested = false;
   Props props;
   props.audio->level = {0.2F, -24.0F};
   props.audio->noise_gate = -48.0F;
   auto host = std::make_unique<CalibrationHost>(scene.panel);
   set_scene(scene.name, *host, props);
   app.audio = std::make_unique<testing::FakeAudioPort>(props.audio);
-  app.audio_wanted = true;
+  app.audio_status.wanted = true;
   app.current = ScreenEntry{ScreenId::Settings, 0, std::move(host)};
   return opened->render(size.width, size.height, 4, png);
 }

@@ -66,7 +66,7 @@ TEST_F(ExerciseStart, WithoutAudioTheStartIsRefusedButRemembered) {
 }
 
 TEST_F(ExerciseStart, ASuccessfulStartPreparesTheSessionAndOpensTheGame) {
-  h.app->latency_ms = 35.0;
+  h.app->calibration.latency_ms = 35.0;
   core::ExerciseParams p = params_of(ExerciseKind::hold());
   p.tonic = 52;
   EXPECT_EQ(start(p, Difficulty::Easy, "quick_start"), Navigation::open(ScreenId::Game));

@@ -130,7 +130,7 @@ std::vector<Scene> scenes(const std::shared_ptr<testing::FakeSessionAudio>& seam
                    }});
   }
   out.push_back({"toasts and overlay", [](App& app) {
-                   app.perf_visible = true;
+                   app.window.perf_visible = true;
                    app.host().toast(ToastLevel::Error, "The audio device is unavailable");
                    app.host().toast(ToastLevel::Info, "Сохранённое аудиоустройство не найдено");
                    open_screen(app, ScreenId::MainMenu);
@@ -151,7 +151,7 @@ TEST(FontAtlasWalk, NoScreenStateLanguageOrScaleRebuildsTheAtlasAfterStart) {
         {.styled = true, .start_audio = testing::seam_audio_starter(seam)});
     ASSERT_NE(opened, nullptr);
     App& app = opened->app();
-    app.audio_restart_requested = false;
+    app.audio_status.restart_requested = false;
     app.audio = testing::seam_audio_port(seam);
     ASSERT_TRUE(tarlumen::testing::wait_until("the start-up library scan", [&] { return !app.library.scan_task; },
                                               [&] { app.pump(); }));

@@ -228,7 +228,7 @@ TEST(GameScreenLatency, StepsShowApplySavesAndRestarts) {
   std::size_t app_saves = 0;
   for (const log::Record& r : logs.with_message("latency saved")) app_saves += r.target == kAppLogTarget;
   EXPECT_EQ(app_saves, 1U);
-  EXPECT_DOUBLE_EQ(f.app().latency_ms, 25.0);
+  EXPECT_DOUBLE_EQ(f.app().calibration.latency_ms, 25.0);
   EXPECT_DOUBLE_EQ(screen->session->spec.latency_ms, 25.0);
   EXPECT_GT(f.seam->loads.size(), loads_before);  // restarted: the source loads again
   EXPECT_EQ(screen->session->state, SessionState::LoadingSource);

@@ -98,7 +98,7 @@ shell::RgbaImage render(Scene scene, Theme theme, Language lang, const gallery_t
   app.settings.theme = theme;
   app.settings.lang = lang;
   app.settings.ui_scale = size.ui_scale;
-  app.audio_restart_requested = false;
+  app.audio_status.restart_requested = false;
   app.audio = testing::seam_audio_port(seam);
   auto screen = GameScreen::create(scene_session(scene, *seam), 1.0);
   if (scene == Scene::Menu || scene == Scene::ConfirmQuit || scene == Scene::Latency) {
@@ -220,7 +220,7 @@ TEST(GameWindow, AHeldVoiceFadingOutLeavesATrailOnItsNotes) {
   ASSERT_TRUE(opened);
   App& app = opened->app();
   app.settings.lang = Language::En;
-  app.audio_restart_requested = false;
+  app.audio_status.restart_requested = false;
   app.audio = testing::seam_audio_port(seam);
   app.current = ScreenEntry{ScreenId::Game, 0, GameScreen::create(std::move(s), 1.0)};
   const auto image = opened->render(1280, 720, 4, std::string(TARLUMEN_APP_PNG_DIR) + "/game_sung_trail.png");

@@ -67,7 +67,7 @@ struct HomeApp {
     h.open(ScreenId::MainMenu);
     EXPECT_TRUE(settle([&] {
       return h.app->library.songs.is_loaded() && (!o.profile || screen()->practice_today.is_loaded()) &&
-             (!h.app->calibration_reply || h.app->calibration_received);
+             (!h.app->calibration.reply || h.app->calibration.received);
     }));
   }
 
@@ -125,25 +125,25 @@ TEST(HomeScreen, NoticesFollowTheMicrophoneAndTheCalibration) {
   EXPECT_EQ(screens::main_menu::notices_for(app), (N{HomeNotice::LatencyNotMeasured, HomeNotice::RangeNotMeasured}));
   // A calibration request still pending holds the latency notice back.
   auto [sender, receiver] = workers::make_reply<workers::Reply<workers::Calibration>>();
-  app.calibration_reply.emplace(workers::DbReply<workers::Calibration>(std::move(receiver)));
-  app.calibration_received = false;
+  app.calibration.reply.emplace(workers::DbReply<workers::Calibration>(std::move(receiver)));
+  app.calibration.received = false;
   EXPECT_EQ(screens::main_menu::notices_for(app), (N{HomeNotice::RangeNotMeasured}));
-  app.calibration_received = true;
-  app.latency_calibrated = true;
+  app.calibration.received = true;
+  app.calibration.latency_saved = true;
   EXPECT_EQ(screens::main_menu::notices_for(app), (N{HomeNotice::RangeNotMeasured}));
-  app.latency_calibrated = false;
+  app.calibration.latency_saved = false;
   // The analysis thread stopped.
   r.h.audio->analysis_running = false;
   EXPECT_EQ(screens::main_menu::notices_for(app), (N{HomeNotice::NoMicrophone, HomeNotice::RangeNotMeasured}));
   // Audio switched off: not wanted, not started.
   app.audio.reset();
-  app.audio_wanted = false;
+  app.audio_status.wanted = false;
   EXPECT_EQ(screens::main_menu::notices_for(app), (N{HomeNotice::NoMicrophone, HomeNotice::RangeNotMeasured}));
   // Wanted but not started yet: usable, the latency notice held back.
-  app.audio_wanted = true;
+  app.audio_status.wanted = true;
   EXPECT_EQ(screens::main_menu::notices_for(app), (N{HomeNotice::RangeNotMeasured}));
   // A recorded start failure.
-  app.audio_error = "no device";
+  app.audio_status.error = "no device";
   EXPECT_EQ(screens::main_menu::notices_for(app), (N{HomeNotice::NoMicrophone, HomeNotice::RangeNotMeasured}));
   // At most three, in order, drawn in one card with their buttons.
   r.h.frame();

@@ -123,7 +123,7 @@ TEST(LatencyCalibration, ClapsOnTheScoredClicksGiveTheirLatency) {
   EXPECT_FALSE(rig.test.manual());
   rig.test.save(rig.app());
   EXPECT_EQ(saved_manual_field(logs), "false");
-  EXPECT_EQ(rig.app().latency_ms, 120);
+  EXPECT_EQ(rig.app().calibration.latency_ms, 120);
   EXPECT_TRUE(rig.test.saved(rig.app()));
   rig.test.manual_ms = 125;
   EXPECT_TRUE(rig.test.manual());
@@ -194,7 +194,7 @@ TEST(LatencyCalibration, TheTransportsFinishedEventEndsTheRun) {
   Rig rig;
   rig.play();
   rig.frame_at(9.9, scored_plus(0.0));
-  rig.app().audio_poll.finished = true;
+  rig.app().audio_status.poll.finished = true;
   rig.frame_at(9.95);
   ASSERT_TRUE(std::holds_alternative<st::Done>(rig.test.state));
   EXPECT_EQ(std::get<st::Done>(rig.test.state).estimate.offset_ms, 0);
@@ -211,7 +211,7 @@ TEST(LatencyCalibration, PreparingEndsOnASourceFailureOrAfterFiveSeconds) {
       EXPECT_TRUE(std::holds_alternative<st::Preparing>(rig.test.state));
       rig.h.advance(std::chrono::milliseconds(1));
     } else {
-      rig.app().audio_poll.notices = {AudioNoticeCode::SourceFailed};
+      rig.app().audio_status.poll.notices = {AudioNoticeCode::SourceFailed};
     }
     rig.test.advance(rig.app());
     EXPECT_TRUE(std::holds_alternative<st::Idle>(rig.test.state)) << timeout;
@@ -242,11 +242,11 @@ TEST(LatencyCalibration, ATrackThatCannotLoadKeepsThePreviousResult) {
 TEST(LatencyCalibration, TheManualValueStartsAtTheAppsLatencyAndSavesAsManualFromIdle) {
   tarlumen::testing::LogCapture logs;
   Rig rig;
-  rig.app().latency_ms = -35;
+  rig.app().calibration.latency_ms = -35;
   rig.test.advance(rig.app());
   EXPECT_EQ(rig.test.manual_ms, -35);
   EXPECT_FALSE(rig.test.saved(rig.app()));  // no latency stored for these devices
-  rig.app().latency_ms = 50;                // a later change does not overwrite the edit
+  rig.app().calibration.latency_ms = 50;                // a later change does not overwrite the edit
   rig.test.advance(rig.app());
   EXPECT_EQ(rig.test.manual_ms, -35);
   EXPECT_TRUE(rig.test.manual());

@@ -85,7 +85,7 @@ shell::RgbaImage render(Scene scene, Theme theme, Language lang, const gallery_t
   const auto& window = opened->window;
   AppFrameHandler& handler = *opened->handler;
   App& app = opened->app();
-  app.audio_restart_requested = false;
+  app.audio_status.restart_requested = false;
   // The start-up scan has nothing to walk; wait for it so it does not replace the lists below.
   EXPECT_TRUE(tarlumen::testing::wait_until("the start-up scan", [&] { return !app.library.scan_task; }, [&] { app.pump(); }));
   auto& state = app.library;

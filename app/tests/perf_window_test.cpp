@@ -38,7 +38,7 @@ shell::RgbaImage render_home(const std::string& theme, int width, int height, co
   auto audio = std::make_shared<testing::FakeAudioState>();
   audio->counters = {2, 1, 480, 3};
   audio->timing = CaptureTiming{480000, 48000, 9.95};
-  app.audio_restart_requested = false;
+  app.audio_status.restart_requested = false;
   app.audio = std::make_unique<testing::FakeAudioPort>(audio);
   return opened->render(width, height, 4, png);
 }

@@ -61,7 +61,7 @@ shell::RgbaImage render(Shot shot, const Look& look, const std::filesystem::path
   if (!profile) app.settings = settings::from_json(settings);
   auto microphone = testing::still_audio_port();
   microphone->state().analysis_running = shot != Shot::RangeNoMicrophone;  // a running microphone, or one whose analysis stopped
-  app.audio_restart_requested = false;
+  app.audio_status.restart_requested = false;
   app.audio = std::move(microphone);
   const bool range_test = shot == Shot::RangeCaptured || shot == Shot::RangeNoMicrophone;
   const ScreenId id = range_test ? ScreenId::RangeTest : ScreenId::Exercises;

@@ -193,7 +193,7 @@ TEST(PrestartScreen, DataArrivesStartOpensTheGameAndComingBackReloads) {
   EXPECT_TRUE(t.drawn("Only the note in its own octave counts"));
 
   s.focus_start = true;
-  t.h.app->latency_ms = 42.5;  // the latency the App applies now, as the attempt takes it
+  t.h.app->calibration.latency_ms = 42.5;  // the latency the App applies now, as the attempt takes it
   t.h.frame();
   t.press_start();
   EXPECT_EQ(t.h.app->current_id(), ScreenId::Game);
@@ -444,12 +444,12 @@ TEST(PrestartLayout, TheAudioLineFollowsTheServiceMicrophoneAndLatency) {
   const std::string latency(tr(Language::En, Text::latency_not_measured));
   const std::string microphone(tr(Language::En, Text::no_microphone_check_settings));
   EXPECT_TRUE(t.drawn(latency));
-  t.h.app->latency_calibrated = true;
+  t.h.app->calibration.latency_saved = true;
   t.h.frame();
   EXPECT_FALSE(t.drawn(latency));
   EXPECT_FALSE(t.drawn(microphone));
   t.h.audio->has_analysis = false;  // the microphone comes before the latency
-  t.h.app->latency_calibrated = false;
+  t.h.app->calibration.latency_saved = false;
   t.h.frame();
   EXPECT_TRUE(t.drawn(microphone));
   EXPECT_FALSE(t.drawn(latency));

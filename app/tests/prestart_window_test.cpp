@@ -139,9 +139,9 @@ shell::RgbaImage render(const Shot& shot, const std::string& png) {
   app.settings.ui_scale = shot.ui_scale;
   if (shot.state == State::Unreadable) {
     // No audio service, without the toast of a failed start over the Start bar.
-    app.audio_restart_requested = false;
+    app.audio_status.restart_requested = false;
     app.audio.reset();
-    app.audio_error = "no devices";  // the chip's failed state
+    app.audio_status.error = "no devices";  // the chip's failed state
   }
   const std::int64_t song = shot.state == State::DoesNotFit ? lib.too_wide
                             : shot.state == State::Failed   ? lib.too_wide + 100

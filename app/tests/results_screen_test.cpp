@@ -174,7 +174,7 @@ TEST(ResultsScreen, AgainUsesTheLatencyOfThatMomentAndNeedsAudio) {
   EXPECT_EQ(ResultsScreen::start_again(r.screen()->state, *r.h.app), Navigation::none());
   EXPECT_EQ(r.error_toasts("Audio is not running. Check the devices in settings"), 1u);
   r.h.app->audio = testing::still_audio_port(&seam);
-  r.h.app->latency_ms = 35.0;  // a calibration saved meanwhile
+  r.h.app->calibration.latency_ms = 35.0;  // a calibration saved meanwhile
   EXPECT_EQ(ResultsScreen::start_again(r.screen()->state, *r.h.app), Navigation::replace(ScreenId::Game));
   ASSERT_TRUE(r.h.app->handover.prepared.has_value());
   EXPECT_EQ(r.h.app->handover.prepared->spec.latency_ms, 35.0);

@@ -23,7 +23,7 @@ TEST(ScreenHarness, DrawsTheCurrentScreenInsideTheCentralPanel) {
   ASSERT_NE(title, nullptr);
   EXPECT_GE(title->rect.min.x, 24.0F);
   EXPECT_EQ(h.host->status_chips, 1);
-  EXPECT_EQ(h.app->mic_status, MicStatus::Ready);
+  EXPECT_EQ(h.app->audio_status.mic, MicStatus::Ready);
 
   // Each frame holds only its own shapes and moves the clock by one step.
   const std::size_t shapes = h.painter.shapes.size();
@@ -31,7 +31,7 @@ TEST(ScreenHarness, DrawsTheCurrentScreenInsideTheCentralPanel) {
   h.frame();
   EXPECT_EQ(h.painter.shapes.size(), shapes);
   EXPECT_EQ(h.clock_now - before, h.step);
-  EXPECT_EQ(h.app->last_frame_at, h.clock_now);
+  EXPECT_EQ(h.app->window.last_frame_at, h.clock_now);
 }
 
 TEST(ScreenHarness, WindowSizeAudioStateAndTheChipReachTheScreen) {
@@ -46,7 +46,7 @@ TEST(ScreenHarness, WindowSizeAudioStateAndTheChipReachTheScreen) {
 
   h.audio->analysis_running = false;
   h.frame();
-  EXPECT_EQ(h.app->mic_status, MicStatus::NoDevice);
+  EXPECT_EQ(h.app->audio_status.mic, MicStatus::NoDevice);
 
   // The header chip's request opens the settings on the audio section.
   h.host->chip_asks_settings = true;
@@ -61,7 +61,7 @@ TEST(ScreenHarness, AFailedAudioStartLeavesNoPort) {
   EXPECT_EQ(h.app->audio, nullptr);
   h.open(ScreenId::Progress);
   h.frame();
-  EXPECT_EQ(h.app->mic_status, MicStatus::Error);
+  EXPECT_EQ(h.app->audio_status.mic, MicStatus::Error);
   ASSERT_EQ(h.host->toasts.size(), 1u);
   EXPECT_EQ(h.host->toasts[0].first, ToastLevel::Error);
 }

@@ -308,7 +308,7 @@ TEST(ScreenshotRunTest, GameNeedsAudio) {
     Driver d;
     d.start(ScreenId::Game);
     d.with_profile();
-    d.h.app->audio_error = "no device";
+    d.h.app->audio_status.error = "no device";
     d.tick();
     d.tick();
     EXPECT_EQ(d.failure(log), "audio output is not available");
@@ -374,7 +374,7 @@ TEST(ScreenshotAppTest, UpdateTicksTheRunAndClosingFailsIt) {
   h.app->active_profile = profile;
   ExitCodeCell cell;
   h.app->set_screenshot_request(platform::ScreenshotRequest{platform::CliScreen::Results, h.dir.path() / "r.png"}, cell);
-  ASSERT_NE(h.app->screenshot_run, nullptr);
+  ASSERT_NE(h.app->run.screenshot_mode, nullptr);
   EXPECT_EQ(cell.get(), 1);
 
   h.app->update(AppInput{});  // the profile check: a fresh home screen
@@ -388,7 +388,7 @@ TEST(ScreenshotAppTest, UpdateTicksTheRunAndClosingFailsIt) {
   const auto failed = log.once("screenshot failed");
   EXPECT_EQ(failed.field("reason"), "window closed before the picture was saved");
   EXPECT_EQ(failed.field("screen"), "results");
-  EXPECT_TRUE(dynamic_cast<ScreenshotRun&>(*h.app->screenshot_run).done());
+  EXPECT_TRUE(dynamic_cast<ScreenshotRun&>(*h.app->run.screenshot_mode).done());
   EXPECT_EQ(cell.get(), 1);
 }
 

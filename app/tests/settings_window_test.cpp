@@ -85,10 +85,10 @@ shell::RgbaImage render(const Page& page, Theme theme, Language lang, const gall
                                                   std::move(*storage), std::chrono::steady_clock::now(), platform::RunOptions{},
                                                   std::nullopt, cell}));
   App& app = handler.app();
-  app.audio_restart_requested = false;
+  app.audio_status.restart_requested = false;
   app.audio = testing::still_audio_port();  // no device toast in the picture
-  app.latency_calibrated = true;
-  app.latency_ms = 120.0;
+  app.calibration.latency_saved = true;
+  app.calibration.latency_ms = 120.0;
   if (page.section) {
     app.current = ScreenEntry{ScreenId::Settings, *page.section, create_screen(ScreenId::Settings, *page.section, app)};
     app.current.screen->on_enter(app);

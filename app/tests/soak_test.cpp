@@ -30,8 +30,8 @@ struct SoakRig : AppHarness {
   explicit SoakRig(std::uint32_t minutes = 1, bool audio_wanted = true) {
     audio->session = &session_audio;
     start([&](AppDeps& deps, storage::Storage&) { deps.start_audio = testing::fake_audio_starter(audio); });
-    app->audio_wanted = audio_wanted;
-    app->audio_restart_requested = audio_wanted;
+    app->audio_status.wanted = audio_wanted;
+    app->audio_status.restart_requested = audio_wanted;
     platform::RunOptions options;
     options.soak_minutes = minutes;
     app->set_run_options(options, cell);
@@ -53,7 +53,7 @@ struct SoakRig : AppHarness {
   }
   const soak::Running& running() const { return std::get<soak::Running>(run().state()); }
   // The App's soak tool mode.
-  soak::SoakRun& run() const { return dynamic_cast<soak::SoakRun&>(*app->soak_run); }
+  soak::SoakRun& run() const { return dynamic_cast<soak::SoakRun&>(*app->run.soak_mode); }
 };
 
 TEST(SoakStart, TwoSecondsAfterTheFirstAudioFrameNotAfterTheRequest) {

@@ -177,7 +177,7 @@ TEST(WizardScreen, TheLatencyStepSavesOnlyAFinishedChangedValue) {
   w.fake->latency = screens::calibration::LatencyResult{120.0, false};
   w.act(WizardAction::Next);
   EXPECT_EQ(app_saves().size(), 1u);
-  EXPECT_EQ(w.h.app->latency_ms, 120.0);
+  EXPECT_EQ(w.h.app->calibration.latency_ms, 120.0);
 
   w.wizard().change_step(WizardStep::Latency, *w.h.app);
   w.act(WizardAction::Next);  // the same value is already stored for these devices

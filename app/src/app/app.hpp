@@ -114,6 +114,46 @@ struct ExerciseMemory {
   std::optional<core::Difficulty> last_difficulty;
 };
 
+// The devices' saved calibration: the read asked for when audio starts, and the latency
+// applied to judging. `latency_saved` says a latency is saved for the devices in use (set when
+// the save is asked for, cleared when the newest save for these devices fails).
+struct CalibrationState {
+  std::optional<workers::DbReply<workers::Calibration>> reply;
+  bool received = false;
+  double latency_ms = 0.0;
+  bool latency_saved = false;
+};
+
+// The audio service as the screens see it: whether it is wanted, a restart asked for the next
+// frame, the last start's error, the last poll, and the microphone status they add up to.
+struct AudioStatus {
+  AudioPollResult poll;
+  std::optional<std::string> error;
+  bool wanted = false;
+  MicStatus mic = MicStatus::Off;
+  bool restart_requested = false;
+};
+
+// What the command line asked of this run: its options, the screenshot to take, the tool modes
+// started for them (start_soak_mode, start_screenshot_mode; called in this order after the
+// screen) and the process's exit code they set.
+struct RunState {
+  RunConfig config;
+  std::optional<ScreenshotTarget> screenshot;
+  std::unique_ptr<ToolMode> soak_mode;  // the unattended run
+  std::unique_ptr<ToolMode> screenshot_mode;
+  std::optional<ExitCodeCell> exit_code;
+};
+
+// The window's frame state: when the last drawn frame started (empty after a hidden frame),
+// the look applied to it, the sidebar's remembered layout and whether the overlay is shown.
+struct WindowState {
+  std::optional<std::chrono::steady_clock::time_point> last_frame_at;
+  AppliedLook look;
+  std::optional<bool> sidebar_layout;
+  bool perf_visible = false;
+};
+
 // Everything App::create needs; empty functions take their defaults.
 struct AppDeps {
   std::shared_ptr<AppHost> host;
@@ -177,39 +217,23 @@ class App {
   workers::TaskPool pool;
   library::LibraryState library;
   library::CoverCache covers;  // built before host_ is moved in: members start in this order
-  std::optional<workers::DbReply<workers::Calibration>> calibration_reply;
-  bool calibration_received = false;
+  CalibrationState calibration;
   platform::paths::DataPaths paths;
   ProfileSettings settings;
-  AudioPollResult audio_poll;
+  AudioStatus audio_status;
   game::Handover handover;  // the attempt on its way between screens
   ExerciseMemory exercise_memory;
   std::optional<storage::NoteRange> saved_range;  // the active profile's vocal range
   std::vector<workers::DbReply<void>> pending_replies;
   std::optional<storage::Profile> active_profile;
-  std::optional<std::string> audio_error;
-  double latency_ms = 0.0;
   std::uint64_t library_generation_seen = 0;
-  RunConfig run;
-  bool latency_calibrated = false;
-  bool perf_visible = false;
-  bool audio_wanted = false;
-  MicStatus mic_status = MicStatus::Off;
   std::shared_ptr<platform::Pickers> pickers;  // native file and folder choosers
-  std::optional<ScreenshotTarget> screenshot;
-  // The tool modes asked for on the command line (start_soak_mode, start_screenshot_mode),
-  // called in this order after the screen.
-  std::unique_ptr<ToolMode> soak_run;  // the unattended run
-  std::unique_ptr<ToolMode> screenshot_run;
-  std::optional<ExitCodeCell> exit_code;
+  RunState run;
   ScreenEntry current;
   std::vector<ScreenEntry> stack;  // covered screens, bottom first
   std::chrono::steady_clock::time_point started_at;
-  std::optional<std::chrono::steady_clock::time_point> last_frame_at;
-  AppliedLook applied;
+  WindowState window;
   Lifecycle lifecycle = Lifecycle::Starting;
-  bool audio_restart_requested = false;
-  std::optional<bool> sidebar_layout;
 
  private:
   App(AppDeps deps, workers::DbWorker worker, workers::TaskPool tasks);

@@ -73,7 +73,7 @@ void App::ui(const AppInput& input) {
 void App::update(const AppInput& input) {
   // 1. Frame time; a hidden gap left last_frame_at empty, so it is not counted.
   const auto t = now();
-  const auto previous = std::exchange(last_frame_at, t);
+  const auto previous = std::exchange(window.last_frame_at, t);
   if (previous) {
     const float dt = t > *previous ? std::chrono::duration<float>(t - *previous).count() : 0.0F;
     if (std::isfinite(dt) && dt > 0.0F) stats.frame_ms.push(dt * 1000.0F);
@@ -84,15 +84,15 @@ void App::update(const AppInput& input) {
     lifecycle = Lifecycle::Running;
     log::info(kAppLogTarget, "first frame", {{"startup_ms", whole_ms_since(started_at, t)}});
     host_->request_repaint();
-  } else if (run.exit_after_first_frame) {
+  } else if (run.config.exit_after_first_frame) {
     if (lifecycle == Lifecycle::Running) {
       lifecycle = Lifecycle::ExitSent;
       log::info(kAppLogTarget, "first frame presented, closing the window",
                 {{"presented_ms", whole_ms_since(started_at, t)}});
       host_->close_window();
     }
-  } else if (audio_restart_requested) {
-    audio_restart_requested = false;
+  } else if (audio_status.restart_requested) {
+    audio_status.restart_requested = false;
     restart_audio();
   }
 
@@ -105,13 +105,13 @@ void App::update(const AppInput& input) {
     save_settings();
   }
   if (input.f3_presses > 0) {
-    perf_visible = !perf_visible;
-    log::debug(kAppLogTarget, "perf overlay toggled", {{"visible", perf_visible}});
+    window.perf_visible = !window.perf_visible;
+    log::debug(kAppLogTarget, "perf overlay toggled", {{"visible", window.perf_visible}});
   }
 
   // 5. Close, then 6. the look.
   check_close(input.close_requested);
-  apply_look(!applied.fullscreen.has_value());
+  apply_look(!window.look.fullscreen.has_value());
 
   // 7. Escape counts only when no popup is open.
   bool escape = input.escape && !input.popup_open;
@@ -119,7 +119,7 @@ void App::update(const AppInput& input) {
   // 8. Sidebar.
   std::optional<ScreenId> sidebar_target;
   if (const auto item = sidebar_item(current.id)) {
-    const std::optional<SidebarEntry> chosen = host_->sidebar(sidebar_layout, settings.lang, *item);
+    const std::optional<SidebarEntry> chosen = host_->sidebar(window.sidebar_layout, settings.lang, *item);
     if (chosen && *chosen != SidebarEntry::Quit) {
       sidebar_target = kSidebarTargets[static_cast<std::size_t>(*chosen)];
       log::info(kAppLogTarget, "sidebar item chosen",
@@ -154,14 +154,14 @@ void App::update(const AppInput& input) {
   if (lifecycle != Lifecycle::Closing) navigate(nav);
 
   // 14-15. Overlay and toasts.
-  host_->end_frame(*this, perf_visible);
+  host_->end_frame(*this, window.perf_visible);
 }
 
 void App::update_hidden(const AppInput& input) {
-  last_frame_at.reset();
-  if (lifecycle == Lifecycle::Starting || run.exit_after_first_frame) return;
-  if (audio_restart_requested) {
-    audio_restart_requested = false;
+  window.last_frame_at.reset();
+  if (lifecycle == Lifecycle::Starting || run.config.exit_after_first_frame) return;
+  if (audio_status.restart_requested) {
+    audio_status.restart_requested = false;
     restart_audio();
   }
   pump();
@@ -175,14 +175,14 @@ void App::check_close(bool close_requested) {
   if (!close_requested || lifecycle == Lifecycle::Closing) return;
   lifecycle = Lifecycle::Closing;
   log::info(kAppLogTarget, "window is closing", {{"screen", screen_name(current.id)}});
-  for (ToolMode* mode : {soak_run.get(), screenshot_run.get()}) {
+  for (ToolMode* mode : {run.soak_mode.get(), run.screenshot_mode.get()}) {
     if (mode != nullptr) mode->window_closing(*this);
   }
   current.screen->on_exit(*this);
 }
 
 Navigation App::tool_modes_frame(Navigation nav, Clock::time_point t, bool hidden) {
-  for (ToolMode* mode : {soak_run.get(), screenshot_run.get()}) {
+  for (ToolMode* mode : {run.soak_mode.get(), run.screenshot_mode.get()}) {
     if (mode == nullptr || lifecycle == Lifecycle::Closing) continue;
     ToolStep step = mode->frame(nav, *this, t, hidden);
     if (auto* prepared = std::get_if<PreparedScreen>(&step)) {
@@ -196,10 +196,10 @@ Navigation App::tool_modes_frame(Navigation nav, Clock::time_point t, bool hidde
 }
 
 void App::apply_look(bool first) {
-  const Theme theme = run.theme.value_or(settings.theme);
-  const float scale = run.ui_scale.value_or(settings.ui_scale);
+  const Theme theme = run.config.theme.value_or(settings.theme);
+  const float scale = run.config.ui_scale.value_or(settings.ui_scale);
   const bool fullscreen = settings.fullscreen;
-  const AppliedLook previous = std::exchange(applied, AppliedLook{scale, theme, fullscreen});
+  const AppliedLook previous = std::exchange(window.look, AppliedLook{scale, theme, fullscreen});
   const bool theme_changed = first || previous.theme != theme;
   const bool scale_changed = first || previous.ui_scale != scale;
   const bool fullscreen_changed = first ? fullscreen : previous.fullscreen != fullscreen;
@@ -225,10 +225,10 @@ void App::pump() {
       host_->toast(code == AudioNoticeCode::DefaultDevicesUsed ? ToastLevel::Info : ToastLevel::Error,
                    notice_text(code, settings.lang));
     }
-    audio_poll = std::move(polled);
+    audio_status.poll = std::move(polled);
     host_->request_repaint_after(std::chrono::milliseconds(50));
   } else {
-    audio_poll = {};
+    audio_status.poll = {};
   }
   update_mic_status();
   update_statistics();
@@ -238,16 +238,16 @@ void App::pump() {
 }
 
 void App::take_calibration() {
-  if (!calibration_reply || calibration_received) return;
-  auto reply = calibration_reply->poll();
+  if (!calibration.reply || calibration.received) return;
+  auto reply = calibration.reply->poll();
   if (!reply) return;
-  calibration_received = true;
-  calibration_reply.reset();
+  calibration.received = true;
+  calibration.reply.reset();
   if (!*reply) return;  // a failed or missing calibration is simply not applied
   const workers::Calibration& saved = **reply;
   if (saved.noise_gate_dbfs) audio->set_noise_gate(*saved.noise_gate_dbfs);
-  latency_calibrated = saved.latency_ms.has_value();
-  latency_ms = saved.latency_ms && !std::isnan(*saved.latency_ms) ? round_latency_ms(*saved.latency_ms) : 0.0;
+  calibration.latency_saved = saved.latency_ms.has_value();
+  calibration.latency_ms = saved.latency_ms && !std::isnan(*saved.latency_ms) ? round_latency_ms(*saved.latency_ms) : 0.0;
   constexpr const char* kApplied = "saved calibration applied";
   if (saved.noise_gate_dbfs && saved.latency_ms) {
     log::debug(kAppLogTarget, kApplied, {{"noise_gate_dbfs", *saved.noise_gate_dbfs}, {"latency_ms", *saved.latency_ms}});
@@ -262,8 +262,8 @@ void App::take_calibration() {
 
 void App::update_mic_status() {
   MicStatus status = MicStatus::Off;
-  if (audio_wanted) {
-    if (audio_error) {
+  if (audio_status.wanted) {
+    if (audio_status.error) {
       status = MicStatus::Error;
     } else if (!audio) {
       status = MicStatus::Starting;
@@ -271,8 +271,8 @@ void App::update_mic_status() {
       status = audio->has_analysis() && audio->analysis_running() ? MicStatus::Ready : MicStatus::NoDevice;
     }
   }
-  if (status != mic_status) {
-    mic_status = status;
+  if (status != audio_status.mic) {
+    audio_status.mic = status;
     log::debug(kAppLogTarget, "microphone status changed", {{"status", mic_status_name(status)}});
   }
 }
@@ -315,7 +315,7 @@ void App::poll_pending_replies() {
       log::warn(kAppLogTarget, "latency not stored", {{"value_ms", store.value_ms}, {"error", workers::reply_text(result->error())}});
       const bool newest = store.sequence == latency_store_sequence_;
       if (newest && audio && audio->input_device() == store.input && audio->output_device() == store.output) {
-        latency_calibrated = false;
+        calibration.latency_saved = false;
       }
       toast_error_text(error_text_key(result->error()));
     }

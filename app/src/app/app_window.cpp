@@ -44,14 +44,14 @@ std::unique_ptr<App> create_app(shell::Shell& shell, StartupState state, AudioSt
   deps.started_at = state.started_at;
   deps.start_audio = std::move(start_audio);
   auto app = App::create(std::move(deps), std::move(state.storage));
-  app->audio_wanted = true;
-  app->audio_restart_requested = true;
+  app->audio_status.wanted = true;
+  app->audio_status.restart_requested = true;
   app->library.request_songs(app->db, app->active_profile_id());
   app->restart_library_scan();
   app->set_run_options(std::move(state.options), state.exit_code);
   if (state.screenshot) app->set_screenshot_request(std::move(*state.screenshot), state.exit_code);
   // The start scale is known now: the first frame bakes the fonts at it, once.
-  shell.context().set_zoom(app->run.ui_scale.value_or(app->settings.ui_scale));
+  shell.context().set_zoom(app->run.config.ui_scale.value_or(app->settings.ui_scale));
   return app;
 }
 

@@ -20,7 +20,7 @@ shell::MicChip mic_chip(const App& app, MicStatus status) {
   shell::MicChip chip;
   chip.status = status;
   chip.language = app.settings.lang;
-  chip.error = app.audio_error;
+  chip.error = app.audio_status.error;
   if (!app.audio) return chip;
   auto input = app.audio->input_device_label();
   if (app.audio->analysis_running() && input) {
@@ -34,7 +34,7 @@ shell::MicChip mic_chip(const App& app, MicStatus status) {
 }
 
 bool audio_status_chip(ui::Ui& ui, App& app, bool compact) {
-  return take_result(app, shell::audio_status_chip(ui, mic_chip(app, app.mic_status), compact));
+  return take_result(app, shell::audio_status_chip(ui, mic_chip(app, app.audio_status.mic), compact));
 }
 
 bool mic_status_panel(ui::Ui& ui, App& app, MicStatus status) {

@@ -67,11 +67,11 @@ void App::apply_profile(std::optional<storage::Profile> profile) {
 
 void App::restart_audio() {
   audio.reset();
-  calibration_reply.reset();
-  latency_ms = 0.0;
-  latency_calibrated = false;
-  audio_poll = {};
-  if (!audio_wanted) {
+  calibration.reply.reset();
+  calibration.latency_ms = 0.0;
+  calibration.latency_saved = false;
+  audio_status.poll = {};
+  if (!audio_status.wanted) {
     log::debug(kAppLogTarget, "audio is disabled, devices are not opened");
     return;
   }
@@ -80,16 +80,16 @@ void App::restart_audio() {
                    : std::unexpected(std::string("the audio service is not available"));
   if (!started) {
     log::error(kAppLogTarget, "audio start failed", {{"error", started.error()}});
-    audio_error = started.error();
+    audio_status.error = started.error();
     host_->toast(ToastLevel::Error, tr(settings.lang, Text::audio_unavailable));
     return;
   }
-  audio_error.reset();
+  audio_status.error.reset();
   audio = std::move(*started);
   const auto input = audio->input_device();
   if (input && active_profile) {
-    calibration_reply = db.request(workers::calibration_job(active_profile->id, *input, audio->output_device()));
-    calibration_received = false;
+    calibration.reply = db.request(workers::calibration_job(active_profile->id, *input, audio->output_device()));
+    calibration.received = false;
   }
 }
 
@@ -102,10 +102,10 @@ void App::save_settings() {
 
 void App::save_device_latency(double value_ms, bool manual) {
   const double value = round_latency_ms(value_ms);
-  latency_ms = value;
+  calibration.latency_ms = value;
   const auto input = audio ? audio->input_device() : std::nullopt;
   if (input && active_profile) {
-    latency_calibrated = true;
+    calibration.latency_saved = true;
     // The outcome is logged when the database thread answers ("latency stored").
     log::info(kAppLogTarget, "latency saved", {{"value_ms", value}, {"manual", manual}, {"stored", false},
                                                 {"store_requested", true}});
@@ -130,29 +130,29 @@ std::optional<std::int64_t> App::active_profile_id() const {
 }
 
 void App::set_run_options(platform::RunOptions options, ExitCodeCell cell) {
-  run = run_config_of(options);
-  perf_visible = run.perf;
+  run.config = run_config_of(options);
+  window.perf_visible = run.config.perf;
   // The soak run keeps the cell; without one this handle is let go.
-  if (run.soak_minutes) {
-    soak_run = start_soak_mode(*run.soak_minutes, cell, now());
-    exit_code = std::move(cell);
-  } else if (!screenshot) {
-    exit_code.reset();
+  if (run.config.soak_minutes) {
+    run.soak_mode = start_soak_mode(*run.config.soak_minutes, cell, now());
+    run.exit_code = std::move(cell);
+  } else if (!run.screenshot) {
+    run.exit_code.reset();
   }
-  std::string theme = run.theme ? std::string(code(*run.theme)) : std::string("None");
+  std::string theme = run.config.theme ? std::string(code(*run.config.theme)) : std::string("None");
   log::debug(kAppLogTarget, "run options set",
-             {{"run", "RunOptions { perf: " + std::string(run.perf ? "true" : "false") + ", soak_minutes: " +
-                          (run.soak_minutes ? std::to_string(*run.soak_minutes) : std::string("None")) +
-                          ", sync_test: " + (run.sync_test ? "true" : "false") +
-                          ", exit_after_first_frame: " + (run.exit_after_first_frame ? "true" : "false") +
+             {{"run", "RunOptions { perf: " + std::string(run.config.perf ? "true" : "false") + ", soak_minutes: " +
+                          (run.config.soak_minutes ? std::to_string(*run.config.soak_minutes) : std::string("None")) +
+                          ", sync_test: " + (run.config.sync_test ? "true" : "false") +
+                          ", exit_after_first_frame: " + (run.config.exit_after_first_frame ? "true" : "false") +
                           ", theme: " + theme + ", ui_scale: " +
-                          (run.ui_scale ? std::to_string(*run.ui_scale) : std::string("None")) + " }"}});
+                          (run.config.ui_scale ? std::to_string(*run.config.ui_scale) : std::string("None")) + " }"}});
 }
 
 void App::set_screenshot_request(platform::ScreenshotRequest request, ExitCodeCell cell) {
-  screenshot = screenshot_target_of(request);
-  exit_code = cell;
-  screenshot_run = start_screenshot_mode(*screenshot, std::move(cell), now());
+  run.screenshot = screenshot_target_of(request);
+  run.exit_code = cell;
+  run.screenshot_mode = start_screenshot_mode(*run.screenshot, std::move(cell), now());
 }
 
 }  // namespace tarlumen::app

@@ -26,7 +26,7 @@ std::expected<Clock::duration, std::string> load_synthetic_session(App& app) {
   const double limit_s = std::max(0.0, 2.0 * end_s + 30.0);
   if (!app.audio) return std::unexpected(std::string("audio output is not available"));
 
-  game::SessionSpec spec{game::SessionTarget::exercise(std::move(*exercise)), app.latency_ms,
+  game::SessionSpec spec{game::SessionTarget::exercise(std::move(*exercise)), app.calibration.latency_ms,
                          app.settings.ignore_octave.value_or(true), core::Difficulty::Medium};
   game::GameSession session = game::GameSession::create(std::move(spec), app.unix_time());
   game::SessionAudio* audio = app.audio->session_audio();

@@ -45,7 +45,7 @@ std::unique_ptr<Screen> create_screen(ScreenId id, const NavPayload& payload, Ap
     case ScreenId::Game: {
       // The prepared attempt moves into the new screen; the slot stays empty.
       std::optional<app::game::GameSession> session = std::exchange(app.handover.prepared, std::nullopt);
-      if (session && app.run.sync_test) session->enable_sync_clicks();
+      if (session && app.run.config.sync_test) session->enable_sync_clicks();
       return screens::game::GameScreen::create(std::move(session), app.settings.track_zoom);
     }
     case ScreenId::Library:

@@ -128,7 +128,7 @@ ScreenshotStep ScreenshotRun::open_pre_start(const Opening& opening, App& app, C
 
 ScreenshotStep ScreenshotRun::open_game(const Opening& opening, App& app, Clock::time_point now) {
   if (!app.audio) {
-    if (app.audio_error) {
+    if (app.audio_status.error) {
       fail(app, "audio output is not available");
       return Navigation::none();
     }
@@ -148,7 +148,7 @@ ScreenshotStep ScreenshotRun::open_game(const Opening& opening, App& app, Clock:
 ScreenshotStep ScreenshotRun::open_results(App& app, Clock::time_point now) {
   SyntheticInputs inputs;
   if (app.active_profile) inputs.range = app.active_profile->range;
-  inputs.latency_ms = app.latency_ms;
+  inputs.latency_ms = app.calibration.latency_ms;
   inputs.ignore_octave = app.settings.ignore_octave;
   inputs.started_at = app.unix_time();
   auto session = synthetic_finished_session(inputs);
@@ -198,8 +198,8 @@ void ScreenshotRun::tick_capturing(Capturing& capturing, App& app, Clock::time_p
         const PictureSize size = ***reply;
         phase_ = Done{};
         exit_code_.set(0);
-        const Theme theme = app.run.theme.value_or(app.settings.theme);
-        const float scale = app.run.ui_scale.value_or(app.settings.ui_scale);
+        const Theme theme = app.run.config.theme.value_or(app.settings.theme);
+        const float scale = app.run.config.ui_scale.value_or(app.settings.ui_scale);
         log::info(kScreenshotLogTarget, "screenshot saved",
                   {{"screen", name_of(target_)}, {"theme", code(theme)}, {"ui_scale", scale},
                    {"width_px", size.width}, {"height_px", size.height}});

@@ -75,7 +75,7 @@ Navigation SoakRun::tick(Navigation nav, App& app, Clock::time_point now, bool h
 
 Navigation SoakRun::tick_waiting(Waiting& waiting, Navigation nav, App& app, Clock::time_point now) {
   if (!app.audio) {
-    if (app.audio_error) {
+    if (app.audio_status.error) {
       finish(app, "audio output is not available");
     } else if (now - waiting.requested_at > kAudioWait) {
       finish(app, "audio did not start");
@@ -83,7 +83,7 @@ Navigation SoakRun::tick_waiting(Waiting& waiting, Navigation nav, App& app, Clo
     return nav;
   }
   // A stream that dies during the wait counts no underruns later, so it ends the run here.
-  if (const auto failure = notice_failure(app.audio_poll)) {
+  if (const auto failure = notice_failure(app.audio_status.poll)) {
     finish(app, *failure);
     return nav;
   }
@@ -121,7 +121,7 @@ Navigation SoakRun::tick_running(Running& running, Navigation nav, App& app, Clo
     finish(app, "audio output is not available");
     return nav;
   }
-  if (const auto failure = notice_failure(app.audio_poll)) {
+  if (const auto failure = notice_failure(app.audio_status.poll)) {
     finish(app, *failure);
     return nav;
   }

@@ -101,7 +101,7 @@ void ScreenHarness::start(const std::function<void(AppDeps&, storage::Storage&)>
   deps.start_audio = fake_audio_starter(audio);
   if (prepare) prepare(deps, *storage);
   app = App::create(std::move(deps), std::move(*storage));
-  app->audio_wanted = true;
+  app->audio_status.wanted = true;
   app->restart_audio();
 }
 

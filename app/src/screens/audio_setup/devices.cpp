@@ -134,7 +134,7 @@ void device_picker(DeviceTaskSlot& slot, ui::Ui& ui, App& app) {
   poll_listing(slot);
   const theme::Palette p = kit::current_palette(ui);
   const Language lang = app.settings.lang;
-  if (!app.audio_wanted) {
+  if (!app.audio_status.wanted) {
     kit::icon_label(ui, theme::Icon::triangle_alert, tr(lang, Text::audio_not_running), p.warning);
     return;
   }
@@ -185,7 +185,7 @@ bool apply_devices(App& app, std::optional<std::string> input, std::optional<std
   app.settings.input_device = std::move(input);
   app.settings.output_device = std::move(output);
   app.restart_audio();
-  if (app.audio_wanted && !app.audio) {
+  if (app.audio_status.wanted && !app.audio) {
     log::warn(kAudioSetupLogTarget, "audio did not start with the chosen devices, restoring the previous ones");
     app.settings.input_device = previous_input;
     app.settings.output_device = previous_output;

@@ -41,7 +41,7 @@ bool ignore_octave_for(std::optional<bool> setting, core::Difficulty difficulty)
 
 Navigation start_exercise(App& app, const core::ExerciseSong& exercise, const core::ExerciseParams& params,
                           core::Difficulty difficulty, std::string_view source) {
-  app::game::SessionSpec spec{app::game::SessionTarget::exercise(exercise), app.latency_ms,
+  app::game::SessionSpec spec{app::game::SessionTarget::exercise(exercise), app.calibration.latency_ms,
                          ignore_octave_for(app.settings.ignore_octave, difficulty), difficulty};
   // Remembered before the audio check, so a refused start keeps its choices.
   remember_params(app, params);

@@ -95,7 +95,7 @@ std::unique_ptr<GameScreen> GameScreen::create(std::optional<GameSession> sessio
 std::optional<Navigation> GameScreen::advance_session(App& app) {
   if (!session) return Navigation::close();
   if (SessionAudio* audio = session_audio_of(app)) {
-    session->tick(*audio, session_poll(app.audio_poll));
+    session->tick(*audio, session_poll(app.audio_status.poll));
   } else if (session->state != SessionState::Ended && session->state != SessionState::Failed) {
     session->fail(app::game::StartFailure::AudioNotRunning);
   }

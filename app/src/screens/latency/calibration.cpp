@@ -17,7 +17,7 @@ bool live_input(const App& app) { return app.audio && app.audio->has_analysis() 
 app::game::SessionAudio* transport_of(App& app) { return app.audio ? app.audio->session_audio() : nullptr; }
 
 bool has_notice(const App& app, AudioNoticeCode code) {
-  const auto& n = app.audio_poll.notices;
+  const auto& n = app.audio_status.poll.notices;
   return std::find(n.begin(), n.end(), code) != n.end();
 }
 
@@ -98,7 +98,7 @@ void LatencyCalibration::finish(App& app) {
 
 void LatencyCalibration::advance(App& app) {
   if (!value_initialised) {
-    manual_ms = app.latency_ms;
+    manual_ms = app.calibration.latency_ms;
     value_initialised = true;
   }
   if (!running()) return;
@@ -133,14 +133,14 @@ void LatencyCalibration::advance(App& app) {
   const bool flag = seam->source_finished();
   const bool flag_is_ours = flag && finished_flag_cleared_;
   if (!flag) finished_flag_cleared_ = true;
-  if (app.audio_poll.finished || flag_is_ours || song_time_ >= schedule.run_s) {
+  if (app.audio_status.poll.finished || flag_is_ours || song_time_ >= schedule.run_s) {
     finish(app);
     return;
   }
   state = playing_state(schedule, song_time_);
 }
 
-bool LatencyCalibration::saved(const App& app) const { return manual_ms == app.latency_ms && app.latency_calibrated; }
+bool LatencyCalibration::saved(const App& app) const { return manual_ms == app.calibration.latency_ms && app.calibration.latency_saved; }
 
 bool LatencyCalibration::manual() const {
   const auto* done = std::get_if<state::Done>(&state);

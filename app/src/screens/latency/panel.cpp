@@ -57,7 +57,7 @@ void progress_view(ui::Ui& ui, const LatencyCalibration& test, const theme::Pale
 void status_column(ui::Ui& ui, App& app, const LatencyCalibration& test, const theme::Palette& p, float width) {
   const Language lang = app.settings.lang;
   const float w = std::max(width, 0.0F);
-  const std::string status = status_line(test.state, lang, app.latency_calibrated, app.latency_ms);
+  const std::string status = status_line(test.state, lang, app.calibration.latency_saved, app.calibration.latency_ms);
   const std::string claps = std::string(tr(lang, Text::claps_heard)) + ": " + std::to_string(test.onsets.size());
   // As high as the row, or as its wrapped lines need (the row then grows).
   float needed = ui.painter().text_size(TextRole::Strong, status, w).y;

@@ -163,7 +163,7 @@ std::string practice_line(Language lang, std::uint64_t minutes) {
 // ---- Notices -------------------------------------------------------------------------------
 
 MicrophoneState microphone_state(const App& app) {
-  if (!app.audio && !app.audio_error) return {app.audio_wanted, true};
+  if (!app.audio && !app.audio_status.error) return {app.audio_status.wanted, true};
   if (app.audio) return {app.audio->has_analysis() && app.audio->analysis_running(), false};
   return {false, false};
 }
@@ -171,10 +171,10 @@ MicrophoneState microphone_state(const App& app) {
 std::vector<HomeNotice> notices_for(const App& app) {
   std::vector<HomeNotice> out;
   const MicrophoneState mic = microphone_state(app);
-  const bool calibration_pending = app.calibration_reply.has_value() && !app.calibration_received;
+  const bool calibration_pending = app.calibration.reply.has_value() && !app.calibration.received;
   if (!mic.usable) {
     out.push_back(HomeNotice::NoMicrophone);
-  } else if (!mic.latency_held_back && !app.latency_calibrated && !calibration_pending) {
+  } else if (!mic.latency_held_back && !app.calibration.latency_saved && !calibration_pending) {
     out.push_back(HomeNotice::LatencyNotMeasured);
   }
   if (app.active_profile && !app.saved_range) out.push_back(HomeNotice::RangeNotMeasured);

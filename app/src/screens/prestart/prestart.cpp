@@ -90,7 +90,7 @@ bool PrestartScreen::start(App& app) {
   if (parsed == nullptr) return false;
   const bool rule = ignore_octave(app);
   app::game::SessionSpec spec{app::game::SessionTarget::song(std::make_shared<const core::Song>(*parsed), song_id),
-                         app.latency_ms, rule, difficulty};
+                         app.calibration.latency_ms, rule, difficulty};
   if (app.audio == nullptr) return false;
 
   app::game::GameSession session = app::game::GameSession::create(std::move(spec), app.unix_time());

@@ -323,7 +323,7 @@ StatusLines status_lines(const Frame& f) {
     lines.audio = {Text::audio_not_running_check_devices, f.p().error};
   } else if (!f.app.audio->has_analysis()) {
     lines.audio = {Text::no_microphone_check_settings, f.p().warning};
-  } else if (!f.app.latency_calibrated) {
+  } else if (!f.app.calibration.latency_saved) {
     lines.audio = {Text::latency_not_measured, f.p().warning};
   }
   return lines;

@@ -128,7 +128,7 @@ Navigation ResultsScreen::start_again(const ResultsState& state, App& app) {
     app.host().toast(ToastLevel::Error, tr(app.settings.lang, Text::audio_not_running_check_devices));
     return Navigation::none();
   }
-  app::game::SessionSpec spec{state.spec->target, app.latency_ms, state.spec->ignore_octave, state.spec->difficulty};
+  app::game::SessionSpec spec{state.spec->target, app.calibration.latency_ms, state.spec->ignore_octave, state.spec->difficulty};
   app::game::GameSession session = app::game::GameSession::create(std::move(spec), app.unix_time());
   if (auto loaded = session.load_source(*audio); !loaded) {
     app.host().toast(ToastLevel::Error, tr(app.settings.lang, results::again_failure_text(loaded.error())));

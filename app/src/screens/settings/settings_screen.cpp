@@ -26,7 +26,7 @@ constexpr float kSelectorAboveMinHeight = 400.0F;
 constexpr float kBodyMaxWidth = 1040.0F;
 
 std::chrono::steady_clock::time_point now_of(const App& app) {
-  return app.last_frame_at.value_or(std::chrono::steady_clock::now());
+  return app.window.last_frame_at.value_or(std::chrono::steady_clock::now());
 }
 
 // The audio service runs with a live analysis thread and an open input.
@@ -202,7 +202,7 @@ void SettingsScreen::calibration_body(ui::Ui& ui, App& app, Navigation& navigati
   std::optional<float> gate;
   if (microphone_available(app)) gate = app.audio->noise_gate();
   std::optional<double> latency;
-  if (app.latency_calibrated) latency = app.latency_ms;
+  if (app.calibration.latency_saved) latency = app.calibration.latency_ms;
   const std::string summary = settings::calibration_summary(app.settings.lang, gate, latency);
   std::optional<storage::NoteRange> range;
   if (app.active_profile) range = app.active_profile->range;

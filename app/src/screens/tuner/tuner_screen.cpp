@@ -22,7 +22,7 @@ void TunerScreen::on_enter(App& app) {
     log::debug(kTunerLogTarget, "tuner opened without audio");
     return;
   }
-  app.audio->stamp_level_view(app.last_frame_at.value_or(std::chrono::steady_clock::now()));
+  app.audio->stamp_level_view(app.window.last_frame_at.value_or(std::chrono::steady_clock::now()));
   // Frames that queued while another screen was shown never reach the trace.
   app.audio->take_frames(intake_);
   const std::size_t stale = intake_.size();
@@ -34,7 +34,7 @@ void TunerScreen::on_exit(App&) {
 }
 
 Navigation TunerScreen::ui(ScreenRegion& region, App& app) {
-  const auto now = app.last_frame_at.value_or(std::chrono::steady_clock::now());
+  const auto now = app.window.last_frame_at.value_or(std::chrono::steady_clock::now());
   const bool live = live_input(app);
   if (live) {
     app.audio->stamp_level_view(now);
@@ -65,7 +65,7 @@ Navigation TunerScreen::ui(ScreenRegion& region, App& app) {
 void TunerScreen::pitch_panel(ui::Ui& ui, App& app, std::optional<InputLevel> level) {
   tuner::refresh_axis_labels(state_, app.settings.lang);
   const ui::Vec2 available = ui.available_size();
-  const auto now = app.last_frame_at.value_or(std::chrono::steady_clock::now());
+  const auto now = app.window.last_frame_at.value_or(std::chrono::steady_clock::now());
   const float dt = last_draw_ ? std::chrono::duration<float>(now - *last_draw_).count() : 0.0F;
   last_draw_ = now;
   tuner::PitchViewInput input;

@@ -125,7 +125,7 @@ void WizardScreen::level_step(ui::Ui& ui, App& app) {
     kit::icon_label(ui, theme::Icon::mic_off, tr(lang, Text::microphone_unavailable), p.warning);
     return;
   }
-  const auto now = app.last_frame_at.value_or(std::chrono::steady_clock::now());
+  const auto now = app.window.last_frame_at.value_or(std::chrono::steady_clock::now());
   app.audio->stamp_level_view(now);
   const InputLevel input = app.audio->level();
   kit::level_meter_row(ui, input.peak, input.dbfs, true, app.audio->noise_gate());

@@ -110,7 +110,7 @@ Navigation WizardScreen::act(WizardAction action, App& app) {
       std::erase(skipped, step);
       if (step == WizardStep::Latency) {
         if (const auto result = pieces->latency_result()) {
-          const bool already = app.latency_calibrated && app.latency_ms == round_latency_ms(result->value_ms);
+          const bool already = app.calibration.latency_saved && app.calibration.latency_ms == round_latency_ms(result->value_ms);
           if (!already) app.save_device_latency(result->value_ms, result->manual);
         }
       } else if (step == WizardStep::Range) {
@@ -147,7 +147,7 @@ void WizardScreen::change_step(WizardStep to, App& app) {
     case WizardStep::Range: {
       pieces->clear_range();
       if (app.audio) {
-        app.audio->stamp_level_view(app.last_frame_at.value_or(std::chrono::steady_clock::now()));
+        app.audio->stamp_level_view(app.window.last_frame_at.value_or(std::chrono::steady_clock::now()));
         std::vector<pitch::PitchFrame> stale;
         app.audio->take_frames(stale);
         log::debug(kWizardLogTarget, "range step opened", {{"stale_frames", static_cast<std::uint64_t>(stale.size())}});
