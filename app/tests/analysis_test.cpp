@@ -315,7 +315,7 @@ TEST(AnalysisWorker, AFullMessageRingDropsCountsAndWarns) {
   // input it read, so a slot freed by the drain can take one more message.
   std::size_t kept = 0;
   while (w->try_recv()) ++kept;
-  EXPECT_GE(kept, message_ring_capacity);
+  EXPECT_GE(kept, kMessageRingCapacity);
 }
 
 TEST(AnalysisWorker, AnExceptionInTheLoopIsLoggedAndTheThreadJoins) {

@@ -20,7 +20,7 @@ namespace tarlumen::app::audio {
 namespace {
 
 namespace ta = tarlumen::audio;
-constexpr std::string_view log_target = "tarlumen_app::audio::analysis";
+constexpr std::string_view kLogTarget = "tarlumen_app::audio::analysis";
 constexpr const char* thread_name = "tarlumen-analysis";
 
 template <class... F>
@@ -30,7 +30,7 @@ struct Overload : F... {
 
 // Input frame count to the analysis clock, rounded to the nearest frame (halves upward).
 std::uint64_t analysis_position(std::uint64_t input_frames, std::uint32_t input_rate) {
-  return mul_div(input_frames, std::uint64_t{analysis_rate}, std::uint64_t{input_rate}, Rounding::nearest);
+  return mul_div(input_frames, std::uint64_t{kAnalysisRate}, std::uint64_t{input_rate}, Rounding::nearest);
 }
 
 }  // namespace
@@ -51,22 +51,22 @@ std::expected<AnalysisPipeline, AnalysisError> AnalysisPipeline::create(std::uin
   if (input_rate < 8000 || input_rate > 384000) {
     return std::unexpected(AnalysisError{"input sample rate " + std::to_string(input_rate) + " Hz is not supported", {}});
   }
-  auto detector = pitch::detector::create(algorithm, pitch::DetectorConfig{2048, analysis_rate, 65.0f, 1100.0f});
+  auto detector = pitch::detector::create(algorithm, pitch::DetectorConfig{2048, kAnalysisRate, 65.0f, 1100.0f});
   if (!detector) return std::unexpected(AnalysisError{detector.error().message(), {}});
   std::optional<ta::Resampler> resampler;
-  if (input_rate != analysis_rate) {
-    auto r = ta::Resampler::create(input_rate, analysis_rate, 1);
+  if (input_rate != kAnalysisRate) {
+    auto r = ta::Resampler::create(input_rate, kAnalysisRate, 1);
     if (!r) return std::unexpected(AnalysisError{"cannot create the input resampler", r.error().message()});
     resampler.emplace(std::move(*r));
   }
   AnalysisPipeline p(pitch::Analyzer(std::move(*detector), config), pitch::OnsetDetector(input_rate), input_rate);
   if (resampler) {
-    p.resampler_delay_s_ = static_cast<double>(resampler->output_delay()) / analysis_rate;
+    p.resampler_delay_s_ = static_cast<double>(resampler->output_delay()) / kAnalysisRate;
     p.resampler_.emplace(std::move(*resampler));
     // Room for the usual output of one piece; the buffer grows (once) when the converter
     // hands back more, as it can for rates sharing few factors with 48 kHz.
-    const std::size_t per_piece = (resample_piece_frames * analysis_rate + input_rate - 1) / input_rate;
-    p.resampled_.reserve(per_piece * 2 + resample_piece_frames);
+    const std::size_t per_piece = (kResamplePieceFrames * kAnalysisRate + input_rate - 1) / input_rate;
+    p.resampled_.reserve(per_piece * 2 + kResamplePieceFrames);
   }
   p.level_interval_ = std::max<std::uint32_t>(1, input_rate / 20);
   return p;
@@ -114,11 +114,11 @@ void AnalysisPipeline::process(std::span<const float> block, std::uint64_t lost,
     analyzer_.process(block, [&](const pitch::PitchFrame& f) { sink.push({AnalysisMessage::Pitch{f}}); });
     return;
   }
-  for (std::size_t at = 0; at < block.size(); at += resample_piece_frames) {
-    const std::span<const float> piece = block.subspan(at, std::min(resample_piece_frames, block.size() - at));
+  for (std::size_t at = 0; at < block.size(); at += kResamplePieceFrames) {
+    const std::span<const float> piece = block.subspan(at, std::min(kResamplePieceFrames, block.size() - at));
     resampled_.clear();
     if (auto ok = resampler_->process(piece, resampled_); !ok) {
-      log::warn(log_target, "input resampling failed", {{"error", ok.error().message()}});
+      log::warn(kLogTarget, "input resampling failed", {{"error", ok.error().message()}});
       resampler_->reset();
       realign();
       return;
@@ -192,7 +192,7 @@ bool apply_commands(Loop& loop) {
                                   },
                                   cmd->value);
     if (!go_on) {
-      log::debug(log_target, "analysis thread stopped by command");
+      log::debug(kLogTarget, "analysis thread stopped by command");
       return false;
     }
   }
@@ -200,13 +200,13 @@ bool apply_commands(Loop& loop) {
 }
 
 void run(Loop& loop) {
-  std::vector<float> buffer(analysis_read_samples, 0.0f);
+  std::vector<float> buffer(kAnalysisReadSamples, 0.0f);
   double last_pair_s = -std::numeric_limits<double>::infinity();
   DropReport drops{Clock::now()};
   AnalysisCells& cells = *loop.cells;
   for (;;) {
     if (cells.stop.load(std::memory_order_relaxed)) {
-      log::debug(log_target, "analysis thread stopped");
+      log::debug(kLogTarget, "analysis thread stopped");
       break;
     }
     if (!apply_commands(loop)) break;
@@ -234,13 +234,13 @@ void run(Loop& loop) {
         last_pair_s = capture_s;
       }
     }
-    if (read.lost > 0) log::warn(log_target, "input samples lost", {{"frames", read.lost}});
+    if (read.lost > 0) log::warn(kLogTarget, "input samples lost", {{"frames", read.lost}});
     const Clock::time_point now = Clock::now();
     const auto interval = drops.consecutive < 5 ? std::chrono::seconds(1) : std::chrono::seconds(60);
     if (now >= drops.last && now - drops.last >= interval) {
       drops.last = now;
       if (drops.pending > 0) {
-        log::warn(log_target, "analysis messages dropped: the queue is full", {{"dropped_msgs", drops.pending}});
+        log::warn(kLogTarget, "analysis messages dropped: the queue is full", {{"dropped_msgs", drops.pending}});
         drops.pending = 0;
         if (drops.consecutive < std::numeric_limits<std::uint32_t>::max()) drops.consecutive += 1;
       } else {
@@ -256,7 +256,7 @@ void run(Loop& loop) {
 void thread_main(Loop loop) {
   set_current_thread_name(thread_name);
   const std::shared_ptr<AnalysisCells> cells = loop.cells;
-  workers::run_guarded(log_target, [&] { run(loop); });
+  workers::run_guarded(kLogTarget, [&] { run(loop); });
   cells->finished.store(true, std::memory_order_release);
 }
 
@@ -270,8 +270,8 @@ std::expected<AnalysisWorker, AnalysisError> AnalysisWorker::spawn(ta::CaptureRe
   const std::uint32_t input_rate = capture.sample_rate();
   auto pipeline = AnalysisPipeline::create(input_rate, config, algorithm);
   if (!pipeline) return std::unexpected(pipeline.error());
-  auto [msg_p, msg_c] = ta::ring_buffer<AnalysisMessage>(message_ring_capacity);
-  auto [cmd_p, cmd_c] = ta::ring_buffer<AnalysisCommand>(analysis_command_capacity);
+  auto [msg_p, msg_c] = ta::ring_buffer<AnalysisMessage>(kMessageRingCapacity);
+  auto [cmd_p, cmd_c] = ta::ring_buffer<AnalysisCommand>(kAnalysisCommandCapacity);
   AnalysisWorker worker;
   worker.messages_ = std::move(msg_c);
   worker.commands_ = std::move(cmd_p);
@@ -283,7 +283,7 @@ std::expected<AnalysisWorker, AnalysisError> AnalysisWorker::spawn(ta::CaptureRe
   } catch (const std::system_error& e) {
     return std::unexpected(AnalysisError{"cannot start the analysis thread", std::string(e.what())});
   }
-  log::info(log_target, "analysis thread started",
+  log::info(kLogTarget, "analysis thread started",
             {{"algorithm", pitch::algorithm_name(algorithm)}, {"input_rate", input_rate}});
   return worker;
 }
@@ -292,7 +292,7 @@ void AnalysisWorker::send(AnalysisCommand command) {
   if (!commands_.valid()) return;
   const std::string text = command.debug_string();
   if (!commands_.try_push(std::move(command))) {
-    log::warn(log_target, "analysis command queue is full, command dropped", {{"cmd", text}});
+    log::warn(kLogTarget, "analysis command queue is full, command dropped", {{"cmd", text}});
   }
 }
 

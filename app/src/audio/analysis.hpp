@@ -29,11 +29,11 @@
 
 namespace tarlumen::app::audio {
 
-inline constexpr std::uint32_t analysis_rate = 48000;
-inline constexpr std::size_t message_ring_capacity = 4096;
-inline constexpr std::size_t analysis_command_capacity = 64;
-inline constexpr std::size_t analysis_read_samples = 2048;
-inline constexpr std::size_t resample_piece_frames = 1024;
+inline constexpr std::uint32_t kAnalysisRate = 48000;
+inline constexpr std::size_t kMessageRingCapacity = 4096;
+inline constexpr std::size_t kAnalysisCommandCapacity = 64;
+inline constexpr std::size_t kAnalysisReadSamples = 2048;
+inline constexpr std::size_t kResamplePieceFrames = 1024;
 
 struct AnalysisCommand {
   struct SetNoiseGate {

@@ -13,7 +13,7 @@ namespace tarlumen::app::audio {
 namespace {
 
 namespace ta = tarlumen::audio;
-constexpr std::string_view log_target = "tarlumen_app::audio::service";
+constexpr std::string_view kLogTarget = "tarlumen_app::audio::service";
 
 void add_once(std::vector<AudioNotice>& list, AudioNotice n) {
   if (std::find(list.begin(), list.end(), n) == list.end()) list.push_back(n);
@@ -25,13 +25,13 @@ std::optional<std::string> resolve(ta::device::AudioHost& host, const std::optio
   if (!saved || saved->empty()) return std::nullopt;
   auto list = ta::device::list_devices(host, direction);
   if (!list) {
-    log::warn(log_target, "cannot list audio devices", {{"error", list.error().message()}});
+    log::warn(kLogTarget, "cannot list audio devices", {{"error", list.error().message()}});
     return saved;
   }
   for (const auto& d : *list) {
     if (d.id == *saved) return saved;
   }
-  log::warn(log_target, "the saved audio device is missing, using the default one");
+  log::warn(kLogTarget, "the saved audio device is missing, using the default one");
   add_once(notices, AudioNotice::DefaultDevicesUsed);
   return std::nullopt;
 }
@@ -50,7 +50,7 @@ std::expected<AudioService, AudioServiceError> AudioService::start(const Profile
   auto engine = [&]() -> std::expected<ta::AudioEngine, ta::AudioError> {
     auto first = ta::AudioEngine::start(ta::EngineConfig{out_id, in_id, true, 512, &host});
     if (first || (!out_id && !in_id)) return first;
-    log::warn(log_target, "saved audio devices cannot be opened, trying defaults", {{"error", first.error().message()}});
+    log::warn(kLogTarget, "saved audio devices cannot be opened, trying defaults", {{"error", first.error().message()}});
     add_once(notices, AudioNotice::DefaultDevicesUsed);
     return ta::AudioEngine::start(ta::EngineConfig{std::nullopt, std::nullopt, true, 512, &host});
   }();
@@ -76,19 +76,19 @@ std::expected<AudioService, AudioServiceError> AudioService::start(const Profile
     if (worker) {
       service.analysis.emplace(std::move(*worker));
     } else {
-      log::error(log_target, "cannot start voice analysis", {{"error", worker.error().message()}});
+      log::error(kLogTarget, "cannot start voice analysis", {{"error", worker.error().message()}});
       add_once(notices, AudioNotice::AnalysisUnavailable);
     }
   } else {
     for (const auto& ev : e.poll_events()) {
-      log::warn(log_target, "audio input is unavailable", {{"event", ev.debug_string()}});
+      log::warn(kLogTarget, "audio input is unavailable", {{"event", ev.debug_string()}});
     }
     add_once(notices, AudioNotice::AnalysisUnavailable);
   }
 
   const auto elapsed_ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
-  log::info(log_target, "audio started",
+  log::info(kLogTarget, "audio started",
             {{"output", e.output.name},
              {"output_rate", output_rate},
              {"input", e.input ? e.input->name : std::string("none")},
@@ -98,8 +98,8 @@ std::expected<AudioService, AudioServiceError> AudioService::start(const Profile
 
   service.noise_gate_dbfs = gate;
   service.notices_ = std::move(notices);
-  service.frames.reserve(frame_history);
-  service.onsets.reserve(onset_history);
+  service.frames.reserve(kFrameHistory);
+  service.onsets.reserve(kOnsetHistory);
   e.set_bus_gain(ta::Bus::Music, settings.gain_music);
   e.set_bus_gain(ta::Bus::Voice, settings.gain_voice);
   e.set_bus_gain(ta::Bus::Metronome, settings.gain_metronome);
@@ -112,7 +112,7 @@ std::expected<AudioService, AudioServiceError> AudioService::start(const Profile
 void AudioService::handle_event(const ta::EngineEvent& event, AudioPollResult& result) {
   std::visit(core::Overload{
                  [&](const ta::EngineEvent::Transport& t) {
-                   log::debug(log_target, "transport event",
+                   log::debug(kLogTarget, "transport event",
                               {{"kind", ta::transport_event_kind_name(t.event.kind)},
                                {"song_frame", t.event.song_frame},
                                {"device_frame", t.event.device_frame}});
@@ -122,20 +122,20 @@ void AudioService::handle_event(const ta::EngineEvent& event, AudioPollResult& r
                  },
                  [&](const ta::EngineEvent::SourceReady&) { result.source_ready = true; },
                  [&](const ta::EngineEvent::SourceError& s) {
-                   log::error(log_target, "audio source failed", {{"error", s.text}});
+                   log::error(kLogTarget, "audio source failed", {{"error", s.text}});
                    add_once(result.notices, AudioNotice::SourceFailed);
                  },
                  [&](const ta::EngineEvent::StreamError& s) {
-                   log::error(log_target, "audio stream failed", {{"error", s.text}});
+                   log::error(kLogTarget, "audio stream failed", {{"error", s.text}});
                    add_once(result.notices, AudioNotice::StreamFailed);
                  },
                  [&](const ta::EngineEvent::Underruns& u) {
                    const std::uint64_t fresh = u.total > underruns_seen ? u.total - underruns_seen : 0;
-                   log::warn(log_target, "output underruns", {{"total", u.total}, {"new", fresh}});
+                   log::warn(kLogTarget, "output underruns", {{"total", u.total}, {"new", fresh}});
                    underruns_seen = u.total;
                  },
                  [&](const ta::EngineEvent::InputOverruns& o) {
-                   log::warn(log_target, "input overruns", {{"total_frames", o.total_frames}});
+                   log::warn(kLogTarget, "input overruns", {{"total_frames", o.total_frames}});
                  },
              },
              event.value);
@@ -145,16 +145,16 @@ void AudioService::handle_message(const AnalysisMessage& message) {
   std::visit(core::Overload{
                  [&](const AnalysisMessage::Pitch& p) {
                    last_pitch_time = p.frame.time_s;
-                   if (frames.size() >= frame_history) frames.erase(frames.begin(), frames.begin() + frame_history / 2);
+                   if (frames.size() >= kFrameHistory) frames.erase(frames.begin(), frames.begin() + kFrameHistory / 2);
                    frames.push_back(p.frame);
                  },
                  [&](const AnalysisMessage::ClockPair& c) { clock_sync.admit(c.capture_s, c.device_s); },
                  [&](const AnalysisMessage::Onset& o) {
-                   if (onsets.size() >= onset_history) onsets.erase(onsets.begin(), onsets.begin() + onset_history / 2);
+                   if (onsets.size() >= kOnsetHistory) onsets.erase(onsets.begin(), onsets.begin() + kOnsetHistory / 2);
                    onsets.emplace_back(o.time_s, o.level_dbfs);
                  },
                  [&](const AnalysisMessage::InputLost& l) {
-                   log::debug(log_target, "analysis skipped lost input", {{"frames", l.frames}});
+                   log::debug(kLogTarget, "analysis skipped lost input", {{"frames", l.frames}});
                  },
                  [&](const AnalysisMessage::Level& l) { level = {l.peak, l.dbfs}; },
              },
@@ -173,7 +173,7 @@ AudioPollResult AudioService::poll_at(Instant now) {
     analysis->set_repaint_wanted(wanted);
     if (!analysis_stopped_reported && analysis->finished()) {
       analysis_stopped_reported = true;
-      log::error(log_target, "the analysis thread has stopped");
+      log::error(kLogTarget, "the analysis thread has stopped");
       add_once(result.notices, AudioNotice::AnalysisStopped);
     }
   }

@@ -54,8 +54,8 @@ struct EngineHandles {
 class AudioService {
  public:
   using Instant = std::chrono::steady_clock::time_point;
-  static constexpr std::size_t frame_history = 256;
-  static constexpr std::size_t onset_history = 64;
+  static constexpr std::size_t kFrameHistory = 256;
+  static constexpr std::size_t kOnsetHistory = 64;
 
   // host: none for the real audio layer. echo_cancel: remove the played song from the
   // microphone before pitch detection (off only to compare with it on).

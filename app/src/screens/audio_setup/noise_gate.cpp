@@ -30,7 +30,7 @@ void finish(NoiseGateCapture& capture, App& app) {
   const std::vector<float> levels = std::move(capture.recording->levels);
   capture.recording.reset();
   const std::size_t n = levels.size();
-  if (n < min_noise_levels) {
+  if (n < kMinNoiseLevels) {
     log::warn(kAudioSetupLogTarget, "noise capture got too few frames", {{"frames", n}});
     capture.outcome = noise::NoSignal{};
     return;
@@ -62,11 +62,11 @@ void NoiseGateCapture::start(App& app, std::chrono::steady_clock::time_point now
   std::vector<pitch::PitchFrame> stale_frames;
   app.audio->take_frames(stale_frames);
   const std::size_t stale = stale_frames.size();
-  log::debug(kAudioSetupLogTarget, "noise capture started", {{"duration_s", noise_capture_s}, {"stale_frames", stale}});
+  log::debug(kAudioSetupLogTarget, "noise capture started", {{"duration_s", kNoiseCaptureS}, {"stale_frames", stale}});
   SilenceRecording fresh;
-  fresh.levels.reserve(max_noise_levels);
+  fresh.levels.reserve(kMaxNoiseLevels);
   fresh.deadline = now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                             std::chrono::duration<double>(noise_capture_s)) + noise_capture_grace;
+                             std::chrono::duration<double>(kNoiseCaptureS)) + noise_capture_grace;
   recording = std::move(fresh);
 }
 
@@ -91,7 +91,7 @@ void advance_noise_capture(NoiseGateCapture& capture, App& app) {
       if (!r.start_time) r.start_time = frame.time_s;
       r.elapsed_s = std::max(r.elapsed_s, frame.time_s - *r.start_time);
     }
-    if (std::isfinite(frame.level_dbfs) && r.levels.size() < max_noise_levels) r.levels.push_back(frame.level_dbfs);
+    if (std::isfinite(frame.level_dbfs) && r.levels.size() < kMaxNoiseLevels) r.levels.push_back(frame.level_dbfs);
     done = r.elapsed_s >= r.duration_s;
   }
   if (done || due) finish(capture, app);

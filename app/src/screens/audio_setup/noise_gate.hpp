@@ -19,16 +19,16 @@ class Ui;
 
 namespace tarlumen::app::screens::audio_setup {
 
-inline constexpr std::size_t max_noise_levels = 512;
-inline constexpr std::size_t min_noise_levels = 50;
-inline constexpr double noise_capture_s = 3.0;
+inline constexpr std::size_t kMaxNoiseLevels = 512;
+inline constexpr std::size_t kMinNoiseLevels = 50;
+inline constexpr double kNoiseCaptureS = 3.0;
 inline constexpr std::chrono::seconds noise_capture_grace{2};
 
 struct SilenceRecording {
   std::optional<double> start_time;  // capture clock of the first frame with a finite time
-  std::vector<float> levels;         // dBFS, at most max_noise_levels
+  std::vector<float> levels;         // dBFS, at most kMaxNoiseLevels
   double elapsed_s = 0.0;
-  double duration_s = noise_capture_s;
+  double duration_s = kNoiseCaptureS;
   std::chrono::steady_clock::time_point deadline;  // start + 3 s + 2 s, on the App's clock
 };
 

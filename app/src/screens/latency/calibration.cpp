@@ -21,15 +21,15 @@ bool has_notice(const App& app, AudioNoticeCode code) {
   return std::find(n.begin(), n.end(), code) != n.end();
 }
 
-constexpr std::string_view not_ready_text = "the metronome did not become ready in time";
-constexpr std::string_view source_failed_text = "audio source failed";
-constexpr std::string_view no_transport_text = "audio is not running";
+constexpr std::string_view kNotReadyText = "the metronome did not become ready in time";
+constexpr std::string_view kSourceFailedText = "audio source failed";
+constexpr std::string_view kNoTransportText = "audio is not running";
 
 }  // namespace
 
 LatencyCalibration::LatencyCalibration() : schedule(click_schedule()) {
-  onsets.reserve(max_onsets);
-  scratch.reserve(max_onsets);
+  onsets.reserve(kMaxOnsets);
+  scratch.reserve(kMaxOnsets);
 }
 
 void LatencyCalibration::stop_listening(App& app, bool unload) {
@@ -57,7 +57,7 @@ void LatencyCalibration::start(App& app) {
   app.audio->set_onset_detection(true);
   app::game::SessionAudio* seam = transport_of(app);
   if (seam == nullptr) {
-    fail_to_load(app, no_transport_text, false);
+    fail_to_load(app, kNoTransportText, false);
     return;
   }
   seam->reset_song_timing();
@@ -111,7 +111,7 @@ void LatencyCalibration::advance(App& app) {
   if (std::holds_alternative<state::Preparing>(state)) {
     const bool failed = has_notice(app, AudioNoticeCode::SourceFailed);
     if (failed || app.now() - prepare_started_ >= prepare_timeout) {
-      fail_to_load(app, failed ? source_failed_text : not_ready_text, true);
+      fail_to_load(app, failed ? kSourceFailedText : kNotReadyText, true);
       onsets.clear();
       state = state::Idle{};
       return;

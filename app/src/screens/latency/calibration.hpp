@@ -48,7 +48,7 @@ class LatencyCalibration {
 
   LatencyCalState state = state::Idle{};
   ClickSchedule schedule;       // clicks, scored, run_s
-  std::vector<double> onsets;   // song seconds, at most max_onsets
+  std::vector<double> onsets;   // song seconds, at most kMaxOnsets
   std::vector<double> scratch;  // capture seconds taken this frame
   double manual_ms = 0.0;
   bool value_initialised = false;

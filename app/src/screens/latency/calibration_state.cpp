@@ -11,19 +11,19 @@
 namespace tarlumen::app::screens::latency {
 
 namespace {
-constexpr double first_click_s = 0.5;
-constexpr double click_spacing_s = 0.6;
-constexpr float count_in_hz = 880.0f;
-constexpr float count_in_tone_s = 0.03f;
-constexpr double pulse_decay_s = 0.18;
+constexpr double kFirstClickS = 0.5;
+constexpr double kClickSpacingS = 0.6;
+constexpr float kCountInHz = 880.0f;
+constexpr float kCountInToneS = 0.03f;
+constexpr double kPulseDecayS = 0.18;
 }  // namespace
 
 ClickSchedule click_schedule() {
   ClickSchedule s;
-  s.clicks.reserve(click_count);
-  for (std::size_t k = 0; k < click_count; ++k) s.clicks.push_back(first_click_s + click_spacing_s * static_cast<double>(k));
-  s.scored.assign(s.clicks.begin() + count_in_clicks, s.clicks.end());
-  s.run_s = run_length_s;
+  s.clicks.reserve(kClickCount);
+  for (std::size_t k = 0; k < kClickCount; ++k) s.clicks.push_back(kFirstClickS + kClickSpacingS * static_cast<double>(k));
+  s.scored.assign(s.clicks.begin() + kCountInClicks, s.clicks.end());
+  s.run_s = kRunLengthS;
   return s;
 }
 
@@ -33,8 +33,8 @@ tarlumen::audio::AudioClip click_track(const ClickSchedule& schedule, std::uint3
   // 10.3 s at 48 kHz one trailing silent sample more.
   const double length = std::round(schedule.run_s * static_cast<double>(sample_rate));
   clip.samples.resize(std::min(clip.samples.size(), sat_cast<std::size_t>(length)));
-  const std::vector<float> tone = tarlumen::audio::synth::tone(count_in_hz, count_in_tone_s, sample_rate);
-  const std::size_t count_in = std::min(count_in_clicks, schedule.clicks.size());
+  const std::vector<float> tone = tarlumen::audio::synth::tone(kCountInHz, kCountInToneS, sample_rate);
+  const std::size_t count_in = std::min(kCountInClicks, schedule.clicks.size());
   for (std::size_t c = 0; c < count_in; ++c) {
     const std::size_t at = sat_cast<std::size_t>(std::round(schedule.clicks[c] * static_cast<double>(sample_rate)));
     if (at >= clip.samples.size()) continue;
@@ -45,8 +45,8 @@ tarlumen::audio::AudioClip click_track(const ClickSchedule& schedule, std::uint3
 }
 
 bool keep_onset(const ClickSchedule& schedule, double t, std::size_t held) {
-  if (schedule.scored.empty() || held >= max_onsets || !std::isfinite(t)) return false;
-  return t >= schedule.scored.front() - onset_lead_s;
+  if (schedule.scored.empty() || held >= kMaxOnsets || !std::isfinite(t)) return false;
+  return t >= schedule.scored.front() - kOnsetLeadS;
 }
 
 std::string_view state_name(const LatencyCalState& s) {
@@ -73,8 +73,8 @@ std::uint32_t clicks_passed(const ClickSchedule& schedule, double t) {
 
 LatencyCalState playing_state(const ClickSchedule& schedule, double song_time) {
   const std::uint32_t n = clicks_passed(schedule, song_time);
-  if (n <= count_in_clicks) return state::CountIn{n};
-  return state::Measuring{n - static_cast<std::uint32_t>(count_in_clicks)};
+  if (n <= kCountInClicks) return state::CountIn{n};
+  return state::Measuring{n - static_cast<std::uint32_t>(kCountInClicks)};
 }
 
 LatencyCalState finished_state(const ClickSchedule& schedule, std::span<const double> onsets) {
@@ -87,7 +87,7 @@ float pulse(const ClickSchedule& schedule, double song_time) {
   const std::uint32_t n = clicks_passed(schedule, song_time);
   if (n == 0) return 0.0f;
   const double since = song_time - schedule.clicks[n - 1];
-  return static_cast<float>(std::clamp(1.0 - since / pulse_decay_s, 0.0, 1.0));
+  return static_cast<float>(std::clamp(1.0 - since / kPulseDecayS, 0.0, 1.0));
 }
 
 double normalise_manual_ms(double value) {
@@ -118,14 +118,14 @@ std::string status_line(const LatencyCalState& s, Language lang, bool stored, do
         } else if constexpr (std::is_same_v<V, state::Preparing>) {
           return t(Text::preparing_metronome);
         } else if constexpr (std::is_same_v<V, state::CountIn>) {
-          return t(Text::count_in) + ": " + std::to_string(v.clicks) + " " + of + " " + std::to_string(count_in_clicks);
+          return t(Text::count_in) + ": " + std::to_string(v.clicks) + " " + of + " " + std::to_string(kCountInClicks);
         } else if constexpr (std::is_same_v<V, state::Measuring>) {
-          return t(Text::clap) + " " + std::to_string(v.clicks) + " " + of + " " + std::to_string(scored_count);
+          return t(Text::clap) + " " + std::to_string(v.clicks) + " " + of + " " + std::to_string(kScoredCount);
         } else if constexpr (std::is_same_v<V, state::Done>) {
           const tarlumen::audio::LatencyEstimate& e = v.estimate;
           return t(Text::latency) + " " + whole_text(e.offset_ms) + " " + ms + ", " + t(Text::spread) + " " +
                  whole_text(e.spread_ms) + " " + ms + ", " + t(Text::matched) + " " + std::to_string(e.matched) + " " +
-                 of + " " + std::to_string(scored_count);
+                 of + " " + std::to_string(kScoredCount);
         } else {
           return v.error.kind == tarlumen::audio::LatencyError::Kind::TooFewBeats ? t(Text::not_enough_claps)
                                                                           : t(Text::claps_too_uneven);

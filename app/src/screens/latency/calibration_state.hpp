@@ -15,18 +15,18 @@
 
 namespace tarlumen::app::screens::latency {
 
-inline constexpr std::size_t click_count = 16;
-inline constexpr std::size_t count_in_clicks = 4;
-inline constexpr std::size_t scored_count = click_count - count_in_clicks;
-inline constexpr std::size_t max_onsets = 256;
-inline constexpr double run_length_s = 10.3;
+inline constexpr std::size_t kClickCount = 16;
+inline constexpr std::size_t kCountInClicks = 4;
+inline constexpr std::size_t kScoredCount = kClickCount - kCountInClicks;
+inline constexpr std::size_t kMaxOnsets = 256;
+inline constexpr double kRunLengthS = 10.3;
 // Onsets earlier than this before the first scored click are count-in claps.
-inline constexpr double onset_lead_s = 0.1;
+inline constexpr double kOnsetLeadS = 0.1;
 
 struct ClickSchedule {
   std::vector<double> clicks;  // 0.5 + 0.6 k, k = 0 .. 15, computed (not accumulated) in f64
   std::vector<double> scored;  // the last 12 clicks
-  double run_s = run_length_s;
+  double run_s = kRunLengthS;
 };
 ClickSchedule click_schedule();
 
