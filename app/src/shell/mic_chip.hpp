@@ -9,14 +9,10 @@
 
 #include "theme/choices.hpp"
 
-namespace tarlumen::app {
+namespace tarlumen::app::shell {
 
 // Microphone state shown by the status chip; the names are the log values.
 enum class MicStatus : std::uint8_t { Ready = 0, NoDevice = 1, Error = 2, Off = 3, Starting = 4 };
-
-}  // namespace tarlumen::app
-
-namespace tarlumen::app::shell {
 
 struct MicChip {
   MicStatus status = MicStatus::Off;
@@ -36,3 +32,8 @@ struct MicChipResult {
 };
 
 }  // namespace tarlumen::app::shell
+
+// The App keeps the microphone's state under the chip's name for it.
+namespace tarlumen::app {
+using shell::MicStatus;
+}  // namespace tarlumen::app

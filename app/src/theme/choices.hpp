@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace tarlumen::app {
+namespace tarlumen::app::theme {
 
 // Interface language; Ru is the default.
 enum class Language : std::uint8_t { Ru = 0, En = 1 };
@@ -19,4 +19,12 @@ enum class NoteNames : std::uint8_t { Letters = 0, Solfege = 1, BarsOnly = 2 };
 // The flag the text table takes.
 constexpr bool english(Language lang) { return lang == Language::En; }
 
+}  // namespace tarlumen::app::theme
+
+// The whole interface speaks of these choices: named in app/ as its own.
+namespace tarlumen::app {
+using theme::english;
+using theme::Language;
+using theme::NoteNames;
+using theme::Theme;
 }  // namespace tarlumen::app
